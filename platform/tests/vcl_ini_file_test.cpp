@@ -1,0 +1,110 @@
+#include "platform/vcl_exception.h"
+#include "platform/vcl_ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vcl;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ::testing::TempDir() + "vcl_ini_" + std::to_string(::getpid()) + "/";
+        ::mkdir(dir_.c_str(), 0755);
+        path_ = dir_ + "settings.ini";
+    }
+    void TearDown() override {
+        std::remove(path_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+    void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string read() const {
+        std::ifstream file(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    int filesInDir() const {
+        int count = 0;
+        DIR* dir = ::opendir(dir_.c_str());
+        while (dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') ++count;
+        ::closedir(dir);
+        return count;
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+} // namespace
+
+TEST_F(IniFileTest, MemIniKeepsWhatItDoesNotKnow) {
+    write("; made by hand\n[Other]\nColour = red \nnot a pair\n\n[SETTINGS]\nLanguage=3\n\n"
+          "[Last]\nx=1\n");
+    TMemIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("other", "COLOUR", "?"), "red");
+    EXPECT_EQ(ini.ReadInteger("Settings", "language", -1), 3);
+    ini.WriteInteger("SETTINGS", "Language", 1);
+    ini.WriteBool("SETTINGS", "ShowRulers", true);
+    ini.WriteBool("New", "Flag", false);
+    EXPECT_EQ(read().substr(0, 16), "; made by hand\n["); // nothing written before UpdateFile
+    ini.UpdateFile();
+    EXPECT_EQ(read(), "; made by hand\r\n[Other]\r\nColour=red\r\nnot a pair\r\n\r\n[SETTINGS]\r\n"
+                      "Language=1\r\nShowRulers=1\r\n\r\n[Last]\r\nx=1\r\n[New]\r\nFlag=0\r\n");
+    EXPECT_EQ(filesInDir(), 1); // the temporary file was renamed, not left behind
+}
+
+TEST_F(IniFileTest, NumbersAndBooleansFallBackOnBadText) {
+    write("[S]\na=12\nb=-7\nc=12x\nd=\ne=99999999999\nf=+5\ng=0\nh=2\n");
+    TIniFile ini(path_);
+    const struct {
+        const char* key;
+        int expected;
+    } cases[] = {{"a", 12}, {"b", -7}, {"c", 42}, {"d", 42}, {"e", 42}, {"f", 5}, {"zz", 42}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadInteger("S", c.key, 42), c.expected) << c.key;
+    EXPECT_FALSE(ini.ReadBool("S", "g", true));
+    EXPECT_TRUE(ini.ReadBool("S", "h", false));
+    EXPECT_TRUE(ini.ReadBool("S", "missing", true));
+    EXPECT_FALSE(ini.ReadBool("S", "c", false));
+}
+
+TEST_F(IniFileTest, DirectIniWritesAtOnceAndReadsFreshContent) {
+    TIniFile ini(path_);
+    EXPECT_FALSE(ini.SectionExists("S"));
+    ini.WriteString("S", "Key", "v1");
+    EXPECT_EQ(read(), "[S]\r\nKey=v1\r\n");
+    write("[S]\r\nKey=changed\r\nOther=1\r\n");
+    EXPECT_EQ(ini.ReadString("s", "key", ""), "changed");
+    ini.DeleteKey("S", "KEY");
+    EXPECT_FALSE(ini.ValueExists("S", "Key"));
+    EXPECT_TRUE(ini.ValueExists("S", "Other"));
+    ini.EraseSection("S");
+    EXPECT_EQ(read(), "");
+}
+
+TEST_F(IniFileTest, FailedWriteThrowsAndLeavesNothingBehind) {
+    // A directory in the file's place makes the final rename fail, for root as well.
+    const std::string blocked = dir_ + "blocked.ini";
+    ::mkdir(blocked.c_str(), 0755);
+    TMemIniFile ini(blocked);
+    ini.WriteString("S", "Key", "new");
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    EXPECT_EQ(filesInDir(), 1); // only the directory: the temporary file is gone
+    ::rmdir(blocked.c_str());
+    EXPECT_THROW(TIniFile(dir_ + "no/such/dir.ini").WriteString("S", "K", "v"), EIniFileException);
+}
+
+TEST_F(IniFileTest, MissingFileIsAnEmptyImage) {
+    TMemIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
+    EXPECT_EQ(filesInDir(), 0);
+}

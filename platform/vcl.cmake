@@ -1,0 +1,6 @@
+# The class-library basics (string list, streams, ini files): standard C++ only.
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/vcl_streams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vcl_string_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vcl_ini_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vcl_ini_image.cpp)

@@ -1,0 +1,186 @@
+#include "platform/vcl_ini_image.h"
+
+#include "platform/vcl_exception.h"
+#include "platform/vcl_string_list.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vcl {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const char* blanks = " \t";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+[[noreturn]] void failWrite(const std::string& path) {
+    throw EIniFileException("Cannot write file \"" + path + "\". " + std::strerror(errno));
+}
+
+} // namespace
+
+IniImage IniImage::Parse(std::string_view text) {
+    IniImage image;
+    image.sections_.push_back(Section{});
+    TStringList lines;
+    lines.SetText(text);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string raw = lines.Get(i);
+        const std::string_view body = trimmed(raw);
+        const std::size_t close = body.find(']');
+        if (!body.empty() && body.front() == '[' && close != std::string_view::npos) {
+            Section section;
+            section.hasHeader = true;
+            section.name = std::string(trimmed(body.substr(1, close - 1)));
+            section.header = raw;
+            image.sections_.push_back(std::move(section));
+            continue;
+        }
+        Line line;
+        const std::size_t equals = body.find('=');
+        const bool comment = !body.empty() && (body.front() == ';' || body.front() == '#');
+        if (!comment && equals != std::string_view::npos && equals > 0) {
+            line.isEntry = true;
+            line.key = std::string(trimmed(body.substr(0, equals)));
+            line.value = std::string(trimmed(body.substr(equals + 1)));
+        } else {
+            line.raw = raw;
+        }
+        image.sections_.back().lines.push_back(std::move(line));
+    }
+    return image;
+}
+
+IniImage IniImage::Load(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (fd >= 0) ::close(fd);
+    return Parse(text);
+}
+
+std::string IniImage::Render() const {
+    std::string text;
+    for (const Section& section : sections_) {
+        if (section.hasHeader) text += section.header + "\r\n";
+        for (const Line& line : section.lines)
+            text += (line.isEntry ? line.key + "=" + line.value : line.raw) + "\r\n";
+    }
+    return text;
+}
+
+void IniImage::Save(const std::string& path) const {
+    const std::string text = Render();
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) failWrite(path);
+    struct stat old {};
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool written = done == text.size() && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (!written) errno = savedErrno;
+        const int reason = errno;
+        ::unlink(temp.c_str());
+        errno = reason;
+        failWrite(path);
+    }
+}
+
+IniImage::Section* IniImage::findSection(std::string_view name) {
+    for (Section& section : sections_)
+        if (section.hasHeader && SameText(section.name, name)) return &section;
+    return nullptr;
+}
+
+const IniImage::Section* IniImage::findSection(std::string_view name) const {
+    return const_cast<IniImage*>(this)->findSection(name);
+}
+
+const std::string* IniImage::Find(std::string_view section, std::string_view key) const {
+    const Section* found = findSection(section);
+    if (!found) return nullptr;
+    for (const Line& line : found->lines)
+        if (line.isEntry && SameText(line.key, key)) return &line.value;
+    return nullptr;
+}
+
+void IniImage::Set(std::string_view section, std::string_view key, std::string_view value) {
+    Section* found = findSection(section);
+    if (!found) {
+        Section added;
+        added.hasHeader = true;
+        added.name = std::string(section);
+        added.header = "[" + added.name + "]";
+        sections_.push_back(std::move(added));
+        found = &sections_.back();
+    }
+    for (Line& line : found->lines) {
+        if (line.isEntry && SameText(line.key, key)) {
+            line.value = std::string(value);
+            return;
+        }
+    }
+    // A new key goes after the section's last entry, ahead of the blank lines that separate it
+    // from the next section.
+    auto position = found->lines.end();
+    while (position != found->lines.begin() && !std::prev(position)->isEntry &&
+           trimmed(std::prev(position)->raw).empty())
+        --position;
+    Line line;
+    line.isEntry = true;
+    line.key = std::string(key);
+    line.value = std::string(value);
+    found->lines.insert(position, std::move(line));
+}
+
+bool IniImage::HasSection(std::string_view section) const {
+    return findSection(section);
+}
+
+void IniImage::RemoveKey(std::string_view section, std::string_view key) {
+    Section* found = findSection(section);
+    if (!found) return;
+    for (auto it = found->lines.begin(); it != found->lines.end(); ++it) {
+        if (it->isEntry && SameText(it->key, key)) {
+            found->lines.erase(it);
+            return;
+        }
+    }
+}
+
+void IniImage::RemoveSection(std::string_view section) {
+    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+        if (it->hasHeader && SameText(it->name, section)) {
+            sections_.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace vcl

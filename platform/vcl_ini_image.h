@@ -1,0 +1,50 @@
+// The parsed form of an ini file that keeps every line, so that writing one key leaves the rest
+// of the file as it was. Shared by the two ini-file classes only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+class IniImage {
+public:
+    // Lines end at CR LF, LF or a lone CR.
+    static IniImage Parse(std::string_view text);
+    // Missing or unreadable files give an empty image.
+    static IniImage Load(const std::string& path);
+
+    // Every line followed by CR LF.
+    std::string Render() const;
+    // Writes to a temporary file beside `path` and renames it over `path`; throws
+    // EIniFileException on any failure, leaving the old file untouched.
+    void Save(const std::string& path) const;
+
+    const std::string* Find(std::string_view section, std::string_view key) const;
+    void Set(std::string_view section, std::string_view key, std::string_view value);
+    bool HasSection(std::string_view section) const;
+    void RemoveKey(std::string_view section, std::string_view key);
+    void RemoveSection(std::string_view section);
+
+private:
+    struct Line {
+        bool isEntry = false;
+        std::string key;   // entries: trimmed name before the first '='
+        std::string value; // entries: trimmed text after it
+        std::string raw;   // anything else: the line as read
+    };
+    struct Section {
+        bool hasHeader = false; // false only for lines before the first section header
+        std::string name;
+        std::string header; // the header line as read
+        std::vector<Line> lines;
+    };
+
+    Section* findSection(std::string_view name);
+    const Section* findSection(std::string_view name) const;
+
+    std::vector<Section> sections_;
+};
+
+} // namespace vcl
