@@ -47,7 +47,8 @@ std::string familyName(const Font& font);
 // GDI metrics at the font's pixel size: tmHeight = winAscent + winDescent scaled to the em.
 win::TEXTMETRICW textMetrics(const Font& font);
 
-// The rounded pixel advance of a character (hinted, no kerning); 0 when the font lacks it.
+// The rounded pixel advance of a character (hinted, no kerning). A character the font lacks
+// measures as the font's missing-glyph shape, as GDI measures it.
 int32_t advance(const Font& font, char32_t code);
 
 // A line drawn with the text: its top edge below the baseline (negative: above) and its
