@@ -19,3 +19,6 @@ function(lettora_fonts_link_tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL lettora_fonts_link_tests)
+
+lettora_add_fuzzer(fonts_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fonts_fuzz.cpp
+  LIBS platform Freetype::Freetype)

@@ -62,10 +62,10 @@ void cellUnits(FT_Face face, double& ascent, double& descent) {
 FT_UInt glyphIndex(const Font& font, char32_t code) {
     if (font.unicodeMap && FT_Set_Charmap(font.face.get(), font.unicodeMap) == 0)
         if (FT_UInt index = FT_Get_Char_Index(font.face.get(), code)) return index;
+    if (!font.symbolMap || FT_Set_Charmap(font.face.get(), font.symbolMap) != 0) return 0;
+    if (FT_UInt index = FT_Get_Char_Index(font.face.get(), code)) return index;
     // Symbol fonts map their byte codes to the private area at 0xF000.
-    if (font.symbolMap && code <= 0xFF && FT_Set_Charmap(font.face.get(), font.symbolMap) == 0)
-        return FT_Get_Char_Index(font.face.get(), 0xF000 + code);
-    return 0;
+    return code <= 0xFF ? FT_Get_Char_Index(font.face.get(), 0xF000 + code) : 0;
 }
 
 int32_t hintedAdvance(const Font& font, FT_UInt index) {
@@ -247,6 +247,8 @@ int32_t advanceOf(const Font& font, FT_UInt index, char32_t key) {
     return value;
 }
 
+// The black box is the control box of the transformed points: TrueType outlines keep points at
+// their extremes, so it is the ink's box.
 win::GLYPHMETRICS glyphMetrics(const std::vector<OutlineContour>& contours, const OutlineMatrix& m,
                                int32_t advance) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;

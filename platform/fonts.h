@@ -73,9 +73,10 @@ bool glyphPath(const Font& font, char32_t code, std::vector<PathCommand>& out);
 
 // GetGlyphOutlineW on this font with GGO_METRICS or GGO_NATIVE (GGO_GLYPH_INDEX takes `code` as
 // a glyph index; GGO_UNHINTED is accepted). GGO_NATIVE with a null buffer or size 0 answers the
-// size needed, else the bytes written; 0 for a blank glyph. GDI_ERROR when the metrics or matrix
-// is null, the format is not supported, the buffer is too small or the font lacks the glyph.
-// Codes are looked up in the Unicode cmap first, then in a symbol cmap at 0xF000 + code.
+// size needed, else the bytes written; 0 for a blank glyph. GGO_METRICS answers 1. GDI_ERROR when
+// the metrics or matrix is null, the format is not supported, the buffer is too small or the font
+// lacks the glyph. Codes are looked up in the Unicode cmap first, then in a symbol cmap at 0xF000 +
+// code.
 win::DWORD glyphOutline(const Font& font, win::UINT code, win::UINT format,
                         win::GLYPHMETRICS* metrics, win::DWORD size, void* buffer,
                         const win::MAT2* matrix);

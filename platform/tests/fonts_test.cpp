@@ -59,7 +59,7 @@ public:
     }
     int hintedAdvance(double em, char32_t code) const {
         FT_Set_Char_Size(face_, FT_F26Dot6(em * 64), FT_F26Dot6(em * 64), 72, 72);
-        FT_Load_Char(face_, code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
+        FT_Load_Glyph(face_, FT_Get_Char_Index(face_, code), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
         return int((face_->glyph->advance.x + 32) >> 6);
     }
     // The glyph's points in font units, contour by contour.
@@ -174,6 +174,133 @@ std::string copyWithFamily(const char* source, const std::string& from, const st
     return path;
 }
 
+// A TrueType font with only a symbol cmap, built in memory: family "Lettora Symbol Test", 1000
+// units per em, no OS/2 or post table. U+F041 is a diamond of four control points (a contour
+// without an on-curve point), U+F042 a triangle followed by a contour of a single point.
+class SymbolFont {
+public:
+    SymbolFont() {
+        const std::vector<uint8_t> diamond =
+            glyph({{{300, 700, false}, {600, 400, false}, {300, 100, false}, {0, 400, false}}});
+        const std::vector<uint8_t> triangle =
+            glyph({{{100, 0, true}, {500, 0, true}, {300, 600, true}}, {{50, 50, true}}});
+        std::vector<uint8_t> glyf = diamond, loca;
+        glyf.insert(glyf.end(), triangle.begin(), triangle.end());
+        for (size_t offset : {size_t(0), size_t(0), diamond.size(), glyf.size()})
+            put16(loca, uint16_t(offset / 2));
+
+        std::vector<uint8_t> head;
+        put32(head, 0x00010000);
+        put32(head, 0x00010000);
+        put32(head, 0);          // checksum adjustment
+        put32(head, 0x5F0F3CF5); // magic
+        put16(head, 0);
+        put16(head, 1000); // units per em
+        for (int i = 0; i < 16; ++i)
+            head.push_back(0); // created, modified
+        for (int v : {0, 0, 600, 700})
+            put16(head, uint16_t(v)); // bounds
+        for (int v : {0, 8, 2, 0, 0})
+            put16(head, uint16_t(v)); // style, smallest size, direction, short loca, glyf format
+
+        std::vector<uint8_t> hhea;
+        put32(hhea, 0x00010000);
+        for (int v : {800, -200, 0, 600, 0, 0, 600, 1, 0, 0, 0, 0, 0, 0, 0, 3})
+            put16(hhea, uint16_t(v)); // ascender, descender, gap, widths, caret, reserved, metrics
+
+        std::vector<uint8_t> maxp;
+        put32(maxp, 0x00010000);
+        for (int v : {3, 8, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0})
+            put16(maxp, uint16_t(v));
+
+        std::vector<uint8_t> hmtx;
+        for (int v : {500, 0, 600, 0, 600, 0}) // advance and left side bearing per glyph
+            put16(hmtx, uint16_t(v));
+
+        std::vector<uint8_t> cmap; // one Windows symbol subtable, format 4: F041-F042 -> 1-2
+        for (int v : {0, 1, 3, 0})
+            put16(cmap, uint16_t(v));
+        put32(cmap, 12);
+        for (int v : {4, 32, 0, 4, 4, 1, 0, 0xF042, 0xFFFF, 0, 0xF041, 0xFFFF, 1 - 0xF041, 1, 0, 0})
+            put16(cmap, uint16_t(v));
+
+        std::vector<uint8_t> name; // the family, name id 1, in UTF-16BE
+        const std::string family = "Lettora Symbol Test";
+        for (int v : {0, 1, 18, 3, 1, 0x409, 1, int(2 * family.size()), 0})
+            put16(name, uint16_t(v));
+        for (char c : family)
+            put16(name, uint16_t(c));
+
+        const std::vector<std::pair<const char*, std::vector<uint8_t>*>> tables{
+            {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+            {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", &name}};
+        std::vector<uint8_t> file;
+        put32(file, 0x00010000);
+        for (int v : {int(tables.size()), 128, 3, 0})
+            put16(file, uint16_t(v));
+        size_t offset = 12 + 16 * tables.size();
+        for (const auto& [tag, data] : tables) {
+            file.insert(file.end(), tag, tag + 4);
+            put32(file, 0); // checksums go unchecked
+            put32(file, uint32_t(offset));
+            put32(file, uint32_t(data->size()));
+            offset += (data->size() + 3) & ~size_t(3);
+        }
+        for (const auto& table : tables) {
+            std::vector<uint8_t>& data = *table.second;
+            data.resize((data.size() + 3) & ~size_t(3));
+            file.insert(file.end(), data.begin(), data.end());
+        }
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("lettora_fonts_" + std::to_string(getpid()) + "_symbol.ttf"))
+                    .string();
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    ~SymbolFont() { std::filesystem::remove(path_); }
+    const char* path() const { return path_.c_str(); }
+
+private:
+    struct Point {
+        int x, y;
+        bool on;
+    };
+    static void put16(std::vector<uint8_t>& out, uint16_t v) {
+        out.push_back(uint8_t(v >> 8));
+        out.push_back(uint8_t(v));
+    }
+    static void put32(std::vector<uint8_t>& out, uint32_t v) {
+        put16(out, uint16_t(v >> 16));
+        put16(out, uint16_t(v));
+    }
+    // A simple glyph with two-byte coordinate deltas. Its bounds all start at x 0, as the side
+    // bearings in hmtx say: FreeType places the outline by them.
+    static std::vector<uint8_t> glyph(const std::vector<std::vector<Point>>& contours) {
+        std::vector<uint8_t> out;
+        put16(out, uint16_t(contours.size()));
+        for (int v : {0, 0, 600, 700})
+            put16(out, uint16_t(v));
+        std::vector<Point> points;
+        for (const auto& contour : contours) {
+            points.insert(points.end(), contour.begin(), contour.end());
+            put16(out, uint16_t(points.size() - 1));
+        }
+        put16(out, 0); // no instructions
+        for (const Point& p : points)
+            out.push_back(p.on ? 1 : 0);
+        for (bool xs : {true, false}) {
+            int previous = 0;
+            for (const Point& p : points) {
+                put16(out, uint16_t((xs ? p.x : p.y) - previous));
+                previous = xs ? p.x : p.y;
+            }
+        }
+        if (out.size() % 2) out.push_back(0);
+        return out;
+    }
+    std::string path_;
+};
+
 } // namespace
 
 TEST(Fonts, CellHeightIsTheWinAscentAndDescentScaledToTheEm) {
@@ -219,7 +346,8 @@ TEST(Fonts, AdvancesAreFreeTypesHintedAdvancesRoundedPerGlyph) {
     FreeTypeFace reference(dejaVuSans);
     for (int em : {8, 13, 27, 100}) {
         const auto font = dejaVu(-em);
-        for (char32_t code : std::u32string(U"XYZxyz Oil.,\u00e9\u0142")) {
+        // A character DejaVu lacks measures as its missing-glyph shape.
+        for (char32_t code : std::u32string(U"XYZxyz Oil.,\u00e9\u0142\U0010FFFD")) {
             SCOPED_TRACE(testing::Message() << "em " << em << " code " << uint32_t(code));
             EXPECT_EQ(fonts::advance(*font, code), reference.hintedAdvance(em, code));
         }
@@ -300,6 +428,12 @@ TEST(Fonts, RegisteringWhatIsNotAFontAddsNothing) {
                                   ("lettora_fonts_" + std::to_string(getpid()) + ".txt"))
                                      .string();
     std::ofstream(notAFont) << "not a font";
+    EXPECT_EQ(win::AddFontResourceExA(notAFont.c_str(), win::FR_PRIVATE, nullptr), 0);
+    // The first kilobytes of a real font: its table directory points past the end.
+    std::ifstream source(dejaVuSans, std::ios::binary);
+    std::string head(4096, '\0');
+    source.read(head.data(), std::streamsize(head.size()));
+    std::ofstream(notAFont, std::ios::binary | std::ios::trunc) << head;
     EXPECT_EQ(win::AddFontResourceExA(notAFont.c_str(), win::FR_PRIVATE, nullptr), 0);
     EXPECT_EQ(win::AddFontResourceExA("/no/such/file.ttf", win::FR_PRIVATE, nullptr), 0);
     EXPECT_EQ(win::AddFontResourceExA(nullptr, win::FR_PRIVATE, nullptr), 0);
@@ -578,4 +712,55 @@ TEST(FontOutline, FixedPointSaturates) {
     const win::FIXED minusHalf = fixed(-0.5);
     EXPECT_EQ(minusHalf.value, -1);
     EXPECT_EQ(minusHalf.fract, 0x8000);
+}
+
+TEST(Fonts, SymbolFontsAnswerTheirByteCodesFromTheF000Area) {
+    SymbolFont file;
+    ASSERT_EQ(win::AddFontResourceExA(file.path(), win::FR_PRIVATE, nullptr), 1);
+    fonts::FontSpec spec;
+    spec.family = "lettora symbol test";
+    spec.height = -1000;
+    const auto font = fonts::resolve(spec);
+    EXPECT_EQ(fonts::familyName(*font), "Lettora Symbol Test");
+    const win::TEXTMETRICW tm = fonts::textMetrics(*font);
+    EXPECT_EQ(tm.tmCharSet, win::SYMBOL_CHARSET);
+    EXPECT_EQ(tm.tmHeight, 1000); // hhea ascender and descender stand in for the missing OS/2
+    EXPECT_EQ(tm.tmAscent, 800);
+
+    // 'A' is found at U+F041: four control points, started at the midpoint of the last and first
+    // and closed by one spline through all four back to the start.
+    const auto polygons = parseRecords(nativeOutline(*font, 'A', identity));
+    EXPECT_EQ(parseRecords(nativeOutline(*font, 0xF041, identity)).size(), 1u);
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(value(polygons[0].start.x), 150);
+    EXPECT_EQ(value(polygons[0].start.y), 550);
+    ASSERT_EQ(polygons[0].curves.size(), 1u);
+    EXPECT_EQ(polygons[0].curves[0].type, win::TT_PRIM_QSPLINE);
+    const std::vector<std::pair<double, double>> expected{{150, 550}, {300, 700}, {600, 400},
+                                                          {300, 100}, {0, 400},   {150, 550}};
+    EXPECT_EQ(recordPoints(polygons[0]), expected);
+    EXPECT_EQ(fonts::advance(*font, 'A'), 600);
+
+    std::vector<fonts::PathCommand> path;
+    ASSERT_TRUE(fonts::glyphPath(*font, 'A', path));
+    ASSERT_EQ(path.size(), 6u); // move, four splines, close
+    EXPECT_EQ(path[1].kind, fonts::PathCommand::QuadTo);
+    EXPECT_EQ(path[1].x1, 300);
+    EXPECT_EQ(path[1].y1, -700);
+    EXPECT_EQ(path[1].x2, 450);
+    EXPECT_EQ(path[1].y2, -550);
+    EXPECT_EQ(path[4].x2, 150); // the last spline ends on the start
+    EXPECT_EQ(path[4].y2, -550);
+
+    // 'B': the single-point contour draws nothing and is left out.
+    const auto triangle = parseRecords(nativeOutline(*font, 'B', identity));
+    ASSERT_EQ(triangle.size(), 1u);
+    EXPECT_EQ(recordPoints(triangle[0]),
+              (std::vector<std::pair<double, double>>{{100, 0}, {500, 0}, {300, 600}}));
+
+    // Codes above the byte range are not moved into the symbol area.
+    win::GLYPHMETRICS gm{};
+    EXPECT_EQ(fonts::glyphOutline(*font, 0x141, win::GGO_NATIVE, &gm, 0, nullptr, &identity),
+              win::GDI_ERROR);
+    EXPECT_EQ(win::RemoveFontResourceExA(file.path(), win::FR_PRIVATE, nullptr), win::TRUE);
 }
