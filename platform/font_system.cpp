@@ -4,7 +4,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace platform::fonts {
 
@@ -19,11 +21,15 @@ struct FontSetFree {
 
 // Candidates past the first few are fallbacks for other scripts and never better.
 constexpr int maxCandidates = 4;
+constexpr size_t maxAnswers = 1024;
 
-} // namespace
+// The system's fonts do not change while the program runs, so each question is asked once.
+std::map<std::tuple<std::string, int, bool>, std::vector<FaceLocation>>& answers() {
+    static std::map<std::tuple<std::string, int, bool>, std::vector<FaceLocation>> cache;
+    return cache;
+}
 
-std::vector<FaceLocation> findSystemFaces(const std::string& family, int weight, bool italic) {
-    std::lock_guard lock(fontLock());
+std::vector<FaceLocation> askFontconfig(const std::string& family, int weight, bool italic) {
     std::vector<FaceLocation> found;
     std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
     if (!pattern) return found;
@@ -54,6 +60,17 @@ std::vector<FaceLocation> findSystemFaces(const std::string& family, int weight,
         found.push_back(FaceLocation{reinterpret_cast<const char*>(file), long(index)});
     }
     return found;
+}
+
+} // namespace
+
+std::vector<FaceLocation> findSystemFaces(const std::string& family, int weight, bool italic) {
+    std::lock_guard lock(fontLock());
+    auto key = std::make_tuple(foldCase(family), weight, italic);
+    if (auto known = answers().find(key); known != answers().end()) return known->second;
+    // Markup may name any number of families; the cache must not grow with them.
+    if (answers().size() >= maxAnswers) answers().clear();
+    return answers().emplace(std::move(key), askFontconfig(family, weight, italic)).first->second;
 }
 
 } // namespace platform::fonts

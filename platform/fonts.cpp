@@ -247,8 +247,8 @@ int32_t advanceOf(const Font& font, FT_UInt index, char32_t key) {
     return value;
 }
 
-// The black box is the control box of the transformed points: TrueType outlines keep points at
-// their extremes, so it is the ink's box.
+// The black box is the control box of the transformed points, which is the ink's box wherever
+// the outline has points at its extremes, as TrueType outlines are made.
 win::GLYPHMETRICS glyphMetrics(const std::vector<OutlineContour>& contours, const OutlineMatrix& m,
                                int32_t advance) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
