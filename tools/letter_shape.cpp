@@ -1,0 +1,182 @@
+#include "tools/letter_shape.h"
+
+#include FT_BBOX_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace fontgen {
+
+namespace {
+
+// Pixels per em for the ink raster. Large enough that the deepest point of a thin stroke is
+// found to a small fraction of a millimetre at every letter size.
+constexpr int kRasterEm = 600;
+
+struct InkRaster {
+    int width = 0, height = 0;
+    int left = 0, top = 0; // bitmap origin in pixels relative to the pen position, y up
+    std::vector<unsigned char> ink;
+
+    bool at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && ink[y * width + x] != 0;
+    }
+};
+
+std::optional<InkRaster> rasterize(FT_Face face, FT_UInt index) {
+    if (FT_Set_Pixel_Sizes(face, kRasterEm, kRasterEm) != 0) return std::nullopt;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0) return std::nullopt;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    InkRaster raster;
+    raster.width = static_cast<int>(bitmap.width);
+    raster.height = static_cast<int>(bitmap.rows);
+    raster.left = face->glyph->bitmap_left;
+    raster.top = face->glyph->bitmap_top;
+    raster.ink.resize(static_cast<size_t>(raster.width) * raster.height);
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+            raster.ink[y * raster.width + x] = bitmap.buffer[y * bitmap.pitch + x] >= 128;
+    return raster;
+}
+
+// Chamfer (3-4) distance of every ink pixel to the nearest blank: the deepest pixels lie in
+// the middle of the thickest strokes, where a pin holds best.
+std::vector<int> inkDepth(const InkRaster& r) {
+    const int big = std::numeric_limits<int>::max() / 2;
+    std::vector<int> d(r.ink.size());
+    auto at = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= r.width || y >= r.height) return 0;
+        return d[y * r.width + x];
+    };
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (!r.at(x, y)) {
+                d[y * r.width + x] = 0;
+                continue;
+            }
+            int v = big;
+            v = std::min({v, at(x - 1, y) + 3, at(x, y - 1) + 3, at(x - 1, y - 1) + 4,
+                          at(x + 1, y - 1) + 4});
+            d[y * r.width + x] = v;
+        }
+    for (int y = r.height - 1; y >= 0; --y)
+        for (int x = r.width - 1; x >= 0; --x) {
+            int& v = d[y * r.width + x];
+            if (v == 0) continue;
+            v = std::min({v, at(x + 1, y) + 3, at(x, y + 1) + 3, at(x + 1, y + 1) + 4,
+                          at(x - 1, y + 1) + 4});
+        }
+    return d;
+}
+
+// Where to drill inside the given pixel rectangle: among the pixels that lie well inside a
+// stroke (at least 70 % as deep as the deepest one there), the one nearest the rectangle's
+// centre, so that the pins of a letter sit apart rather than side by side at a junction.
+std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector<int>& depth,
+                                           int x0, int y0, int x1, int y1) {
+    x0 = std::max(0, x0), y0 = std::max(0, y0);
+    x1 = std::min(r.width, x1), y1 = std::min(r.height, y1);
+    int deepest = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            deepest = std::max(deepest, depth[y * r.width + x]);
+    if (deepest == 0) return std::nullopt;
+    const int enough = std::max(1, deepest * 7 / 10);
+    const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+    double bestDistance = std::numeric_limits<double>::max();
+    std::optional<std::pair<int, int>> at;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (depth[y * r.width + x] < enough) continue;
+            const double d = (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy);
+            if (d < bestDistance) {
+                bestDistance = d;
+                at = {x, y};
+            }
+        }
+    return at;
+}
+
+// Two drill points, one in each half of the ink box along its longer side.
+std::vector<DrillPoint> drillPoints(const InkRaster& r, const LetterShape& s,
+                                    double unitsPerPixel) {
+    const std::vector<int> depth = inkDepth(r);
+    std::vector<std::pair<int, int>> picks;
+    if (r.height >= r.width) {
+        const int mid = r.height / 2;
+        for (auto half : {std::pair{0, mid}, std::pair{mid, r.height}})
+            if (auto p = pinSpot(r, depth, 0, half.first, r.width, half.second))
+                picks.push_back(*p);
+    } else {
+        const int mid = r.width / 2;
+        for (auto half : {std::pair{0, mid}, std::pair{mid, r.width}})
+            if (auto p = pinSpot(r, depth, half.first, 0, half.second, r.height))
+                picks.push_back(*p);
+    }
+    std::vector<DrillPoint> points;
+    for (auto [px, py] : picks) {
+        const double fx = (r.left + px + 0.5) * unitsPerPixel;
+        const double fy = (r.top - py - 0.5) * unitsPerPixel;
+        points.push_back(
+            {std::clamp(fy - s.yMin, 0.0, s.height()), std::clamp(fx - s.xMin, 0.0, s.width())});
+    }
+    return points;
+}
+
+// Empty room between the ink box's right edge and the rightmost ink of the rows between the
+// two heights (font units, y up).
+double rightRoom(const InkRaster& r, const LetterShape& s, double unitsPerPixel, double from,
+                 double to) {
+    double rightmost = s.xMin;
+    bool any = false;
+    for (int py = 0; py < r.height; ++py) {
+        const double fy = (r.top - py - 0.5) * unitsPerPixel;
+        if (fy < from || fy > to) continue;
+        for (int px = r.width - 1; px >= 0; --px)
+            if (r.at(px, py)) {
+                rightmost = std::max(rightmost, (r.left + px + 1) * unitsPerPixel);
+                any = true;
+                break;
+            }
+    }
+    return any ? std::max(0.0, s.xMax - rightmost) : 0.0;
+}
+
+} // namespace
+
+std::optional<LetterShape> measureLetter(FT_Face face, char32_t code) {
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0) return std::nullopt;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return std::nullopt;
+
+    LetterShape shape;
+    shape.advance = static_cast<double>(face->glyph->metrics.horiAdvance);
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
+        return shape;
+
+    FT_BBox box;
+    if (FT_Outline_Get_BBox(&face->glyph->outline, &box) != 0) return std::nullopt;
+    shape.hasInk = true;
+    shape.xMin = static_cast<double>(box.xMin);
+    shape.yMin = static_cast<double>(box.yMin);
+    shape.xMax = static_cast<double>(box.xMax);
+    shape.yMax = static_cast<double>(box.yMax);
+
+    const auto raster = rasterize(face, index);
+    if (!raster || raster->width == 0 || raster->height == 0) return shape;
+    const double unitsPerPixel = static_cast<double>(face->units_per_EM) / kRasterEm;
+    const double middle = (shape.yMin + shape.yMax) / 2;
+    shape.roomLowerRight = rightRoom(*raster, shape, unitsPerPixel, shape.yMin, middle);
+    shape.roomUpperRight = rightRoom(*raster, shape, unitsPerPixel, middle, shape.yMax);
+    shape.drillPoints = drillPoints(*raster, shape, unitsPerPixel);
+    return shape;
+}
+
+double capitalHeight(FT_Face face) {
+    const auto h = measureLetter(face, U'H');
+    return h && h->hasInk ? h->yMax : static_cast<double>(face->units_per_EM) * 0.7;
+}
+
+} // namespace fontgen
