@@ -106,7 +106,9 @@ std::vector<std::string> gdiFamilyNames(FT_Face face) {
         else if (entry.platform_id == TT_PLATFORM_MACINTOSH && entry.encoding_id == TT_MAC_ID_ROMAN)
             add(macRomanToUtf8(entry.string, entry.string_len), false);
     }
-    if (face->family_name) add(face->family_name, false);
+    // FreeType's own family name may be the typographic family shared by several legacy
+    // families (a condensed face's, say), so it serves only a face whose name table has none.
+    if (names.empty() && face->family_name) add(face->family_name, false);
     if (names.empty()) add("Unnamed", false);
     return names;
 }

@@ -28,7 +28,7 @@ FacePtr openFace(const std::string& path, long index);
 long countFaces(const std::string& path);
 
 // The family names GDI matches a face by: the legacy family names of the name table in every
-// language (English first), then FreeType's own family name. Never empty for an open face.
+// language (English first). Never empty for an open face.
 std::vector<std::string> gdiFamilyNames(FT_Face face);
 
 // ASCII case folding, as the family names are compared.

@@ -423,6 +423,21 @@ TEST(Fonts, PrivateFontsAreFoundByFamilyBeforeTheSystemsFonts) {
     std::filesystem::remove(path);
 }
 
+TEST(Fonts, PrivateFacesAnswerToTheirLegacyFamilyOnly) {
+    // The condensed face's legacy family is "DejaVu Sans Condensed"; its typographic family
+    // "DejaVu Sans" must not make it answer for the regular face.
+    const char* condensed = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+    const int regularWidth = fonts::advance(*dejaVu(-100), 'O');
+    ASSERT_EQ(win::AddFontResourceExA(condensed, win::FR_PRIVATE, nullptr), 1);
+    EXPECT_EQ(fonts::advance(*dejaVu(-100), 'O'), regularWidth);
+    fonts::FontSpec spec;
+    spec.family = "DejaVu Sans Condensed";
+    spec.height = -100;
+    EXPECT_EQ(fonts::familyName(*fonts::resolve(spec)), "DejaVu Sans Condensed");
+    EXPECT_LT(fonts::advance(*fonts::resolve(spec), 'O'), regularWidth);
+    EXPECT_EQ(win::RemoveFontResourceExA(condensed, win::FR_PRIVATE, nullptr), win::TRUE);
+}
+
 TEST(Fonts, RegisteringWhatIsNotAFontAddsNothing) {
     const std::string notAFont = (std::filesystem::temp_directory_path() /
                                   ("lettora_fonts_" + std::to_string(getpid()) + ".txt"))
