@@ -1,0 +1,34 @@
+#include "picture/codecs.h"
+
+#include "picture/bmp.h"
+
+namespace {
+
+template <class Format> CPicture* make() {
+    return new Format();
+}
+
+template <class Format> bool decode(CPicture& temporary, CPictureFile* stream) {
+    return static_cast<Format&>(temporary).Decode(stream);
+}
+
+template <class Format> bool encode(CPicture& temporary, CPictureFile* stream) {
+    return static_cast<Format&>(temporary).Encode(stream);
+}
+
+template <class Format> constexpr PictureCodec codec(int formatId) {
+    return {formatId, make<Format>, decode<Format>, encode<Format>};
+}
+
+// One line per built format.
+const PictureCodec kCodecs[] = {
+    codec<CPictureBMP>(IMAGE_BMP),
+};
+
+} // namespace
+
+const PictureCodec* FindPictureCodec(int formatId) {
+    for (const PictureCodec& c : kCodecs)
+        if (c.formatId == formatId) return &c;
+    return nullptr;
+}
