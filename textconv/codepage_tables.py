@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes codepage_tables.cpp: the upper halves (bytes 0x80-0xFF) of the single-byte character
 sets, from the published mappings as Python's codecs carry them. Run once; the output is
-committed and reviewed, and the tests check it against the C library's converters.
+committed and reviewed, and the tests check it against the C library's converters:
+
+    python3 codepage_tables.py > codepage_tables.cpp && clang-format -i codepage_tables.cpp
 
 Unassigned positions hold '?'. Windows-1255 0xA1 also holds '?', as the library has always had it.
 """

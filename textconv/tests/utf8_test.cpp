@@ -94,4 +94,45 @@ TEST(Utf8RoundTrip, ArbitraryBytesDecodeSafely) {
     }
 }
 
+// Long texts take the block-wise paths; they must give what converting each character on its
+// own gives, wherever the characters fall relative to the blocks.
+TEST(Utf8LongText, MatchesCharacterByCharacterConversion) {
+    struct Piece {
+        std::string bytes;
+        std::u16string units;
+    };
+    const Piece pieces[] = {{"a", u"a"},
+                            {"Z", u"Z"},
+                            {"\x7F", u"\x7F"},
+                            {"\xC3\xA9", u"\u00E9"},
+                            {"\xE2\x82\xAC", u"\u20AC"},
+                            {"\xEF\xBF\xBF", u"\uFFFF"},
+                            {"\xF0\x9F\x98\x80", u"\U0001F600"},
+                            {"\xED\xA0\xBD", u"\xD83D"}, // lone high surrogate
+                            {"\xED\xB8\x80", u"\xDE00"}, // lone low surrogate
+                            {"\x80", u""},
+                            {"\xFF", u""}};
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        std::u16string units;
+        std::string encoded; // the units encoded piece by piece
+        const int count = 1 + static_cast<int>(random() % 5000);
+        const bool mostlyAscii = round % 2 == 0;
+        for (int i = 0; i < count; ++i) {
+            const size_t pick =
+                mostlyAscii && random() % 8 != 0 ? random() % 3 : random() % std::size(pieces);
+            bytes += pieces[pick].bytes;
+            units += pieces[pick].units;
+            encoded += utf16ToUtf8(pieces[pick].units);
+        }
+        ASSERT_EQ(utf8ToUtf16(bytes), units) << "round " << round;
+        // A lone high surrogate directly before a lone low one pairs up when encoded whole.
+        if (units.find(u"\xD83D\xDE00") == std::u16string::npos) {
+            ASSERT_EQ(utf16ToUtf8(units), encoded) << "round " << round;
+        }
+        ASSERT_EQ(utf8ToUtf16(utf16ToUtf8(units)), units) << "round " << round;
+    }
+}
+
 } // namespace
