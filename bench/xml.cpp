@@ -1,0 +1,68 @@
+// Parsing speed of the XML library on generated markup of about 10 MB: a renderer-like document,
+// a flat one (one root, very many children) and a deep one (nesting at the depth limit, over and
+// over). Time must grow linearly with the size whatever the shape.
+#include "xml/xml.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr std::size_t kTargetSize = 10 * 1024 * 1024;
+
+std::string markupDocument() {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<document><head><title>"
+                       "Bench</title></head><body>\r\n";
+    for (int i = 0; text.size() < kTargetSize; ++i) {
+        text += "\t<p fontsize=\"12pt\" textalign=\"center\" class=\"c" + std::to_string(i % 7) +
+                "\">Line " + std::to_string(i) +
+                " &amp; more &#x105;<span fontbold=\"on\">x</span>"
+                "<!-- note --><line x1=\"1mm\" y1=\"2mm\"/></p>\r\n";
+    }
+    return text + "</body></document>\r\n";
+}
+
+std::string flatDocument() {
+    std::string text = "<?xml version=\"1.0\"?><r>";
+    while (text.size() < kTargetSize)
+        text += "<i a=\"1\">t</i>";
+    return text + "</r>";
+}
+
+std::string deepDocument() {
+    std::string text = "<?xml version=\"1.0\"?><r>";
+    const int depth = XML::kMaxDepth - 1;
+    while (text.size() < kTargetSize) {
+        for (int i = 0; i < depth; ++i)
+            text += "<e>";
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+    }
+    return text + "</r>";
+}
+
+void parse(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        XML doc(text.c_str(), 1);
+        if (doc.ParseStatus() != 0) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc.GetRoot());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ParseMarkup(benchmark::State& state) {
+    parse(state, markupDocument());
+}
+void BM_ParseFlat(benchmark::State& state) {
+    parse(state, flatDocument());
+}
+void BM_ParseDeep(benchmark::State& state) {
+    parse(state, deepDocument());
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseMarkup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDeep)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,163 @@
+#include "xml/element.h"
+
+#include "xml/entities.h"
+
+#include <string_view>
+
+namespace {
+
+template <typename T> void deleteAll(std::vector<T*>& items) {
+    while (!items.empty()) {
+        delete items.back();
+        items.pop_back();
+    }
+}
+
+bool endsName(char c) {
+    return c == ' ' || c == '\t' || c == '"' || c == '/' || c == '>';
+}
+
+} // namespace
+
+XMLElement::XMLElement(XMLElement* parent, const char* startTag, int nameMode) : parent_(parent) {
+    SetElementName(startTag, nameMode);
+}
+
+XMLElement::~XMLElement() {
+    RemoveAllVariables();
+    RemoveAllElements();
+    RemoveAllComments();
+    RemoveAllContents();
+    RemoveAllCDatas();
+}
+
+void XMLElement::SetElementName(const char* startTag, int nameMode) {
+    RemoveAllVariables();
+    RemoveAllElements();
+    RemoveAllComments();
+    nameMode_ = nameMode;
+    const std::string_view text = startTag ? startTag : "";
+    if (nameMode == 1) {
+        name_ = text;
+        return;
+    }
+
+    std::size_t i = 0;
+    std::string name;
+    for (; i < text.size() && !endsName(text[i]); ++i)
+        if (text[i] != '<') name += text[i];
+    name_ = xml::encodeEntities(name);
+
+    // Lenient attribute scan: values are delimited by double quotes only, and everything between
+    // the previous attribute and '=' (blanks included) is the name.
+    while (true) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i >= text.size() || text[i] == '>' || text[i] == '/') return;
+        const std::size_t equals = text.find('=', i);
+        if (equals == std::string_view::npos) return;
+        std::size_t valueStart = equals + 1;
+        if (valueStart < text.size() && text[valueStart] == '"') ++valueStart;
+        const std::size_t valueEnd = text.find('"', valueStart);
+        if (valueEnd == std::string_view::npos) return;
+        const std::string attributeName(text.substr(i, equals - i));
+        const std::string value(text.substr(valueStart, valueEnd - valueStart));
+        AddVariable(new XMLVariable(attributeName.c_str(), value.c_str(), true));
+        i = valueEnd + 1;
+    }
+}
+
+std::size_t XMLElement::GetElementName(char* buffer, bool raw) const {
+    return xml::copyOut(name_, buffer, raw);
+}
+
+int XMLElement::GetDepth() const {
+    int depth = 0;
+    for (const XMLElement* e = parent_; e; e = e->parent_)
+        ++depth;
+    return depth;
+}
+
+int XMLElement::FindElement(const XMLElement* child) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i] == child) return static_cast<int>(i);
+    return -1;
+}
+
+int XMLElement::FindVariable(const char* name) const {
+    const std::string_view wanted = name ? name : "";
+    for (std::size_t i = 0; i < variables_.size(); ++i)
+        if (xml::decodeEntities(variables_[i]->name_) == wanted) return static_cast<int>(i);
+    return -1;
+}
+
+XMLVariable* XMLElement::GetVariable(const char* name, bool create, const char* defaultValue) {
+    const int index = FindVariable(name);
+    if (index >= 0) return variables_[index];
+    if (!create) return nullptr;
+    auto* variable = new XMLVariable(name, defaultValue, false);
+    AddVariable(variable);
+    return variable;
+}
+
+int XMLElement::AddElement(XMLElement* child) {
+    if (child) child->parent_ = this;
+    children_.push_back(child);
+    return GetChildElementCount();
+}
+
+int XMLElement::AddVariable(XMLVariable* variable) {
+    if (variable) {
+        variable->SetOwnerElement(this);
+        variables_.push_back(variable);
+    }
+    return GetVariableCount();
+}
+
+int XMLElement::AddComment(XMLComment* comment, int position) {
+    if (comment) {
+        comment->SetParent(this, position);
+        comments_.push_back(comment);
+    }
+    return GetCommentCount();
+}
+
+int XMLElement::AddContent(XMLContent* content, int position) {
+    if (content) {
+        content->SetParent(this, position);
+        contents_.push_back(content);
+    }
+    return GetContentCount();
+}
+
+int XMLElement::AddCData(XMLCData* cdata, int position) {
+    if (cdata) {
+        cdata->SetParent(this, position);
+        cdatas_.push_back(cdata);
+    }
+    return GetCDataCount();
+}
+
+void XMLElement::RemoveAllElements() {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (!children_[i]) DeleteTempFile(static_cast<int>(i));
+    deleteAll(children_);
+}
+
+void XMLElement::RemoveAllVariables() {
+    deleteAll(variables_);
+}
+void XMLElement::RemoveAllComments() {
+    deleteAll(comments_);
+}
+void XMLElement::RemoveAllContents() {
+    deleteAll(contents_);
+}
+void XMLElement::RemoveAllCDatas() {
+    deleteAll(cdatas_);
+}
+
+void XMLElement::SetIndentation(bool withBlanks, int count) {
+    indentWithBlanks_ = withBlanks ? 1 : 0;
+    indentCount_ = count;
+}

@@ -1,0 +1,138 @@
+#include "xml/nodes.h"
+
+#include "xml/entities.h"
+#include "xml/output.h"
+
+namespace {
+
+// Fixed part of the export size estimate for one node: markup around the texts and line ends.
+constexpr std::size_t kNodeAllowance = 64;
+
+std::string stored(const char* text, bool raw) {
+    if (!text) return {};
+    return raw ? std::string(text) : xml::encodeEntities(text);
+}
+
+} // namespace
+
+XMLVariable::XMLVariable(const char* name, const char* value, bool raw)
+    : name_(stored(name, raw)), value_(stored(value, raw)) {}
+
+std::size_t XMLVariable::GetName(char* buffer, bool raw) const {
+    return xml::copyOut(name_, buffer, raw);
+}
+
+std::size_t XMLVariable::GetValue(char* buffer, bool raw) const {
+    return xml::copyOut(value_, buffer, raw);
+}
+
+void XMLVariable::SetName(const char* name, bool raw) {
+    name_ = stored(name, raw);
+}
+
+void XMLVariable::SetValue(const char* value, bool raw) {
+    value_ = stored(value, raw);
+}
+
+XMLElement* XMLVariable::SetOwnerElement(XMLElement* owner) {
+    XMLElement* previous = owner_;
+    owner_ = owner;
+    return previous;
+}
+
+void XMLVariable::Clear() {
+    name_.clear();
+    value_.clear();
+}
+
+std::size_t XMLVariable::GetMemorySize() const {
+    return name_.size() + value_.size() + kNodeAllowance;
+}
+
+XMLContent::XMLContent(XMLElement* owner, int position, const char* text, bool raw)
+    : owner_(owner), position_(position), text_(stored(text, raw)) {}
+
+std::size_t XMLContent::GetValue(char* buffer, bool raw) const {
+    return xml::copyOut(text_, buffer, raw);
+}
+
+void XMLContent::SetValue(const char* text, bool raw) {
+    text_ = stored(text, raw);
+}
+
+void XMLContent::SetParent(XMLElement* owner, int position) {
+    owner_ = owner;
+    position_ = position;
+}
+
+std::size_t XMLContent::GetMemorySize() const {
+    return text_.size() + kNodeAllowance;
+}
+
+XMLComment::XMLComment(XMLElement* owner, int position, const char* text)
+    : owner_(owner), position_(position), text_(text ? text : "") {}
+
+void XMLComment::SetParent(XMLElement* owner, int position) {
+    owner_ = owner;
+    position_ = position;
+}
+
+std::size_t XMLComment::GetMemorySize() const {
+    return text_.size() + kNodeAllowance;
+}
+
+XMLCData::XMLCData(XMLElement* owner, int position, const char* text)
+    : owner_(owner), position_(position), text_(text ? text : "") {}
+
+void XMLCData::SetParent(XMLElement* owner, int position) {
+    owner_ = owner;
+    position_ = position;
+}
+
+std::size_t XMLCData::GetMemorySize() const {
+    return text_.size() + kNodeAllowance;
+}
+
+XMLHeader::XMLHeader(const char* declaration) : declaration_(declaration ? declaration : "") {}
+
+XMLHeader::~XMLHeader() {
+    RemoveAllComments();
+}
+
+void XMLHeader::Clear() {
+    declaration_.clear();
+    RemoveAllComments();
+}
+
+void XMLHeader::SetEncoding(const char* name) {
+    declaration_ = std::string("<?xml version=\"1.0\" encoding=\"") + (name ? name : "") +
+                   "\" standalone=\"yes\" ?>";
+}
+
+int XMLHeader::AddComment(XMLComment* comment, int position) {
+    if (!comment) return GetCommentCount();
+    comment->SetParent(nullptr, position);
+    comments_.push_back(comment);
+    return static_cast<int>(comments_.size());
+}
+
+void XMLHeader::RemoveAllComments() {
+    while (!comments_.empty()) {
+        delete comments_.back();
+        comments_.pop_back();
+    }
+}
+
+void XMLHeader::Export(XMLOutput& target, int position, int mode) const {
+    if (position == 0) target.WriteText(declaration_ + "\r\n", mode);
+    for (const XMLComment* comment : comments_)
+        if (comment->GetPosition() == position)
+            target.WriteText(std::string("<!--") + comment->GetText() + "-->\r\n", mode);
+}
+
+std::size_t XMLHeader::GetMemorySize() const {
+    std::size_t size = declaration_.size() + kNodeAllowance;
+    for (const XMLComment* comment : comments_)
+        size += comment->GetMemorySize();
+    return size;
+}

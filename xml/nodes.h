@@ -1,0 +1,130 @@
+// The leaf nodes of a document: attributes, contents, comments, CDATA sections and the header
+// (declaration and the comments outside the root element).
+//
+// Names, values and contents are kept in stored form: parsed text as it stands in the document,
+// set text entity-encoded unless `raw` is true. Every getter takes a destination buffer and a
+// `raw` flag: raw answers the stored form, otherwise the decoded form; with a null buffer it
+// answers the length it would write (without the terminator) and writes nothing, so a caller
+// asks for the length first and passes a buffer of at least that length + 1.
+// Null text arguments count as empty texts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class XMLElement;
+class XMLOutput;
+
+// An attribute.
+class XMLVariable {
+public:
+    XMLVariable(const char* name, const char* value, bool raw);
+    XMLVariable(const XMLVariable&) = delete;
+    XMLVariable& operator=(const XMLVariable&) = delete;
+
+    std::size_t GetName(char* buffer, bool raw) const;
+    std::size_t GetValue(char* buffer, bool raw) const;
+    void SetName(const char* name, bool raw);
+    void SetValue(const char* value, bool raw);
+    // Answers the previous owner.
+    XMLElement* SetOwnerElement(XMLElement* owner);
+    XMLElement* GetOwnerElement() const { return owner_; }
+    void Clear();
+    std::size_t GetMemorySize() const;
+
+private:
+    friend class XMLElement;
+    std::string name_;
+    std::string value_;
+    XMLElement* owner_ = nullptr;
+};
+
+// Text between tags. Its position is the number of the owner's child elements before it.
+class XMLContent {
+public:
+    XMLContent(XMLElement* owner, int position, const char* text, bool raw);
+    XMLContent(const XMLContent&) = delete;
+    XMLContent& operator=(const XMLContent&) = delete;
+
+    std::size_t GetValue(char* buffer, bool raw) const;
+    void SetValue(const char* text, bool raw);
+    void SetParent(XMLElement* owner, int position);
+    XMLElement* GetParent() const { return owner_; }
+    int GetPosition() const { return position_; }
+    std::size_t GetMemorySize() const;
+
+private:
+    friend class XMLElement;
+    XMLElement* owner_;
+    int position_;
+    std::string text_;
+};
+
+// A comment (or processing instruction); its text is kept and returned unchanged. A comment of
+// the header has no owner and position 0 (before the root element) or 1 (after it).
+class XMLComment {
+public:
+    XMLComment(XMLElement* owner, int position, const char* text);
+    XMLComment(const XMLComment&) = delete;
+    XMLComment& operator=(const XMLComment&) = delete;
+
+    const char* GetText() const { return text_.c_str(); }
+    void SetParent(XMLElement* owner, int position);
+    XMLElement* GetParent() const { return owner_; }
+    int GetPosition() const { return position_; }
+    std::size_t GetMemorySize() const;
+
+private:
+    XMLElement* owner_;
+    int position_;
+    std::string text_;
+};
+
+// A CDATA section; its text is kept and returned unchanged.
+class XMLCData {
+public:
+    XMLCData(XMLElement* owner, int position, const char* text);
+    XMLCData(const XMLCData&) = delete;
+    XMLCData& operator=(const XMLCData&) = delete;
+
+    const char* GetText() const { return text_.c_str(); }
+    void SetParent(XMLElement* owner, int position);
+    XMLElement* GetParent() const { return owner_; }
+    int GetPosition() const { return position_; }
+    std::size_t GetMemorySize() const;
+
+private:
+    XMLElement* owner_;
+    int position_;
+    std::string text_;
+};
+
+// The declaration and the comments outside the root element.
+class XMLHeader {
+public:
+    explicit XMLHeader(const char* declaration);
+    ~XMLHeader();
+    XMLHeader(const XMLHeader&) = delete;
+    XMLHeader& operator=(const XMLHeader&) = delete;
+
+    // Frees the declaration and the comments.
+    void Clear();
+    const char* GetDeclaration() const { return declaration_.c_str(); }
+    // The declaration becomes the standard one with the given encoding name.
+    void SetEncoding(const char* name);
+    // Takes ownership; answers the new count.
+    int AddComment(XMLComment* comment, int position);
+    XMLComment* const* GetComments() const { return comments_.data(); }
+    int GetCommentCount() const { return static_cast<int>(comments_.size()); }
+    void RemoveAllComments();
+
+    // Position 0: the declaration and CR LF; then, for either position, each comment of that
+    // position on a line of its own.
+    void Export(XMLOutput& target, int position, int mode) const;
+    std::size_t GetMemorySize() const;
+
+private:
+    std::string declaration_;
+    std::vector<XMLComment*> comments_;
+};
