@@ -22,3 +22,5 @@ cmake_language(DEFER CALL lettora_fonts_link_tests)
 
 lettora_add_fuzzer(fonts_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fonts_fuzz.cpp
   LIBS platform Freetype::Freetype)
+lettora_add_fuzzer(font_outline_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/font_outline_fuzz.cpp
+  LIBS platform Freetype::Freetype)
