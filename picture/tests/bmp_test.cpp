@@ -435,3 +435,32 @@ TEST(PictureDispatch, ProbeRewindsOnFailureAndKeepsOldContent) {
     EXPECT_EQ(p.IndexAt(1, kH - 1), indexAt(8, 1, 0));
     EXPECT_EQ(inner.Tell(), static_cast<int32_t>(3 + bmp.size()));
 }
+
+TEST(BmpRead, MalformedFixturesFailOrReadSafely) {
+    struct Case {
+        const char* file;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"height_int_min.bmp", false, "Error reading BMP info"},
+        {"header_size.bmp", false, "Error reading BMP info"},
+        {"truncated_rows.bmp", true, nullptr},
+        {"colours_huge.bmp", true, nullptr},
+        {"rle8_overrun.bmp", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(LETTORA_TEST_DATA) + "../fuzz/corpus/" + c.file;
+        CPicture p;
+        EXPECT_EQ(p.LoadFile(path.c_str(), IMAGE_BMP), c.ok) << c.file;
+        if (c.error != nullptr) {
+            EXPECT_STREQ(p.LastError(), c.error) << c.file;
+        }
+    }
+    // The cut rows read as far as the file goes and as zeros after it.
+    CPicture cut;
+    ASSERT_TRUE(cut.LoadFile(
+        (std::string(LETTORA_TEST_DATA) + "../fuzz/corpus/truncated_rows.bmp").c_str(), IMAGE_BMP));
+    EXPECT_TRUE(sameRgb(cut.ColourAt(0, 0, false), rgbAt(0, kH - 1)));
+    EXPECT_TRUE(sameRgb(cut.ColourAt(4, kH - 1, false), {0, 0, 0, 0}));
+}

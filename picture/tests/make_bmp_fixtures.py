@@ -9,7 +9,10 @@ import os
 import struct
 
 W, H = 5, 3
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "data")
+# Malformed files: fixtures of the tests and seeds of the fuzz target.
+MALFORMED = os.path.join(HERE, "..", "fuzz", "corpus")
 
 
 def palette_entry(bits, i):
@@ -74,9 +77,27 @@ def palette(bits, triples=False):
     return b"".join(bytes(palette_entry(bits, i)) + (b"" if triples else b"\0") for i in range(n))
 
 
-def write(name, data):
-    with open(os.path.join(OUT, name), "wb") as f:
+def write(name, data, folder=None):
+    with open(os.path.join(folder or OUT, name), "wb") as f:
         f.write(data)
+
+
+def malformed():
+    os.makedirs(MALFORMED, exist_ok=True)
+    info, pixels = rgb24()
+    good = with_file_header(info, pixels)
+    # Height INT_MIN: cannot be made positive.
+    write("height_int_min.bmp", good[:22] + struct.pack("<i", -2**31) + good[26:], MALFORMED)
+    # An unknown header size far beyond the file.
+    write("header_size.bmp", good[:14] + struct.pack("<I", 0xFFFFFFF0) + good[18:], MALFORMED)
+    # Cut in the middle of the pixel rows: the rest reads as zeros.
+    write("truncated_rows.bmp", good[:70], MALFORMED)
+    # No file header and four billion colours to skip.
+    dib = info_header(8, colours=0xFFFFFFFF) + palette(8) + bottom_up(indexed_rows(8))
+    write("colours_huge.bmp", dib, MALFORMED)
+    # Runs past the row end, a delta past the top, an odd literal running into the end of file.
+    body = bytes([255, 1, 0, 0, 0, 2, 255, 255, 9, 2, 0, 7, 1, 2, 3])
+    write("rle8_overrun.bmp", compressed(8, 1, body), MALFORMED)
 
 
 def bottom_up(rows):
@@ -184,6 +205,7 @@ def main():
     v5 = info_header(24, size=124) + b"\0" * 84
     info, pixels = rgb24()
     write("v5_size0.bmp", file_header(14 + 124 + len(pixels), 14 + 124) + v5 + pixels)
+    malformed()
 
 
 if __name__ == "__main__":
