@@ -4,17 +4,10 @@
 // never crashes. Raster device contexts need no GUI application object.
 #pragma once
 
+#include "platform/font_types.h"
 #include "platform/gdi_types.h"
 
 namespace win {
-
-// Declared with the fonts (platform/font_types.h).
-struct LOGFONTA;
-struct LOGFONTW;
-struct TEXTMETRICA;
-struct TEXTMETRICW;
-struct GLYPHMETRICS;
-struct MAT2;
 
 // --- Device contexts -------------------------------------------------------------------------
 

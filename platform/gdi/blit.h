@@ -1,0 +1,32 @@
+// Pixel transfers between surfaces with raster operations, stretching and GDI's colour and
+// monochrome conversions. Exact on bitmaps; on printer pages only operations that do not read
+// the destination are possible.
+#pragma once
+
+#include "platform/gdi/dc.h"
+
+namespace platform::gdi {
+
+struct Transfer {
+    // Destination in device pixels; a negative size mirrors.
+    int x = 0, y = 0, width = 0, height = 0;
+    // Source in the surface's pixels counted from the top; a negative size mirrors. Null for
+    // operations without a source.
+    const Surface* source = nullptr;
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    // The source DC's background colour: colour pixels equal to it become 1 in a monochrome
+    // destination.
+    win::COLORREF sourceBk = 0xFFFFFF;
+    win::DWORD rop = win::SRCCOPY;
+};
+
+inline bool ropUsesSource(win::DWORD rop) {
+    return (((rop >> 2) ^ rop) & 0x330000) != 0;
+}
+inline bool ropUsesDest(win::DWORD rop) {
+    return (((rop >> 1) ^ rop) & 0x550000) != 0;
+}
+
+bool transfer(Dc& dest, const Transfer& t);
+
+} // namespace platform::gdi

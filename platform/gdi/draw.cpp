@@ -1,0 +1,545 @@
+// Pens, brushes and the vector primitives with GDI's edge rules. One-pixel (cosmetic) lines on
+// bitmaps are plotted here, so their pixels and left-out end points are exact; fills and wide
+// lines go through QPainter on the device.
+#include "platform/gdi.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/geometry.h"
+#include "platform/gdi/painter.h"
+
+#include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace platform::gdi {
+
+namespace {
+
+// Pixel lengths of the styled cosmetic pens: on, off, on, off, ...
+const std::vector<int>& dashes(int kind) {
+    static const std::vector<int> none;
+    static const std::vector<int> dash = {18, 6};
+    static const std::vector<int> dot = {3, 3};
+    static const std::vector<int> dashDot = {9, 6, 3, 6};
+    static const std::vector<int> dashDotDot = {9, 3, 3, 3, 3, 3};
+    switch (kind) {
+    case win::PS_DASH:
+        return dash;
+    case win::PS_DOT:
+        return dot;
+    case win::PS_DASHDOT:
+        return dashDot;
+    case win::PS_DASHDOTDOT:
+        return dashDotDot;
+    default:
+        return none;
+    }
+}
+
+// How the selected pen draws: not at all, one device pixel wide, or as a filled outline.
+enum class PenKind { None, Cosmetic, Geometric };
+
+PenKind penKind(const Dc& dc, double& deviceWidth) {
+    const Pen* pen = dc.state.pen.object.get();
+    deviceWidth = 0;
+    if (pen == nullptr || pen->kind() == win::PS_NULL) return PenKind::None;
+    if (pen->width <= 1) return PenKind::Cosmetic;
+    const QTransform t = dc.toDevice();
+    deviceWidth = pen->width * std::sqrt(std::fabs(t.determinant()));
+    return deviceWidth < 1.5 ? PenKind::Cosmetic : PenKind::Geometric;
+}
+
+// Plots one-pixel lines in pixel-index coordinates, leaving out each segment's end point and
+// keeping the dash pattern running from segment to segment.
+class CosmeticLine {
+public:
+    explicit CosmeticLine(Dc& dc) : dc_(dc) {
+        const Pen& pen = *dc.state.pen.object;
+        color_ = pen.color;
+        pattern_ = dashes(pen.kind());
+        opaqueGaps_ = dc.state.bkMode == win::OPAQUE;
+        bk_ = dc.state.bkColor;
+        if (dc.device == Device::Memory) {
+            surface_ = dc.surface();
+            for (const QRect& r : dc.drawable())
+                clip_.push_back(r);
+            box_ = dc.drawable().boundingRect();
+        }
+    }
+
+    void polyline(const QPolygonF& points) {
+        if (dc_.device == Device::Page) {
+            drawOnPage(points);
+            return;
+        }
+        for (int i = 0; i + 1 < points.size(); ++i)
+            segment(QPoint(roundCoordinate(points[i].x()), roundCoordinate(points[i].y())),
+                    QPoint(roundCoordinate(points[i + 1].x()), roundCoordinate(points[i + 1].y())));
+    }
+
+private:
+    void plot(int x, int y, win::COLORREF c) {
+        for (const QRect& r : clip_)
+            if (r.contains(x, y)) {
+                surface_->set(x, y, c);
+                return;
+            }
+    }
+
+    void segment(QPoint a, QPoint b) {
+        if (surface_ == nullptr || box_.isEmpty()) return;
+        const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+        const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+        if (n == 0) return;
+        // Only the steps that can land inside the drawable box are visited.
+        double lo = 0, hi = double(n - 1);
+        auto limit = [&](double start, double delta, double min, double max) {
+            if (delta == 0) {
+                if (start < min || start > max) hi = -1;
+                return;
+            }
+            double t0 = (min - 1 - start) * n / delta, t1 = (max + 1 - start) * n / delta;
+            if (t0 > t1) std::swap(t0, t1);
+            lo = std::max(lo, std::floor(t0));
+            hi = std::min(hi, std::ceil(t1));
+        };
+        limit(a.x(), double(dx), box_.left(), box_.right());
+        limit(a.y(), double(dy), box_.top(), box_.bottom());
+        const int64_t first = static_cast<int64_t>(std::max(0.0, lo));
+        const int64_t last = static_cast<int64_t>(std::min(double(n - 1), hi));
+        const int64_t length = patternLength();
+        for (int64_t i = first; i <= last; ++i) {
+            const int64_t x = a.x() + floorDiv(2 * i * dx + n, 2 * n);
+            const int64_t y = a.y() + floorDiv(2 * i * dy + n, 2 * n);
+            bool on = true;
+            if (length > 0) on = dashOn((position_ + i) % length);
+            if (on)
+                plot(int(x), int(y), color_);
+            else if (opaqueGaps_)
+                plot(int(x), int(y), bk_);
+        }
+        position_ += n;
+    }
+
+    static int64_t floorDiv(int64_t a, int64_t b) {
+        int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+        return q;
+    }
+
+    int64_t patternLength() const {
+        int64_t total = 0;
+        for (int v : pattern_)
+            total += v;
+        return total;
+    }
+
+    bool dashOn(int64_t at) const {
+        for (size_t k = 0; k < pattern_.size(); ++k) {
+            if (at < pattern_[k]) return k % 2 == 0;
+            at -= pattern_[k];
+        }
+        return true;
+    }
+
+    void drawOnPage(const QPolygonF& points) {
+        QPolygonF centred = points.translated(0.5, 0.5);
+        paintDevice(dc_, centred.boundingRect(), [&](QPainter& p) {
+            QPen pen(toQColor(color_), 1);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            if (!pattern_.empty()) {
+                QList<qreal> d;
+                for (int v : pattern_)
+                    d.append(v);
+                pen.setDashPattern(d);
+                if (opaqueGaps_) p.setBackground(toQColor(bk_));
+                p.setBackgroundMode(opaqueGaps_ ? Qt::OpaqueMode : Qt::TransparentMode);
+            }
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(centred);
+        });
+    }
+
+    Dc& dc_;
+    Surface* surface_ = nullptr;
+    std::vector<QRect> clip_;
+    QRect box_;
+    win::COLORREF color_ = 0;
+    std::vector<int> pattern_;
+    bool opaqueGaps_ = false;
+    win::COLORREF bk_ = 0;
+    int64_t position_ = 0;
+};
+
+void fillDevicePath(Dc& dc, const QPainterPath& path, win::COLORREF color) {
+    paintDevice(dc, path.controlPointRect(),
+                [&](QPainter& p) { p.fillPath(path, toQColor(color)); });
+}
+
+void fillWithBrush(Dc& dc, const QPainterPath& devicePath) {
+    const Brush* brush = dc.state.brush.object.get();
+    if (brush == nullptr || brush->style != win::BS_SOLID) return;
+    fillDevicePath(dc, devicePath, brush->color);
+}
+
+// Strokes a logical path with a wide pen: its outline in logical units, filled on the device.
+void strokeGeometric(Dc& dc, const QPainterPath& logical) {
+    const Pen& pen = *dc.state.pen.object;
+    QPainterPathStroker stroker;
+    stroker.setWidth(pen.width);
+    const win::DWORD cap = pen.style & win::PS_ENDCAP_MASK;
+    stroker.setCapStyle(cap == win::PS_ENDCAP_FLAT     ? Qt::FlatCap
+                        : cap == win::PS_ENDCAP_SQUARE ? Qt::SquareCap
+                                                       : Qt::RoundCap);
+    const win::DWORD join = pen.style & win::PS_JOIN_MASK;
+    stroker.setJoinStyle(join == win::PS_JOIN_BEVEL   ? Qt::BevelJoin
+                         : join == win::PS_JOIN_MITER ? Qt::MiterJoin
+                                                      : Qt::RoundJoin);
+    QPainterPath outline = stroker.createStroke(logical);
+    outline.setFillRule(Qt::WindingFill);
+    fillDevicePath(dc, dc.toDevice().map(outline), pen.color);
+}
+
+// Strokes an outline given both ways: as a logical path (wide pens) and as pixel-index
+// polylines on the device (one-pixel pens).
+void stroke(Dc& dc, const QPainterPath& logical, const std::vector<QPolygonF>& pixelLines) {
+    double width = 0;
+    switch (penKind(dc, width)) {
+    case PenKind::None:
+        return;
+    case PenKind::Cosmetic: {
+        CosmeticLine line(dc);
+        for (const QPolygonF& poly : pixelLines)
+            line.polyline(poly);
+        return;
+    }
+    case PenKind::Geometric:
+        strokeGeometric(dc, logical);
+        return;
+    }
+}
+
+// The polylines of a logical path on the device, in pixel-index coordinates.
+std::vector<QPolygonF> devicePolylines(const Dc& dc, const QPainterPath& logical) {
+    const QList<QPolygonF> polys = logical.toSubpathPolygons(dc.toDevice());
+    return {polys.begin(), polys.end()};
+}
+
+bool drawable(const std::shared_ptr<Dc>& d) {
+    return d && (d->device == Device::Memory ||
+                 (d->device == Device::Page && d->page && d->page->painter != nullptr));
+}
+
+// Exact fill of a device rectangle on a bitmap; a polygon fill elsewhere.
+void fillDeviceRect(Dc& dc, const QRect& r, win::COLORREF color) {
+    if (r.isEmpty()) return;
+    if (dc.device == Device::Memory) {
+        Surface* s = dc.surface();
+        for (const QRect& part : dc.drawable().intersected(r))
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    s->set(x, y, color);
+        return;
+    }
+    paintDevice(dc, r, [&](QPainter& p) { p.fillRect(r, toQColor(color)); });
+}
+
+// The device rectangle [left, right) x [top, bottom) of a box shape, or false when the
+// transform turns it (the caller then draws a polygon).
+bool boxOnDevice(const Dc& dc, int left, int top, int right, int bottom, QRect& out) {
+    const QTransform t = dc.toDevice();
+    if (!axisAligned(t)) return false;
+    out = mapRect(t, left, top, right, bottom);
+    if (dc.state.graphicsMode == win::GM_ADVANCED) out.adjust(0, 0, 1, 1);
+    return true;
+}
+
+enum class BoxShape { Rectangle, Ellipse, RoundRect };
+
+win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, BoxShape shape,
+                  double cornerW = 0, double cornerH = 0) {
+    auto d = findDc(handle);
+    if (!drawable(d)) return win::FALSE;
+    Dc& dc = *d;
+    double width = 0;
+    const PenKind pen = penKind(dc, width);
+    const QRectF logical = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    QPainterPath logicalPath;
+    if (shape == BoxShape::Rectangle)
+        logicalPath.addRect(logical);
+    else if (shape == BoxShape::Ellipse)
+        logicalPath.addEllipse(logical);
+    else
+        logicalPath.addRoundedRect(logical, cornerW / 2, cornerH / 2);
+
+    QRect box;
+    if (!boxOnDevice(dc, left, top, right, bottom, box)) {
+        fillWithBrush(dc, dc.toDevice().map(logicalPath));
+        stroke(dc, logicalPath, devicePolylines(dc, logicalPath));
+        return win::TRUE;
+    }
+    if (box.width() < 1 || box.height() < 1) return win::TRUE;
+    // Without a pen the shape loses its last column and row as well.
+    const QRect inner = pen == PenKind::None ? box.adjusted(0, 0, -1, -1) : box;
+    if (shape == BoxShape::Rectangle) {
+        const Brush* brush = dc.state.brush.object.get();
+        if (brush && brush->style == win::BS_SOLID) fillDeviceRect(dc, inner, brush->color);
+    } else {
+        QPainterPath fill;
+        if (shape == BoxShape::Ellipse)
+            fill.addEllipse(QRectF(inner));
+        else
+            fill.addRoundedRect(QRectF(inner),
+                                cornerW * box.width() / std::max(1.0, logical.width()) / 2,
+                                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
+        fillWithBrush(dc, fill);
+    }
+    if (pen == PenKind::None) return win::TRUE;
+    if (pen == PenKind::Geometric) {
+        stroke(dc, logicalPath, {});
+        return win::TRUE;
+    }
+    // One-pixel outlines run through the outermost pixels of the box.
+    const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
+    QPainterPath outline;
+    if (shape == BoxShape::Rectangle)
+        outline.addRect(pixels);
+    else if (shape == BoxShape::Ellipse)
+        outline.addEllipse(pixels);
+    else
+        outline.addRoundedRect(pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
+                               cornerH * box.height() / std::max(1.0, logical.height()) / 2);
+    CosmeticLine line(dc);
+    for (const QPolygonF& poly : outline.toSubpathPolygons())
+        line.polyline(poly);
+    return win::TRUE;
+}
+
+// Angle in degrees, counter-clockwise as seen on the device, of a point about a centre.
+double angleOf(const QPointF& centre, double x, double y) {
+    return std::atan2(-(y - centre.y()), x - centre.x()) * 180 / std::numbers::pi;
+}
+
+enum class ArcShape { Arc, Chord, Pie };
+
+win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int xs, int ys, int xe,
+                  int ye, ArcShape shape) {
+    auto d = findDc(handle);
+    if (!drawable(d)) return win::FALSE;
+    Dc& dc = *d;
+    const QRectF rect = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    if (rect.width() <= 0 || rect.height() <= 0) return win::TRUE;
+    const QPointF centre = rect.center();
+    const double start = angleOf(centre, xs, ys);
+    double sweep = angleOf(centre, xe, ye) - start;
+    while (sweep <= 0)
+        sweep += 360;
+    if (sweep > 360) sweep = 360;
+    QPainterPath path;
+    if (shape == ArcShape::Pie) {
+        path.moveTo(centre);
+        path.arcTo(rect, start, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(rect, start);
+        path.arcTo(rect, start, sweep);
+        if (shape == ArcShape::Chord) path.closeSubpath();
+    }
+    if (shape != ArcShape::Arc) fillWithBrush(dc, dc.toDevice().map(path));
+    stroke(dc, path, devicePolylines(dc, path));
+    return win::TRUE;
+}
+
+// A polyline (open) from logical points.
+QPainterPath openPath(const win::POINT* points, int count) {
+    QPainterPath path;
+    path.moveTo(points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i)
+        path.lineTo(points[i].x, points[i].y);
+    return path;
+}
+
+// Draws an open logical path; every segment leaves out its end point.
+void drawOpen(Dc& dc, const QPainterPath& path) {
+    stroke(dc, path, devicePolylines(dc, path));
+}
+
+// Points of a Bézier chain (1 + 3n points) appended to a path.
+void addBeziers(QPainterPath& path, const win::POINT* points, win::DWORD count) {
+    for (win::DWORD i = 0; i + 2 < count; i += 3)
+        path.cubicTo(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x,
+                     points[i + 2].y);
+}
+
+constexpr int maxPoints = 1 << 24;
+
+} // namespace
+
+} // namespace platform::gdi
+
+using namespace platform::gdi;
+
+namespace win {
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+    auto d = findDc(dc);
+    if (!d) return FALSE;
+    if (previous) *previous = d->state.position;
+    d->state.position = {x, y};
+    return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
+    auto d = findDc(dc);
+    if (!d || position == nullptr) return FALSE;
+    *position = d->state.position;
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    auto d = findDc(dc);
+    if (!drawable(d)) return FALSE;
+    const POINT points[2] = {d->state.position, {x, y}};
+    drawOpen(*d, openPath(points, 2));
+    d->state.position = {x, y};
+    return TRUE;
+}
+
+BOOL Polyline(HDC dc, const POINT* points, int count) {
+    auto d = findDc(dc);
+    if (!drawable(d) || points == nullptr || count < 2 || count > maxPoints) return FALSE;
+    drawOpen(*d, openPath(points, count));
+    return TRUE;
+}
+
+BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
+    auto d = findDc(dc);
+    if (!drawable(d) || points == nullptr || count > maxPoints) return FALSE;
+    if (count == 0) return TRUE;
+    std::vector<POINT> all(count + 1);
+    all[0] = d->state.position;
+    std::copy(points, points + count, all.begin() + 1);
+    drawOpen(*d, openPath(all.data(), static_cast<int>(all.size())));
+    d->state.position = points[count - 1];
+    return TRUE;
+}
+
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
+    auto d = findDc(dc);
+    if (!drawable(d) || points == nullptr || count < 4 || count % 3 != 1 || count > maxPoints)
+        return FALSE;
+    QPainterPath path;
+    path.moveTo(points[0].x, points[0].y);
+    addBeziers(path, points + 1, count - 1);
+    drawOpen(*d, path);
+    return TRUE;
+}
+
+BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count) {
+    auto d = findDc(dc);
+    if (!drawable(d) || points == nullptr || count % 3 != 0 || count > maxPoints) return FALSE;
+    if (count == 0) return TRUE;
+    QPainterPath path;
+    path.moveTo(d->state.position.x, d->state.position.y);
+    addBeziers(path, points, count);
+    drawOpen(*d, path);
+    d->state.position = points[count - 1];
+    return TRUE;
+}
+
+BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
+    auto d = findDc(dc);
+    if (!drawable(d) || points == nullptr || counts == nullptr || polygons <= 0) return FALSE;
+    QPainterPath path;
+    int64_t used = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2 || used + counts[i] > maxPoints) return FALSE;
+        const POINT* p = points + used;
+        path.moveTo(p[0].x, p[0].y);
+        for (int k = 1; k < counts[i]; ++k)
+            path.lineTo(p[k].x, p[k].y);
+        path.closeSubpath();
+        used += counts[i];
+    }
+    path.setFillRule(d->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    QPainterPath device = d->toDevice().map(path);
+    device.setFillRule(path.fillRule());
+    fillWithBrush(*d, device);
+    stroke(*d, path, devicePolylines(*d, path));
+    return TRUE;
+}
+
+BOOL Polygon(HDC dc, const POINT* points, int count) {
+    const INT counts[1] = {count};
+    return PolyPolygon(dc, points, counts, 1);
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    return drawBox(dc, left, top, right, bottom, BoxShape::Rectangle);
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    return drawBox(dc, left, top, right, bottom, BoxShape::Ellipse);
+}
+
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+    return drawBox(dc, left, top, right, bottom, BoxShape::RoundRect, std::abs(width),
+                   std::abs(height));
+}
+
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd) {
+    return drawArc(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, ArcShape::Arc);
+}
+
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+           int yEnd) {
+    return drawArc(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, ArcShape::Chord);
+}
+
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+         int yEnd) {
+    return drawArc(dc, left, top, right, bottom, xStart, yStart, xEnd, yEnd, ArcShape::Pie);
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    auto d = findDc(dc);
+    auto b = find<Brush>(idOf(brush), Kind::Brush);
+    if (!drawable(d) || !b || rect == nullptr) return 0;
+    if (b->style != BS_SOLID) return 1;
+    const QTransform t = d->toDevice();
+    if (axisAligned(t)) {
+        fillDeviceRect(*d, mapRect(t, rect->left, rect->top, rect->right, rect->bottom), b->color);
+    } else {
+        QPainterPath path;
+        path.addRect(QRectF(QPointF(rect->left, rect->top), QPointF(rect->right, rect->bottom)));
+        fillDevicePath(*d, t.map(path), b->color);
+    }
+    return 1;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+    auto d = findDc(dc);
+    if (!drawable(d)) return CLR_INVALID;
+    const QPointF p = d->toDevice().map(QPointF(x, y));
+    const QRect pixel(roundCoordinate(p.x()), roundCoordinate(p.y()), 1, 1);
+    if (!d->drawable().intersects(pixel)) return CLR_INVALID;
+    fillDeviceRect(*d, pixel, color & 0x00FFFFFF);
+    Surface* s = d->surface();
+    return s ? s->get(pixel.x(), pixel.y()) : (color & 0x00FFFFFF);
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    auto d = findDc(dc);
+    if (!d || d->surface() == nullptr) return CLR_INVALID;
+    const QPointF p = d->toDevice().map(QPointF(x, y));
+    const QPoint pixel(roundCoordinate(p.x()), roundCoordinate(p.y()));
+    if (!d->drawable().contains(pixel)) return CLR_INVALID;
+    return d->surface()->get(pixel.x(), pixel.y());
+}
+
+} // namespace win

@@ -1,0 +1,83 @@
+#include "platform/gdi/painter.h"
+
+#include <QImage>
+
+#include <cmath>
+
+namespace platform::gdi {
+
+namespace {
+
+void loadScratch(const Surface& s, const QRect& r, QImage& img) {
+    for (int y = 0; y < r.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const int sy = r.y() + y;
+        if (s.bitsPerPixel == 24) {
+            const uint8_t* in = s.readRow(sy) + 3 * r.x();
+            for (int x = 0; x < r.width(); ++x, in += 3)
+                out[x] = qRgb(in[2], in[1], in[0]);
+        } else if (s.bitsPerPixel == 32 && s.compression == win::BI_RGB) {
+            const uint8_t* in = s.readRow(sy) + 4 * r.x();
+            for (int x = 0; x < r.width(); ++x, in += 4)
+                out[x] = qRgb(in[2], in[1], in[0]);
+        } else {
+            for (int x = 0; x < r.width(); ++x) {
+                const win::COLORREF c = s.get(r.x() + x, sy);
+                out[x] = qRgb(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c));
+            }
+        }
+    }
+}
+
+// Writes back the pixels the painter changed; the others keep every bit they had.
+void storeScratch(Surface& s, const QRect& r, const QImage& img, const QImage& before) {
+    for (int y = 0; y < r.height(); ++y) {
+        const auto* now = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const int sy = r.y() + y;
+        for (int x = 0; x < r.width(); ++x) {
+            if (now[x] == was[x]) continue;
+            s.set(r.x() + x, sy, win::RGB(qRed(now[x]), qGreen(now[x]), qBlue(now[x])));
+        }
+    }
+}
+
+} // namespace
+
+bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw) {
+    if (dc.device == Device::Page) {
+        if (!dc.page || dc.page->painter == nullptr) return false;
+        QPainter& p = *dc.page->painter;
+        p.save();
+        p.resetTransform();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (dc.state.clipped) p.setClipRegion(dc.state.clip);
+        draw(p);
+        p.restore();
+        return true;
+    }
+    Surface* s = dc.surface();
+    if (s == nullptr) return false;
+    if (!std::isfinite(area.left()) || !std::isfinite(area.top()) || !std::isfinite(area.width()) ||
+        !std::isfinite(area.height()))
+        return true;
+    const QRect limit = area.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRegion region = dc.drawable().intersected(limit);
+    if (region.isEmpty()) return true;
+    const QRect r = region.boundingRect();
+    QImage img(r.size(), QImage::Format_RGB32);
+    if (img.isNull()) return false;
+    loadScratch(*s, r, img);
+    const QImage before = img.copy();
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-r.x(), -r.y());
+        p.setClipRegion(region);
+        draw(p);
+    }
+    storeScratch(*s, r, img, before);
+    return true;
+}
+
+} // namespace platform::gdi

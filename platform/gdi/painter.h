@@ -1,0 +1,24 @@
+// QPainter access to a device context's device, in device pixels and clipped to the DC.
+#pragma once
+
+#include "platform/gdi/dc.h"
+
+#include <QPainter>
+#include <QRectF>
+
+#include <functional>
+
+namespace platform::gdi {
+
+// Runs `draw` with a painter in device pixels, without antialiasing, clipped to the DC's clip
+// and surface, limited to `area` (device pixels). On a bitmap the painter works on a scratch
+// copy of that area whose changed pixels are written back into the bitmap's own memory, so
+// every format (1 to 32 bits, either row order) is drawn alike. False when the DC has nothing
+// to draw on (the screen, or a printer without an open page).
+bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw);
+
+inline QColor toQColor(win::COLORREF c) {
+    return QColor(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c));
+}
+
+} // namespace platform::gdi

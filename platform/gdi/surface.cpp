@@ -1,0 +1,238 @@
+#include "platform/gdi/surface.h"
+
+#include <cstring>
+
+namespace platform::gdi {
+
+uint64_t dibStride(int64_t width, int bitsPerPixel) {
+    return ((static_cast<uint64_t>(width) * bitsPerPixel + 31) / 32) * 4;
+}
+
+namespace {
+
+bool supportedDepth(int bpp) {
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+}
+
+// Position and width of the bits that a channel mask selects.
+void maskShape(win::DWORD mask, int& shift, int& width) {
+    shift = 0;
+    width = 0;
+    if (mask == 0) return;
+    while ((mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    while ((mask & 1u) != 0) {
+        mask >>= 1;
+        ++width;
+    }
+}
+
+uint8_t channelFromMask(uint32_t value, win::DWORD mask) {
+    int shift, width;
+    maskShape(mask, shift, width);
+    if (width == 0) return 0;
+    const uint32_t v = (value & mask) >> shift;
+    const uint32_t max = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + max / 2) / max);
+}
+
+uint32_t channelToMask(uint8_t c, win::DWORD mask) {
+    int shift, width;
+    maskShape(mask, shift, width);
+    if (width == 0) return 0;
+    const uint32_t max = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    return (static_cast<uint32_t>((static_cast<uint64_t>(c) * max + 127) / 255) << shift) & mask;
+}
+
+} // namespace
+
+uint32_t Surface::index(int x, int y) const {
+    const uint8_t* r = readRow(y);
+    switch (bitsPerPixel) {
+    case 1:
+        return (r[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+        return (x & 1) ? (r[x >> 1] & 0x0Fu) : (r[x >> 1] >> 4);
+    case 8:
+        return r[x];
+    case 16:
+        return r[2 * x] | (r[2 * x + 1] << 8);
+    case 24:
+        return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
+    default:
+        return r[4 * x] | (r[4 * x + 1] << 8) | (r[4 * x + 2] << 16) |
+               (static_cast<uint32_t>(r[4 * x + 3]) << 24);
+    }
+}
+
+void Surface::setIndex(int x, int y, uint32_t value) {
+    uint8_t* r = row(y);
+    switch (bitsPerPixel) {
+    case 1: {
+        const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
+        r[x >> 3] = (value & 1u) ? (r[x >> 3] | bit) : (r[x >> 3] & ~bit);
+        break;
+    }
+    case 4:
+        r[x >> 1] = (x & 1) ? ((r[x >> 1] & 0xF0) | (value & 0x0F))
+                            : ((r[x >> 1] & 0x0F) | ((value & 0x0F) << 4));
+        break;
+    case 8:
+        r[x] = static_cast<uint8_t>(value);
+        break;
+    case 16:
+        r[2 * x] = static_cast<uint8_t>(value);
+        r[2 * x + 1] = static_cast<uint8_t>(value >> 8);
+        break;
+    case 24:
+        r[3 * x] = static_cast<uint8_t>(value);
+        r[3 * x + 1] = static_cast<uint8_t>(value >> 8);
+        r[3 * x + 2] = static_cast<uint8_t>(value >> 16);
+        break;
+    default:
+        std::memcpy(r + 4 * x, &value, 4);
+        break;
+    }
+}
+
+win::COLORREF Surface::get(int x, int y) const {
+    const uint32_t v = index(x, y);
+    switch (bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8:
+        return v < palette.size() ? quadColor(palette[v]) : 0;
+    case 16:
+        return win::RGB(channelFromMask(v, masks[0]), channelFromMask(v, masks[1]),
+                        channelFromMask(v, masks[2]));
+    case 24:
+        return win::RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v));
+    default:
+        if (compression == win::BI_BITFIELDS)
+            return win::RGB(channelFromMask(v, masks[0]), channelFromMask(v, masks[1]),
+                            channelFromMask(v, masks[2]));
+        return win::RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v));
+    }
+}
+
+uint32_t Surface::nearestIndex(win::COLORREF color) const {
+    if (color == cachedColor_) return cachedIndex_;
+    uint32_t best = 0;
+    int bestDistance = 1 << 30;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const int dr = int(palette[i].rgbRed) - win::GetRValue(color);
+        const int dg = int(palette[i].rgbGreen) - win::GetGValue(color);
+        const int db = int(palette[i].rgbBlue) - win::GetBValue(color);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<uint32_t>(i);
+            if (d == 0) break;
+        }
+    }
+    cachedColor_ = color;
+    cachedIndex_ = best;
+    return best;
+}
+
+void Surface::set(int x, int y, win::COLORREF c) {
+    switch (bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8:
+        setIndex(x, y, nearestIndex(c));
+        break;
+    case 16:
+        setIndex(x, y,
+                 channelToMask(win::GetRValue(c), masks[0]) |
+                     channelToMask(win::GetGValue(c), masks[1]) |
+                     channelToMask(win::GetBValue(c), masks[2]));
+        break;
+    case 24:
+        setIndex(x, y,
+                 win::GetBValue(c) | (win::GetGValue(c) << 8) |
+                     (uint32_t(win::GetRValue(c)) << 16));
+        break;
+    default:
+        if (compression == win::BI_BITFIELDS)
+            setIndex(x, y,
+                     channelToMask(win::GetRValue(c), masks[0]) |
+                         channelToMask(win::GetGValue(c), masks[1]) |
+                         channelToMask(win::GetBValue(c), masks[2]));
+        else
+            setIndex(x, y,
+                     win::GetBValue(c) | (win::GetGValue(c) << 8) |
+                         (uint32_t(win::GetRValue(c)) << 16));
+        break;
+    }
+}
+
+std::shared_ptr<Surface> makeSurface(int width, int height, int bitsPerPixel, bool topDown) {
+    if (width <= 0 || height <= 0 || !supportedDepth(bitsPerPixel)) return nullptr;
+    const uint64_t stride = dibStride(width, bitsPerPixel);
+    const uint64_t bytes = stride * static_cast<uint64_t>(height);
+    if (bytes > pictureMemoryLimit) return nullptr;
+    auto s = std::make_shared<Surface>();
+    s->width = width;
+    s->height = height;
+    s->bitsPerPixel = bitsPerPixel;
+    s->stride = static_cast<int>(stride);
+    s->topDown = topDown;
+    s->memory.reset(new (std::nothrow) uint8_t[bytes]());
+    if (!s->memory) return nullptr;
+    s->bits = s->memory.get();
+    s->readBits = s->bits;
+    if (bitsPerPixel == 16) {
+        s->masks[0] = 0x7C00;
+        s->masks[1] = 0x03E0;
+        s->masks[2] = 0x001F;
+    }
+    return s;
+}
+
+std::shared_ptr<Surface> viewDib(const win::BITMAPINFO* info, const void* bits, win::UINT usage) {
+    if (info == nullptr || bits == nullptr || usage != win::DIB_RGB_COLORS) return nullptr;
+    const win::BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biSize < sizeof(win::BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 ||
+        h.biHeight == INT32_MIN || !supportedDepth(h.biBitCount))
+        return nullptr;
+    const bool bitfields = h.biCompression == win::BI_BITFIELDS;
+    if (h.biCompression != win::BI_RGB &&
+        !(bitfields && (h.biBitCount == 16 || h.biBitCount == 32)))
+        return nullptr;
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const uint64_t stride = dibStride(h.biWidth, h.biBitCount);
+    if (stride * static_cast<uint64_t>(height) > pictureMemoryLimit) return nullptr;
+    auto s = std::make_shared<Surface>();
+    s->width = h.biWidth;
+    s->height = height;
+    s->bitsPerPixel = h.biBitCount;
+    s->stride = static_cast<int>(stride);
+    s->topDown = h.biHeight < 0;
+    s->readBits = static_cast<const uint8_t*>(bits);
+    s->compression = h.biCompression;
+    const auto* tableStart = reinterpret_cast<const uint8_t*>(info) + h.biSize;
+    if (bitfields) {
+        // Headers from the fourth version on carry the masks inside them.
+        const auto* maskStart =
+            h.biSize >= 52 ? reinterpret_cast<const uint8_t*>(info) + 40 : tableStart;
+        std::memcpy(s->masks, maskStart, sizeof(s->masks));
+    } else if (h.biBitCount == 16) {
+        s->masks[0] = 0x7C00;
+        s->masks[1] = 0x03E0;
+        s->masks[2] = 0x001F;
+    }
+    if (h.biBitCount <= 8) {
+        const uint32_t maxColors = 1u << h.biBitCount;
+        const uint32_t used = h.biClrUsed == 0 || h.biClrUsed > maxColors ? maxColors : h.biClrUsed;
+        s->palette.resize(used);
+        std::memcpy(s->palette.data(), tableStart, used * sizeof(win::RGBQUAD));
+    }
+    return s;
+}
+
+} // namespace platform::gdi

@@ -1,0 +1,208 @@
+#include "platform/printing.h"
+
+#include "platform/gdi.h"
+#include "platform/gdi/dc.h"
+#include "platform/kernel.h"
+#include "platform/printing_qt.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace platform {
+
+namespace {
+
+constexpr int pdfResolution = 600;
+
+// System printers are only reachable through a GUI application's print support.
+bool systemPrintersReachable() {
+    return QGuiApplication::instance() != nullptr;
+}
+
+} // namespace
+
+struct TPrinter::Impl {
+    std::vector<std::string> printers;
+    int index = 0;
+    std::unique_ptr<QPrinter> printer;
+    std::shared_ptr<gdi::PageDevice> page = std::make_shared<gdi::PageDevice>();
+    win::HDC dc = nullptr;
+    std::unique_ptr<QPainter> painter;
+    bool printing = false;
+    bool aborted = false;
+    int pageNumber = 0;
+    std::string outputFile;
+
+    bool isPdf() const { return index == static_cast<int>(printers.size()) - 1; }
+
+    void listPrinters() {
+        printers.clear();
+        if (systemPrintersReachable())
+            for (const QString& name : QPrinterInfo::availablePrinterNames())
+                printers.push_back(name.toStdString());
+        printers.push_back(pdfPrinterName);
+    }
+
+    int defaultIndex() const {
+        if (!systemPrintersReachable()) return static_cast<int>(printers.size()) - 1;
+        const std::string name = QPrinterInfo::defaultPrinterName().toStdString();
+        for (size_t i = 0; i + 1 < printers.size(); ++i)
+            if (printers[i] == name) return static_cast<int>(i);
+        return printers.size() > 1 ? 0 : static_cast<int>(printers.size()) - 1;
+    }
+
+    void makePrinter() {
+        if (isPdf()) {
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setResolution(pdfResolution);
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        } else {
+            const QPrinterInfo info = QPrinterInfo::printerInfo(
+                QString::fromStdString(printers[static_cast<size_t>(index)]));
+            printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            // GDI's origin is the printable area's corner: use the printer's own margins.
+            printer->setPageMargins(printer->pageLayout().minimumMargins(),
+                                    printer->pageLayout().units());
+        }
+        printer->setFullPage(false);
+        readMetrics();
+    }
+
+    void readMetrics() {
+        const int dpi = printer->resolution();
+        const QPageLayout layout = printer->pageLayout();
+        const QRect full = layout.fullRectPixels(dpi);
+        const QRect paint = layout.paintRectPixels(dpi);
+        page->dpiX = dpi;
+        page->dpiY = dpi;
+        page->physicalWidth = full.width();
+        page->physicalHeight = full.height();
+        page->offsetX = paint.x();
+        page->offsetY = paint.y();
+        page->width = paint.width();
+        page->height = paint.height();
+    }
+};
+
+TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
+    FileName = tempDirectory() + "lettora.pdf";
+    impl_->listPrinters();
+    impl_->index = impl_->defaultIndex();
+    impl_->makePrinter();
+    impl_->dc = gdi::createPageDc(impl_->page);
+}
+
+TPrinter::~TPrinter() {
+    if (impl_->printing) Abort();
+    win::DeleteDC(impl_->dc);
+}
+
+const std::vector<std::string>& TPrinter::Printers() const {
+    return impl_->printers;
+}
+
+int TPrinter::PrinterIndex() const {
+    return impl_->index;
+}
+
+void TPrinter::SetPrinterIndex(int index) {
+    if (impl_->printing) throw vcl::EPrinter("Printing in progress");
+    if (index == -1) index = impl_->defaultIndex();
+    if (index < 0 || index >= static_cast<int>(impl_->printers.size()))
+        throw vcl::EPrinter("Printer index out of range");
+    impl_->index = index;
+    impl_->makePrinter();
+}
+
+void TPrinter::Refresh() {
+    if (impl_->printing) return;
+    const std::string current = impl_->printers[static_cast<size_t>(impl_->index)];
+    impl_->listPrinters();
+    impl_->index = impl_->defaultIndex();
+    for (size_t i = 0; i < impl_->printers.size(); ++i)
+        if (impl_->printers[i] == current) impl_->index = static_cast<int>(i);
+    impl_->readMetrics();
+}
+
+win::HDC TPrinter::Handle() const {
+    return impl_->dc;
+}
+int TPrinter::PageWidth() const {
+    return impl_->page->width;
+}
+int TPrinter::PageHeight() const {
+    return impl_->page->height;
+}
+int TPrinter::PageNumber() const {
+    return impl_->pageNumber;
+}
+bool TPrinter::Printing() const {
+    return impl_->printing;
+}
+bool TPrinter::Aborted() const {
+    return impl_->aborted;
+}
+
+void TPrinter::BeginDoc() {
+    if (impl_->printing) throw vcl::EPrinter("Printing in progress");
+    QPrinter& p = *impl_->printer;
+    p.setDocName(QString::fromStdString(Title));
+    if (impl_->isPdf()) {
+        impl_->outputFile = FileName;
+        p.setOutputFileName(QString::fromStdString(FileName));
+    }
+    impl_->readMetrics();
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(&p)) throw vcl::EPrinter("The printer cannot start a print job");
+    impl_->painter = std::move(painter);
+    impl_->page->painter = impl_->painter.get();
+    impl_->printing = true;
+    impl_->aborted = false;
+    impl_->pageNumber = 1;
+}
+
+void TPrinter::NewPage() {
+    if (!impl_->printing) throw vcl::EPrinter("Printer is not currently printing");
+    if (!impl_->printer->newPage()) throw vcl::EPrinter("The printer cannot start a new page");
+    ++impl_->pageNumber;
+}
+
+void TPrinter::EndDoc() {
+    if (!impl_->printing) throw vcl::EPrinter("Printer is not currently printing");
+    impl_->page->painter = nullptr;
+    const bool ended = impl_->painter->end();
+    impl_->painter.reset();
+    impl_->printing = false;
+    impl_->pageNumber = 0;
+    if (!ended) throw vcl::EPrinter("The print job could not be finished");
+}
+
+void TPrinter::Abort() {
+    if (!impl_->printing) return;
+    impl_->page->painter = nullptr;
+    impl_->printer->abort();
+    impl_->painter->end();
+    impl_->painter.reset();
+    if (impl_->isPdf() && !impl_->outputFile.empty())
+        QFile::remove(QString::fromStdString(impl_->outputFile));
+    impl_->printing = false;
+    impl_->aborted = true;
+    impl_->pageNumber = 0;
+}
+
+TPrinter& Printer() {
+    static TPrinter printer;
+    return printer;
+}
+
+QPrinter& qtPrinter(TPrinter& printer) {
+    return *printer.impl_->printer;
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+// The printer object: the system's printers and always a "PDF file" printer, the current
+// printer's page metrics, and a print job whose pages are drawn through a page device context.
+// With no system printer (or no GUI application object) the PDF printer, A4 at 600 dpi, is
+// current, so everything that asks for page metrics works on any machine.
+#pragma once
+
+#include "platform/gdi_types.h"
+#include "platform/vcl_exception.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPrinter;
+
+namespace vcl {
+
+class EPrinter : public Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace vcl
+
+namespace platform {
+
+// The name of the printer that writes PDF files.
+inline constexpr const char* pdfPrinterName = "PDF file";
+
+class TPrinter {
+public:
+    TPrinter();
+    ~TPrinter();
+    TPrinter(const TPrinter&) = delete;
+    TPrinter& operator=(const TPrinter&) = delete;
+
+    // The system's printers in the order the system lists them, then "PDF file".
+    const std::vector<std::string>& Printers() const;
+    int PrinterIndex() const;
+    // Selects a printer by index; -1 selects the default one. Throws EPrinter for an index out
+    // of range or while printing.
+    void SetPrinterIndex(int index);
+    // Reads the printers and the current printer's page again (after a settings dialog).
+    void Refresh();
+
+    // The document name the job gets.
+    std::string Title;
+    // Where the PDF printer writes; by default "lettora.pdf" in the temporary directory.
+    std::string FileName;
+
+    // A device context of the current printer: its metrics always (GetDeviceCaps), drawing only
+    // between BeginDoc and EndDoc.
+    win::HDC Handle() const;
+    // Printable area in device pixels.
+    int PageWidth() const;
+    int PageHeight() const;
+    int PageNumber() const;
+    bool Printing() const;
+    bool Aborted() const;
+
+    // Throw EPrinter when the job cannot start, or when not printing (NewPage, EndDoc).
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
+    // Ends the job and discards what it printed.
+    void Abort();
+
+    struct Impl;
+
+private:
+    friend QPrinter& qtPrinter(TPrinter& printer);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The process-wide printer.
+TPrinter& Printer();
+
+} // namespace platform

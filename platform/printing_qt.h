@@ -1,0 +1,13 @@
+// The Qt printer behind the printer object, for the windows that show Qt's print dialogs.
+// Call Refresh() on the printer object after changing it.
+#pragma once
+
+#include "platform/printing.h"
+
+class QPrinter;
+
+namespace platform {
+
+QPrinter& qtPrinter(TPrinter& printer);
+
+} // namespace platform
