@@ -1,5 +1,7 @@
 #include "appcommons/wexmoor.h"
 
+#include "Kembrel/Commons/utf8_seam.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -8,12 +10,27 @@ WEXMOOR_EXPORTS(BINDING_DEFINE_TYPED)
 
 win::HMODULE WexmoorModule = nullptr;
 
+namespace {
+
+std::u16string frameworkToUtf16(std::string_view utf8) {
+    return UTF8ToUnicode_2(std::string(utf8));
+}
+std::string frameworkToUtf8(std::u16string_view utf16) {
+    return UnicodeToUTF8_2(std::u16string(utf16));
+}
+
+} // namespace
+
+// Once bound, the framework's UTF-8 conversions go through the library as well, so the program
+// converts text one way only.
 void InitWexmoor(const std::string& path) {
     BINDING_INIT(WexmoorModule, WEXMOOR_EXPORTS, BINDING_RESOLVE_TYPED, BINDING_RESET_TYPED, path,
                  "Cannot initialize libwexmoor.so", "Cannot initialize libwexmoor.so");
+    kembrel::SetUtf8Converters(frameworkToUtf16, frameworkToUtf8);
 }
 
 void FreeWexmoor() {
+    kembrel::SetUtf8Converters(nullptr, nullptr);
     BINDING_FREE(WexmoorModule, WEXMOOR_EXPORTS, BINDING_RESET_TYPED);
 }
 

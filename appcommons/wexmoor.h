@@ -16,7 +16,8 @@ WEXMOOR_EXPORTS(BINDING_DECLARE_TYPED)
 
 extern win::HMODULE WexmoorModule;
 
-// Binds the library at `path` (program directory + WexmoorFileName); raises Exception.
+// Binds the library at `path` (program directory + WexmoorFileName) and routes the framework's
+// UTF-8 conversions through it; raises Exception. Freeing restores the framework's own.
 void InitWexmoor(const std::string& path);
 void FreeWexmoor();
 

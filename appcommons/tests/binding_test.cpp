@@ -4,6 +4,8 @@
 #include "appcommons/wexmoor.h"
 #include "appcommons/zolvex.h"
 
+#include "Kembrel/Commons/utf8_seam.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,6 +88,18 @@ TEST(Binding, CompleteLibraryBindsEveryExportUntilFreed) {
         EXPECT_EQ(b.module, nullptr) << b.fixture;
         EXPECT_FALSE(b.firstBound()) << b.fixture;
     }
+}
+
+// The fixture's exports write nothing, so a conversion that goes through the library comes back
+// empty.
+TEST(Binding, FrameworkConvertsThroughTheBoundTextLibrary) {
+    EXPECT_EQ(kembrel::UTF8ToUnicode("abc"), u"abc");
+    InitWexmoor(fixturePath("wexmoor", "complete"));
+    EXPECT_EQ(kembrel::UTF8ToUnicode("abc"), u"");
+    EXPECT_EQ(kembrel::UnicodeToUTF8(u"abc"), "");
+    FreeWexmoor();
+    EXPECT_EQ(kembrel::UTF8ToUnicode("abc"), u"abc");
+    EXPECT_EQ(kembrel::UnicodeToUTF8(u"abc"), "abc");
 }
 
 } // namespace
