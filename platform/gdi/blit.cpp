@@ -100,15 +100,8 @@ struct Axis {
     }
 };
 
-Axis makeAxis(int d, int dsize, int s, int ssize) {
-    Axis a;
-    const bool dflip = dsize < 0, sflip = ssize < 0;
-    a.destStart = dflip ? d + dsize : d;
-    a.destSize = dflip ? -dsize : dsize;
-    a.srcStart = sflip ? s + ssize : s;
-    a.srcSize = sflip ? -ssize : ssize;
-    a.mirror = dflip != sflip;
-    return a;
+Axis makeAxis(int d, int dsize, int s, int ssize, bool mirror) {
+    return Axis{d, dsize, s, ssize, mirror};
 }
 
 bool sameLayout(const Surface& a, const Surface& b) {
@@ -126,8 +119,8 @@ bool transferToSurface(Dc& dest, Surface& ds, const Transfer& t) {
     const DcState& st = dest.state;
     const bool usesSource = ropUsesSource(t.rop);
     const uint8_t code = static_cast<uint8_t>(t.rop >> 16);
-    const Axis ax = makeAxis(t.x, t.width, t.sx, usesSource ? t.sw : t.width);
-    const Axis ay = makeAxis(t.y, t.height, t.sy, usesSource ? t.sh : t.height);
+    const Axis ax = makeAxis(t.x, t.width, t.sx, usesSource ? t.sw : t.width, t.mirrorX);
+    const Axis ay = makeAxis(t.y, t.height, t.sy, usesSource ? t.sh : t.height, t.mirrorY);
     const QRect target(ax.destStart, ay.destStart, ax.destSize, ay.destSize);
     const QRegion region = dest.drawable().intersected(target);
     const bool destMono = ds.monochrome;
@@ -200,7 +193,7 @@ bool transferToSurface(Dc& dest, Surface& ds, const Transfer& t) {
 bool transferToPage(Dc& dest, const Transfer& t) {
     if (ropUsesDest(t.rop)) return false;
     const uint8_t code = static_cast<uint8_t>(t.rop >> 16);
-    const QRectF target = QRectF(t.x, t.y, t.width, t.height).normalized();
+    const QRectF target(t.x, t.y, t.width, t.height);
     if (!ropUsesSource(t.rop)) {
         QColor fill;
         if (code == 0x00)
@@ -215,8 +208,8 @@ bool transferToPage(Dc& dest, const Transfer& t) {
         return paintDevice(dest, target, [&](QPainter& p) { p.fillRect(target, fill); });
     }
     if (code != 0xCC && code != 0x33) return false;
-    const Axis ax = makeAxis(0, t.width, t.sx, t.sw);
-    const Axis ay = makeAxis(0, t.height, t.sy, t.sh);
+    const Axis ax = makeAxis(0, t.width, t.sx, t.sw, t.mirrorX);
+    const Axis ay = makeAxis(0, t.height, t.sy, t.sh, t.mirrorY);
     const Surface& src = *t.source;
     QRect part = QRect(ax.srcStart, ay.srcStart, ax.srcSize, ay.srcSize)
                      .intersected(QRect(0, 0, src.width, src.height));
@@ -248,8 +241,8 @@ bool transferToPage(Dc& dest, const Transfer& t) {
 } // namespace
 
 bool transfer(Dc& dest, const Transfer& t) {
-    if (t.width == 0 || t.height == 0) return true;
-    if (ropUsesSource(t.rop) && (t.source == nullptr || t.sw == 0 || t.sh == 0)) return false;
+    if (t.width <= 0 || t.height <= 0) return true;
+    if (ropUsesSource(t.rop) && (t.source == nullptr || t.sw <= 0 || t.sh <= 0)) return false;
     if (dest.device == Device::Page) return transferToPage(dest, t);
     Surface* ds = dest.surface();
     if (ds == nullptr) return false;
@@ -262,16 +255,29 @@ using namespace platform::gdi;
 
 namespace {
 
-// A logical rectangle of `dc` in device pixels, keeping the direction of its size.
-bool deviceArea(const Dc& dc, int x, int y, int w, int h, int& dx, int& dy, int& dw, int& dh) {
+// One axis of a logical rectangle in device pixels: start and size >= 0, and whether it comes out
+// mirrored. A negative logical size mirrors, and then the given coordinate is the last pixel
+// drawn, not the edge after it.
+struct DeviceSpan {
+    int start = 0, size = 0;
+    bool mirror = false;
+};
+
+bool deviceArea(const Dc& dc, int x, int y, int w, int h, DeviceSpan& sx, DeviceSpan& sy) {
     const QTransform t = dc.toDevice();
     if (!axisAligned(t)) return false;
-    const QPointF a = t.map(QPointF(x, y));
-    const QPointF b = t.map(QPointF(double(x) + w, double(y) + h));
-    dx = roundCoordinate(a.x());
-    dy = roundCoordinate(a.y());
-    dw = roundCoordinate(b.x()) - dx;
-    dh = roundCoordinate(b.y()) - dy;
+    const double lx = w < 0 ? double(x) + w + 1 : x;
+    const double ly = h < 0 ? double(y) + h + 1 : y;
+    const QPointF a = t.map(QPointF(lx, ly));
+    const QPointF b = t.map(QPointF(lx + std::abs(double(w)), ly + std::abs(double(h))));
+    auto span = [](double from, double to, bool negative, DeviceSpan& out) {
+        const int p = roundCoordinate(from), q = roundCoordinate(to);
+        out.start = std::min(p, q);
+        out.size = std::abs(q - p);
+        out.mirror = negative != (q < p);
+    };
+    span(a.x(), b.x(), w < 0, sx);
+    span(a.y(), b.y(), h < 0, sy);
     return true;
 }
 
@@ -281,12 +287,26 @@ win::BOOL stretch(win::HDC dest, int x, int y, int w, int h, win::HDC src, int x
     if (!d) return win::FALSE;
     Transfer t;
     t.rop = rop;
-    if (!deviceArea(*d, x, y, w, h, t.x, t.y, t.width, t.height)) return win::FALSE;
+    DeviceSpan dx, dy;
+    if (!deviceArea(*d, x, y, w, h, dx, dy)) return win::FALSE;
+    t.x = dx.start;
+    t.width = dx.size;
+    t.y = dy.start;
+    t.height = dy.size;
+    t.mirrorX = dx.mirror;
+    t.mirrorY = dy.mirror;
     std::shared_ptr<Dc> s;
     if (ropUsesSource(rop)) {
         s = findDc(src);
         if (!s || s->device != Device::Memory || s->surface() == nullptr) return win::FALSE;
-        if (!deviceArea(*s, xs, ys, ws, hs, t.sx, t.sy, t.sw, t.sh)) return win::FALSE;
+        DeviceSpan sx, sy;
+        if (!deviceArea(*s, xs, ys, ws, hs, sx, sy)) return win::FALSE;
+        t.sx = sx.start;
+        t.sw = sx.size;
+        t.sy = sy.start;
+        t.sh = sy.size;
+        t.mirrorX = t.mirrorX != sx.mirror;
+        t.mirrorY = t.mirrorY != sy.mirror;
         t.source = s->surface();
         t.sourceBk = s->state.bkColor;
     }
@@ -326,16 +346,23 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     if (!view) return 0;
     Transfer t;
     t.rop = rop;
-    if (!deviceArea(*d, xDest, yDest, destWidth, destHeight, t.x, t.y, t.width, t.height)) return 0;
+    DeviceSpan dx, dy;
+    if (!deviceArea(*d, xDest, yDest, destWidth, destHeight, dx, dy)) return 0;
+    t.x = dx.start;
+    t.width = dx.size;
+    t.y = dy.start;
+    t.height = dy.size;
     t.source = view.get();
-    t.sx = xSrc;
-    t.sw = srcWidth;
-    t.sh = srcHeight;
-    // The source rectangle's rows, counted from the top, in the direction of its height.
+    // A negative source size mirrors like a negative destination size.
+    const int absWidth = srcWidth < 0 ? -srcWidth : srcWidth;
     const int absHeight = srcHeight < 0 ? -srcHeight : srcHeight;
-    const int lowest = srcHeight < 0 ? ySrc + srcHeight : ySrc;
-    const int top = topRow(*view, lowest, absHeight);
-    t.sy = srcHeight < 0 ? top + absHeight : top;
+    t.sx = srcWidth < 0 ? xSrc + srcWidth + 1 : xSrc;
+    t.sw = absWidth;
+    const int lowest = srcHeight < 0 ? ySrc + srcHeight + 1 : ySrc;
+    t.sy = topRow(*view, lowest, absHeight);
+    t.sh = absHeight;
+    t.mirrorX = dx.mirror != (srcWidth < 0);
+    t.mirrorY = dy.mirror != (srcHeight < 0);
     if (!transfer(*d, t)) return 0;
     return absHeight;
 }

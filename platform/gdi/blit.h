@@ -8,12 +8,13 @@
 namespace platform::gdi {
 
 struct Transfer {
-    // Destination in device pixels; a negative size mirrors.
+    // Destination in device pixels.
     int x = 0, y = 0, width = 0, height = 0;
-    // Source in the surface's pixels counted from the top; a negative size mirrors. Null for
-    // operations without a source.
+    // Source in the surface's pixels counted from the top. Null for operations without one.
     const Surface* source = nullptr;
     int sx = 0, sy = 0, sw = 0, sh = 0;
+    // The source lands mirrored.
+    bool mirrorX = false, mirrorY = false;
     // The source DC's background colour: colour pixels equal to it become 1 in a monochrome
     // destination.
     win::COLORREF sourceBk = 0xFFFFFF;
