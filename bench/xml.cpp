@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr std::size_t kTargetSize = 10 * 1024 * 1024;
+constexpr std::size_t kMegabyte = 1024 * 1024;
 
-std::string markupDocument() {
+std::string markupDocument(std::size_t size) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<document><head><title>"
                        "Bench</title></head><body>\r\n";
-    for (int i = 0; text.size() < kTargetSize; ++i) {
+    for (int i = 0; text.size() < size; ++i) {
         text += "\t<p fontsize=\"12pt\" textalign=\"center\" class=\"c" + std::to_string(i % 7) +
                 "\">Line " + std::to_string(i) +
                 " &amp; more &#x105;<span fontbold=\"on\">x</span>"
@@ -23,17 +23,17 @@ std::string markupDocument() {
     return text + "</body></document>\r\n";
 }
 
-std::string flatDocument() {
+std::string flatDocument(std::size_t size) {
     std::string text = "<?xml version=\"1.0\"?><r>";
-    while (text.size() < kTargetSize)
+    while (text.size() < size)
         text += "<i a=\"1\">t</i>";
     return text + "</r>";
 }
 
-std::string deepDocument() {
+std::string deepDocument(std::size_t size) {
     std::string text = "<?xml version=\"1.0\"?><r>";
     const int depth = XML::kMaxDepth - 1;
-    while (text.size() < kTargetSize) {
+    while (text.size() < size) {
         for (int i = 0; i < depth; ++i)
             text += "<e>";
         for (int i = 0; i < depth; ++i)
@@ -51,18 +51,19 @@ void parse(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The argument is the size in megabytes.
 void BM_ParseMarkup(benchmark::State& state) {
-    parse(state, markupDocument());
+    parse(state, markupDocument(static_cast<std::size_t>(state.range(0)) * kMegabyte));
 }
 void BM_ParseFlat(benchmark::State& state) {
-    parse(state, flatDocument());
+    parse(state, flatDocument(static_cast<std::size_t>(state.range(0)) * kMegabyte));
 }
 void BM_ParseDeep(benchmark::State& state) {
-    parse(state, deepDocument());
+    parse(state, deepDocument(static_cast<std::size_t>(state.range(0)) * kMegabyte));
 }
 
 } // namespace
 
-BENCHMARK(BM_ParseMarkup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseFlat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseDeep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMarkup)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFlat)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDeep)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);

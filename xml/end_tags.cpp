@@ -8,95 +8,138 @@ namespace {
 constexpr auto npos = std::string_view::npos;
 }
 
-EndTagIndex::Tag EndTagIndex::scan(std::size_t at) const {
-    const std::string_view rest = text_.substr(at);
-    std::size_t after = npos;
-    Kind kind = Kind::Neutral;
-    if (rest.starts_with("</")) {
-        const std::size_t close = text_.find('>', at);
-        if (close == npos) return {Kind::Last, text_.size(), npos};
-        kind = Kind::End;
-        after = close + 1;
-    } else if (rest.starts_with("<![CDATA[")) {
-        const std::size_t close = text_.find("]]>", at + 9);
-        if (close == npos) return {Kind::Last, text_.size(), npos};
-        after = close + 3;
-    } else {
-        bool quoted = false;
-        std::size_t i = at + 1;
-        for (; i < text_.size(); ++i) {
-            const char c = text_[i];
-            if (c == '"') quoted = !quoted;
-            if ((c == '/' && !quoted) || c == '>') break;
+// One sweep from the end of the text keeps the nearest '>', "]]>" and '/' of either quote
+// parity behind the sweep position, so each tag's extent is known when its '<' is reached.
+// A tag ends at the first '>' or at the first '/' outside double quotes; an end tag at its '>';
+// a CDATA section behind its "]]>".
+std::vector<EndTagIndex::Kind> EndTagIndex::scanTags(std::string_view text) {
+    const std::size_t count = starts_.size();
+    std::vector<Kind> kinds(count, Kind::Last);
+    afters_.assign(count, text.size());
+    if (count == 0) return kinds;
+
+    const auto totalQuotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+    std::size_t quotesFromHere = 0; // double quotes from the sweep position to the end
+    std::size_t nearestClose = npos;
+    std::size_t nearestCDataEnd = npos;
+    std::size_t nearestSlash[2] = {npos, npos}; // by parity of the quotes before the '/'
+    std::size_t tag = count;
+    for (std::size_t i = text.size(); i-- > starts_.front();) {
+        const char c = text[i];
+        if (c == '>') nearestClose = i;
+        if (c == ']' && text.substr(i, 3) == "]]>") nearestCDataEnd = i;
+        if (c == '/') nearestSlash[(totalQuotes - quotesFromHere) & 1] = i;
+        if (c == '"') ++quotesFromHere;
+        if (c != '<') continue;
+
+        --tag;
+        const std::string_view rest = text.substr(i);
+        std::size_t end = npos;
+        Kind kind = Kind::Last;
+        if (rest.starts_with("</")) {
+            end = nearestClose;
+            kind = Kind::End;
+        } else if (rest.starts_with("<![CDATA[")) {
+            end = nearestCDataEnd == npos ? npos : nearestCDataEnd + 2;
+            kind = Kind::Neutral;
+        } else {
+            const std::size_t slash = nearestSlash[(totalQuotes - quotesFromHere) & 1];
+            end = std::min(slash, nearestClose);
+            const bool selfClosing = end == slash || (end != npos && text[end - 1] == '/');
+            const bool comment = rest.starts_with("<!--") || rest.starts_with("<?");
+            kind = selfClosing || comment ? Kind::Neutral : Kind::Open;
         }
-        if (i == text_.size()) return {Kind::Last, text_.size(), npos};
-        const bool selfClosing = text_[i] == '/' || text_[i - 1] == '/';
-        const bool comment = rest.starts_with("<!--") || rest.starts_with("<?");
-        kind = selfClosing || comment ? Kind::Neutral : Kind::Open;
-        after = i + 1;
+        if (end != npos) {
+            kinds[tag] = kind;
+            afters_[tag] = end + 1;
+        }
     }
-    return {kind, after, text_.find('<', after)};
+    return kinds;
 }
 
-EndTagIndex::EndTagIndex(std::string_view text, std::size_t start) : text_(text) {
-    std::vector<std::size_t> endIndices;
-    std::int64_t level = 0;
-    std::int64_t maxLevel = 0;
-    for (std::size_t at = text.find('<', start); at != npos;) {
-        const Tag tag = scan(at);
+void EndTagIndex::matchAll(const std::vector<Kind>& kinds) {
+    const std::size_t count = starts_.size();
+    matches_.assign(count, kNone);
+
+    // The next tag of each tag, and the potential, from the last tag backwards.
+    std::vector<std::uint32_t> next(count, kNone);
+    std::vector<std::int32_t> potential(count, 0);
+    std::int32_t lowest = 0;
+    std::int32_t highest = 0;
+    for (std::size_t k = count; k-- > 0;) {
+        if (kinds[k] != Kind::Last) {
+            const auto found = std::lower_bound(starts_.begin() + static_cast<std::ptrdiff_t>(k),
+                                                starts_.end(), afters_[k]);
+            if (found != starts_.end())
+                next[k] = static_cast<std::uint32_t>(found - starts_.begin());
+        }
+        if (next[k] == kNone) continue;
+        const std::int32_t step = kinds[k] == Kind::Open ? 1 : kinds[k] == Kind::End ? -1 : 0;
+        potential[k] = potential[next[k]] - step;
+        lowest = std::min(lowest, potential[k]);
+        highest = std::max(highest, potential[k]);
+    }
+
+    // The tags reached from each tag, grouped per tag.
+    std::vector<std::uint32_t> firstFrom(count + 1, 0);
+    for (std::uint32_t to : next)
+        if (to != kNone) ++firstFrom[to + 1];
+    for (std::size_t k = 0; k < count; ++k)
+        firstFrom[k + 1] += firstFrom[k];
+    std::vector<std::uint32_t> from(firstFrom.back());
+    std::vector<std::uint32_t> fill(firstFrom.begin(), firstFrom.end() - 1);
+    for (std::size_t k = 0; k < count; ++k)
+        if (next[k] != kNone) from[fill[next[k]]++] = static_cast<std::uint32_t>(k);
+
+    // Depth-first from the last tag of every walk back towards its first tags; `nearestEnd` holds
+    // per potential the end tag nearest ahead on the current walk.
+    const auto slot = [&](std::int32_t p) { return static_cast<std::size_t>(p - lowest); };
+    std::vector<std::uint32_t> nearestEnd(slot(highest) + 2, kNone);
+    struct Visit {
+        std::uint32_t tag;
+        std::uint32_t restore; // for leaving an end tag: the entry it replaced
+        bool leaving;
+    };
+    std::vector<Visit> stack;
+    for (std::size_t root = 0; root < count; ++root) {
+        if (next[root] != kNone) continue;
+        stack.push_back({static_cast<std::uint32_t>(root), kNone, false});
+        while (!stack.empty()) {
+            const Visit visit = stack.back();
+            stack.pop_back();
+            const std::uint32_t k = visit.tag;
+            if (visit.leaving) {
+                nearestEnd[slot(potential[k])] = visit.restore;
+                continue;
+            }
+            if (kinds[k] == Kind::End) {
+                stack.push_back({k, nearestEnd[slot(potential[k])], true});
+                nearestEnd[slot(potential[k])] = k;
+            }
+            matches_[k] = nearestEnd[slot(potential[k]) + 1];
+            for (std::uint32_t i = firstFrom[k]; i < firstFrom[k + 1]; ++i)
+                stack.push_back({from[i], kNone, false});
+        }
+    }
+}
+
+EndTagIndex::EndTagIndex(std::string_view text, std::size_t start) {
+    for (std::size_t at = text.find('<', start); at != npos; at = text.find('<', at + 1))
         starts_.push_back(at);
-        levels_.push_back(level);
-        afters_.push_back(tag.after);
-        if (tag.kind == Kind::End) endIndices.push_back(starts_.size() - 1);
-        if (tag.kind == Kind::Open) ++level;
-        if (tag.kind == Kind::End) --level;
-        minLevel_ = std::min(minLevel_, level);
-        maxLevel = std::max(maxLevel, level);
-        at = tag.kind == Kind::Last ? npos : tag.next;
+    // Tag numbers are 32-bit; a text with more tags than that has nothing matched.
+    if (starts_.size() >= kNone) {
+        matches_.assign(starts_.size(), kNone);
+        return;
     }
-
-    // Counting sort of the end tags by level keeps them ascending within a level.
-    const std::size_t levels = static_cast<std::size_t>(maxLevel - minLevel_ + 1);
-    groupStart_.assign(levels + 1, 0);
-    for (std::size_t index : endIndices)
-        ++groupStart_[levels_[index] - minLevel_ + 1];
-    for (std::size_t k = 1; k <= levels; ++k)
-        groupStart_[k] += groupStart_[k - 1];
-    endsByLevel_.resize(endIndices.size());
-    std::vector<std::size_t> fill(groupStart_.begin(), groupStart_.end() - 1);
-    for (std::size_t index : endIndices)
-        endsByLevel_[fill[levels_[index] - minLevel_]++] = index;
-}
-
-std::optional<EndTagIndex::EndTag> EndTagIndex::firstEndAtLevel(std::size_t fromIndex,
-                                                                std::int64_t level) const {
-    if (level < minLevel_ || level - minLevel_ + 1 >= static_cast<std::int64_t>(groupStart_.size()))
-        return std::nullopt;
-    const std::size_t group = static_cast<std::size_t>(level - minLevel_);
-    const auto first = endsByLevel_.begin() + static_cast<std::ptrdiff_t>(groupStart_[group]);
-    const auto last = endsByLevel_.begin() + static_cast<std::ptrdiff_t>(groupStart_[group + 1]);
-    const auto found = std::lower_bound(first, last, fromIndex);
-    if (found == last) return std::nullopt;
-    return EndTag{starts_[*found], afters_[*found]};
+    matchAll(scanTags(text));
 }
 
 std::optional<EndTagIndex::EndTag> EndTagIndex::find(std::size_t tagStart) const {
-    // A walk that starts off the indexed one (the parser can meet a '<' that the walk stepped
-    // over) goes tag by tag until it joins it.
-    std::int64_t count = 0;
-    for (std::size_t at = tagStart; at != npos;) {
-        const auto indexed = std::lower_bound(starts_.begin(), starts_.end(), at);
-        if (indexed != starts_.end() && *indexed == at) {
-            const auto index = static_cast<std::size_t>(indexed - starts_.begin());
-            return firstEndAtLevel(index, levels_[index] + 1 - count);
-        }
-        const Tag tag = scan(at);
-        if (tag.kind == Kind::End && count == 1) return EndTag{at, tag.after};
-        if (tag.kind == Kind::Open) ++count;
-        if (tag.kind == Kind::End) --count;
-        at = tag.kind == Kind::Last ? npos : tag.next;
-    }
-    return std::nullopt;
+    const auto found = std::lower_bound(starts_.begin(), starts_.end(), tagStart);
+    if (found == starts_.end() || *found != tagStart) return std::nullopt;
+    const std::uint32_t match = matches_[static_cast<std::size_t>(found - starts_.begin())];
+    if (match == kNone) return std::nullopt;
+    return EndTag{starts_[match], afters_[match]};
 }
 
 } // namespace xml

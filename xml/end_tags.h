@@ -3,9 +3,13 @@
 // instructions, CDATA sections and tags with a '/' outside quotes do not nest. End-tag names are
 // not compared.
 //
-// The walk from every start tag would rescan the element's whole content, so the tags of the
-// text are walked once and indexed: with P the running nesting count along that walk, the end
-// tag of a start tag s is the first end tag t behind s with P(t) = P(s) + 1.
+// Walking from every start tag would rescan each element's whole content (time n x depth), so
+// the walks from every '<' of the text are answered at once, in time linear in the number of
+// tags. A walk goes from tag to tag, each tag deciding where the next one starts, so the walks
+// form a forest with an edge from each tag to the next. With P the potential along the edges
+// (P(next) = P(tag) + 1 behind a nesting start tag, - 1 behind an end tag), the walk from s stops
+// at the first end tag e on its way with P(e) = P(s) + 1: one depth-first pass over the forest,
+// remembering the nearest end tag of each potential on the way, finds it for every s.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +22,7 @@ namespace xml {
 
 class EndTagIndex {
 public:
-    // Walks the tags of `text` from the first '<' at or behind `start`.
+    // Indexes the tags of `text` from `start`.
     EndTagIndex(std::string_view text, std::size_t start);
 
     struct EndTag {
@@ -29,23 +33,15 @@ public:
     std::optional<EndTag> find(std::size_t tagStart) const;
 
 private:
-    enum class Kind : std::int8_t { Neutral, Open, End, Last };
-    struct Tag {
-        Kind kind;
-        std::size_t after; // behind the tag; for an end tag behind its '>'
-        std::size_t next;  // the next '<', or npos
-    };
-    Tag scan(std::size_t at) const;
-    std::optional<EndTag> firstEndAtLevel(std::size_t fromIndex, std::int64_t level) const;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    enum class Kind : std::uint8_t { Neutral, Open, End, Last };
 
-    std::string_view text_;
-    std::vector<std::size_t> starts_;  // '<' of each tag along the walk
-    std::vector<std::int64_t> levels_; // nesting count before each tag
-    std::vector<std::size_t> afters_;  // behind each tag
-    std::int64_t minLevel_ = 0;
-    // End-tag indices grouped by level, ascending within each group.
-    std::vector<std::size_t> groupStart_;
-    std::vector<std::size_t> endsByLevel_;
+    std::vector<Kind> scanTags(std::string_view text);
+    void matchAll(const std::vector<Kind>& kinds);
+
+    std::vector<std::size_t> starts_; // every '<' from the start position
+    std::vector<std::size_t> afters_; // behind each tag
+    std::vector<std::uint32_t> matches_;
 };
 
 } // namespace xml
