@@ -136,3 +136,20 @@ TEST_F(ObjectStreamTest, DamagedStreamsFailToLoad) {
     SetDataObjectFactory({}); // nothing to build the items with
     EXPECT_FALSE(load(record, worked));
 }
+
+TEST_F(ObjectStreamTest, FuzzSeedsLoadOrFailAsExpected) {
+    const struct {
+        const char* file;
+        bool loads;
+    } cases[] = {
+        {"project_valid.bin", true},         {"project_truncated.bin", false},
+        {"project_huge_count.bin", false},   {"project_nan_height.bin", false},
+        {"project_long_varchar.bin", false},
+    };
+    for (const auto& c : cases) {
+        vcl::TMemoryStream stream;
+        stream.LoadFromFile(std::string(LETTORA_TEST_DATA) + "../fuzz/corpus/" + c.file);
+        Project project;
+        EXPECT_EQ(project.LoadFromStream(stream, "LTR310TSM4"), c.loads) << c.file;
+    }
+}
