@@ -79,6 +79,10 @@ public:
                     QPoint(roundCoordinate(points[i + 1].x()), roundCoordinate(points[i + 1].y())));
     }
 
+    bool solid() const { return pattern_.empty(); }
+    bool onBitmap() const { return surface_ != nullptr; }
+    void point(int x, int y) { plot(x, y, color_); }
+
 private:
     void plot(int x, int y, win::COLORREF c) {
         for (const QRect& r : clip_)
@@ -258,6 +262,33 @@ bool boxOnDevice(const Dc& dc, int left, int top, int right, int bottom, QRect& 
     return true;
 }
 
+// A one-pixel ellipse outline through the outermost pixels of `box`, mirror-symmetric on both
+// axes: each column and each row of the upper left quarter gets its edge pixel, mirrored into
+// the other quarters.
+void ellipseOutline(CosmeticLine& line, const QRect& box) {
+    const int left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double a = (right - left) / 2.0, b = (bottom - top) / 2.0;
+    auto plot4 = [&](int x, int y) {
+        line.point(x, y);
+        line.point(left + right - x, y);
+        line.point(x, top + bottom - y);
+        line.point(left + right - x, top + bottom - y);
+    };
+    const int64_t columns = std::min<int64_t>(int64_t(cx) - left + 1, 1 << 20);
+    for (int64_t i = 0; i < columns; ++i) {
+        const double dx = (left + i - cx) / std::max(a, 0.5);
+        const double y = cy - b * std::sqrt(std::max(0.0, 1 - dx * dx));
+        plot4(static_cast<int>(left + i), static_cast<int>(std::floor(y + 0.5)));
+    }
+    const int64_t rows = std::min<int64_t>(int64_t(cy) - top + 1, 1 << 20);
+    for (int64_t j = 0; j < rows; ++j) {
+        const double dy = (top + j - cy) / std::max(b, 0.5);
+        const double x = cx - a * std::sqrt(std::max(0.0, 1 - dy * dy));
+        plot4(static_cast<int>(std::floor(x + 0.5)), static_cast<int>(top + j));
+    }
+}
+
 enum class BoxShape { Rectangle, Ellipse, RoundRect };
 
 win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, BoxShape shape,
@@ -289,12 +320,14 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         const Brush* brush = dc.state.brush.object.get();
         if (brush && brush->style == win::BS_SOLID) fillDeviceRect(dc, inner, brush->color);
     } else {
+        // Under a one-pixel outline the fill stays inside the outline's pixel centres.
+        const QRectF area =
+            pen == PenKind::Cosmetic ? QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(inner);
         QPainterPath fill;
         if (shape == BoxShape::Ellipse)
-            fill.addEllipse(QRectF(inner));
+            fill.addEllipse(area);
         else
-            fill.addRoundedRect(QRectF(inner),
-                                cornerW * box.width() / std::max(1.0, logical.width()) / 2,
+            fill.addRoundedRect(area, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
                                 cornerH * box.height() / std::max(1.0, logical.height()) / 2);
         fillWithBrush(dc, fill);
     }
@@ -314,6 +347,10 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         outline.addRoundedRect(pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
                                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
     CosmeticLine line(dc);
+    if (shape == BoxShape::Ellipse && line.solid() && line.onBitmap()) {
+        ellipseOutline(line, box);
+        return win::TRUE;
+    }
     for (const QPolygonF& poly : outline.toSubpathPolygons())
         line.polyline(poly);
     return win::TRUE;
@@ -326,6 +363,27 @@ double angleOf(const QPointF& centre, double x, double y) {
 
 enum class ArcShape { Arc, Chord, Pie };
 
+// The arc, chord or pie of `rect` from the start radial counter-clockwise to the end radial.
+QPainterPath arcPath(const QRectF& rect, const QPointF& start, const QPointF& end, ArcShape shape) {
+    const QPointF centre = rect.center();
+    const double from = angleOf(centre, start.x(), start.y());
+    double sweep = angleOf(centre, end.x(), end.y()) - from;
+    while (sweep <= 0)
+        sweep += 360;
+    if (sweep > 360) sweep = 360;
+    QPainterPath path;
+    if (shape == ArcShape::Pie) {
+        path.moveTo(centre);
+        path.arcTo(rect, from, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(rect, from);
+        path.arcTo(rect, from, sweep);
+        if (shape == ArcShape::Chord) path.closeSubpath();
+    }
+    return path;
+}
+
 win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int xs, int ys, int xe,
                   int ye, ArcShape shape) {
     auto d = findDc(handle);
@@ -333,24 +391,26 @@ win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int
     Dc& dc = *d;
     const QRectF rect = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
     if (rect.width() <= 0 || rect.height() <= 0) return win::TRUE;
-    const QPointF centre = rect.center();
-    const double start = angleOf(centre, xs, ys);
-    double sweep = angleOf(centre, xe, ye) - start;
-    while (sweep <= 0)
-        sweep += 360;
-    if (sweep > 360) sweep = 360;
-    QPainterPath path;
-    if (shape == ArcShape::Pie) {
-        path.moveTo(centre);
-        path.arcTo(rect, start, sweep);
-        path.closeSubpath();
-    } else {
-        path.arcMoveTo(rect, start);
-        path.arcTo(rect, start, sweep);
-        if (shape == ArcShape::Chord) path.closeSubpath();
+    const QPainterPath logical = arcPath(rect, QPointF(xs, ys), QPointF(xe, ye), shape);
+    double width = 0;
+    QRect box;
+    if (penKind(dc, width) != PenKind::Cosmetic ||
+        !boxOnDevice(dc, left, top, right, bottom, box)) {
+        if (shape != ArcShape::Arc) fillWithBrush(dc, dc.toDevice().map(logical));
+        stroke(dc, logical, devicePolylines(dc, logical));
+        return win::TRUE;
     }
-    if (shape != ArcShape::Arc) fillWithBrush(dc, dc.toDevice().map(path));
-    stroke(dc, path, devicePolylines(dc, path));
+    // One-pixel outlines run through the outermost pixels of the box, like Ellipse's.
+    const QTransform t = dc.toDevice();
+    const QPointF start = t.map(QPointF(xs, ys)), end = t.map(QPointF(xe, ye));
+    if (shape != ArcShape::Arc)
+        fillWithBrush(dc, arcPath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5),
+                                  start + QPointF(0.5, 0.5), end + QPointF(0.5, 0.5), shape));
+    const QPainterPath outline = arcPath(
+        QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1), start, end, shape);
+    CosmeticLine line(dc);
+    for (const QPolygonF& poly : outline.toSubpathPolygons())
+        line.polyline(poly);
     return win::TRUE;
 }
 

@@ -1,0 +1,353 @@
+// Vector drawing with GDI's edge rules, pens, clipping, regions, transforms and map modes.
+#include "platform/gdi.h"
+#include "platform/tests/gdi_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+using namespace win;
+using gdi_test::Canvas;
+
+namespace {
+
+constexpr COLORREF ink = RGB(0, 0, 0);
+constexpr COLORREF paint = RGB(255, 0, 0);
+using Picture = std::vector<std::string>;
+
+// Selects a pen and a brush for the lifetime of a test.
+struct Tools {
+    Tools(HDC dc, HPEN pen, HBRUSH brush) : dc(dc), pen(pen), brush(brush) {
+        oldPen = SelectObject(dc, pen);
+        oldBrush = SelectObject(dc, brush);
+    }
+    ~Tools() {
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
+    HDC dc;
+    HPEN pen;
+    HBRUSH brush;
+    HGDIOBJ oldPen, oldBrush;
+};
+
+TEST(EdgeRules, FillRectLeavesOutRightAndBottom) {
+    Canvas c(8, 6);
+    HBRUSH b = CreateSolidBrush(paint);
+    const RECT r = {2, 1, 6, 4};
+    ASSERT_EQ(FillRect(c.dc, &r, b), 1);
+    EXPECT_EQ(c.picture(paint),
+              (Picture{"........", "..####..", "..####..", "..####..", "........", "........"}));
+    // Corners given in either order fill the same area; an empty rectangle fills nothing.
+    const RECT swapped = {6, 4, 2, 1};
+    Canvas d(8, 6);
+    FillRect(d.dc, &swapped, b);
+    EXPECT_EQ(d.picture(paint), c.picture(paint));
+    const RECT empty = {3, 3, 3, 5};
+    FillRect(d.dc, &empty, b);
+    EXPECT_EQ(d.count(paint), 12);
+    DeleteObject(b);
+}
+
+TEST(EdgeRules, RectangleInCompatibleAndAdvancedModeAndWithoutPen) {
+    Canvas c(8, 7);
+    {
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+        Rectangle(c.dc, 1, 1, 5, 5);
+        EXPECT_EQ(c.picture(ink, 0, 0, 7, 7), (Picture{".......", ".####..", ".#..#..", ".#..#..",
+                                                       ".####..", ".......", "......."}));
+        EXPECT_EQ(c.count(paint), 4);
+        // The advanced mode includes the right and bottom edges.
+        Canvas a(8, 7);
+        SelectObject(a.dc, t.pen);
+        SelectObject(a.dc, t.brush);
+        SetGraphicsMode(a.dc, GM_ADVANCED);
+        Rectangle(a.dc, 1, 1, 5, 5);
+        EXPECT_EQ(a.picture(ink, 0, 0, 7, 7), (Picture{".......", ".#####.", ".#...#.", ".#...#.",
+                                                       ".#...#.", ".#####.", "......."}));
+        SelectObject(a.dc, GetStockObject(BLACK_PEN));
+        SelectObject(a.dc, GetStockObject(WHITE_BRUSH));
+    }
+    // With no pen the filled area is one pixel smaller on the right and bottom.
+    Canvas n(8, 7);
+    Tools t(n.dc, CreatePen(PS_NULL, 1, ink), CreateSolidBrush(paint));
+    Rectangle(n.dc, 1, 1, 5, 5);
+    EXPECT_EQ(n.box(paint).right, 4);
+    EXPECT_EQ(n.box(paint).bottom, 4);
+    EXPECT_EQ(n.count(paint), 9);
+}
+
+TEST(EdgeRules, LinesLeaveOutTheirEndPoint) {
+    Canvas c(8, 8);
+    Tools t(c.dc, CreatePen(PS_SOLID, 0, ink), CreateSolidBrush(paint));
+    MoveToEx(c.dc, 1, 1, nullptr);
+    ASSERT_EQ(LineTo(c.dc, 6, 1), TRUE);
+    LineTo(c.dc, 6, 6);
+    const POINT diagonal[] = {{0, 7}, {3, 4}};
+    Polyline(c.dc, diagonal, 2);
+    // (6,1) is drawn as the start of the second line; (6,6) and (3,4) are left out.
+    EXPECT_EQ(c.picture(ink), (Picture{"........", ".######.", "......#.", "......#.", "......#.",
+                                       "..#...#.", ".#......", "#......."}));
+    POINT p{};
+    GetCurrentPositionEx(c.dc, &p);
+    EXPECT_EQ(p.x, 6);
+    EXPECT_EQ(p.y, 6);
+    EXPECT_EQ(Polyline(c.dc, diagonal, 1), FALSE);
+    EXPECT_EQ(Polyline(c.dc, nullptr, 2), FALSE);
+}
+
+TEST(Pens, CosmeticDotsAndOpaqueGapsAndWidePens) {
+    Canvas c(30, 3);
+    Tools t(c.dc, CreatePen(PS_DOT, 1, ink), CreateSolidBrush(paint));
+    SetBkMode(c.dc, TRANSPARENT);
+    MoveToEx(c.dc, 0, 0, nullptr);
+    LineTo(c.dc, 13, 0);
+    EXPECT_EQ(c.picture(ink, 0, 0, 14, 1), (Picture{"###...###...#."}));
+    // Opaque background fills the gaps with the background colour.
+    SetBkMode(c.dc, OPAQUE);
+    SetBkColor(c.dc, RGB(0, 255, 0));
+    MoveToEx(c.dc, 0, 1, nullptr);
+    LineTo(c.dc, 12, 1);
+    EXPECT_EQ(c.picture(RGB(0, 255, 0), 0, 1, 13, 1), (Picture{"...###...###."}));
+    // A pen 3 pixels wide covers three rows around the line.
+    Canvas w(20, 9);
+    Tools tw(w.dc, CreatePen(PS_SOLID, 3, ink), CreateSolidBrush(paint));
+    MoveToEx(w.dc, 5, 4, nullptr);
+    LineTo(w.dc, 15, 4);
+    for (int y : {3, 4, 5})
+        EXPECT_EQ(w.at(10, y), ink) << y;
+    EXPECT_EQ(w.at(10, 1), 0xFFFFFFu);
+    EXPECT_EQ(w.at(10, 7), 0xFFFFFFu);
+}
+
+TEST(Shapes, EllipseArcAndPolygonFillModes) {
+    Canvas c(21, 21);
+    {
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+        Ellipse(c.dc, 0, 0, 21, 21);
+        const RECT box = c.box(ink);
+        // Within a pixel of the bounds (right and bottom left out) and filled inside.
+        EXPECT_LE(std::abs(box.left - 0), 1);
+        EXPECT_LE(std::abs(box.right - 21), 1);
+        EXPECT_LE(std::abs(box.bottom - 21), 1);
+        EXPECT_EQ(c.at(10, 10), paint);
+        EXPECT_EQ(c.at(0, 0), 0xFFFFFFu);
+        // Mirror symmetry of the outline.
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 21; ++x)
+                ASSERT_EQ(c.at(x, y) == ink, c.at(20 - x, y) == ink) << x << "," << y;
+    }
+    // An arc whose radials coincide draws the whole outline and fills nothing.
+    Canvas a(21, 21);
+    Tools t(a.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+    Arc(a.dc, 0, 0, 21, 21, 0, 0, 0, 0);
+    EXPECT_EQ(a.count(paint), 0);
+    EXPECT_GT(a.count(ink), 50);
+    EXPECT_EQ(a.at(10, 10), 0xFFFFFFu);
+    // Two overlapping squares drawn as one figure: the overlap is a hole in ALTERNATE mode.
+    Canvas p(12, 12);
+    Tools tp(p.dc, CreatePen(PS_NULL, 0, ink), CreateSolidBrush(paint));
+    const POINT pts[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}, {4, 4}, {12, 4}, {12, 12}, {4, 12}};
+    const INT counts[] = {4, 4};
+    PolyPolygon(p.dc, pts, counts, 2);
+    EXPECT_EQ(p.at(6, 6), 0xFFFFFFu);
+    EXPECT_EQ(p.at(2, 2), paint);
+    SetPolyFillMode(p.dc, WINDING);
+    PolyPolygon(p.dc, pts, counts, 2);
+    EXPECT_EQ(p.at(6, 6), paint);
+    EXPECT_EQ(p.count(paint), 64 + 64 - 16);
+}
+
+TEST(Shapes, SamePictureOnEveryFormatAndRowOrder) {
+    const std::vector<RGBQUAD> grey = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}};
+    auto draw = [](HDC dc) {
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+        HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, brush);
+        Ellipse(dc, 1, 2, 14, 9);
+        MoveToEx(dc, 0, 11, nullptr);
+        LineTo(dc, 15, 0);
+        SelectObject(dc, op);
+        SelectObject(dc, ob);
+        DeleteObject(pen);
+        DeleteObject(brush);
+    };
+    Canvas reference(16, 12, 24);
+    draw(reference.dc);
+    const Picture expected = reference.picture(RGB(0, 0, 0));
+    Canvas topDown(16, -12, 32);
+    draw(topDown.dc);
+    EXPECT_EQ(topDown.picture(RGB(0, 0, 0)), expected);
+    Canvas indexed(16, 12, 8, CLR_INVALID, grey);
+    {
+        HBRUSH white = CreateSolidBrush(0xFFFFFF);
+        const RECT all = {0, 0, 16, 12};
+        FillRect(indexed.dc, &all, white);
+        DeleteObject(white);
+    }
+    draw(indexed.dc);
+    EXPECT_EQ(indexed.picture(0), expected);
+    EXPECT_EQ(indexed.count(2), reference.count(RGB(255, 0, 0)));
+}
+
+TEST(Clipping, UnderAWorldTransformTheClipStaysInDevicePixels) {
+    Canvas c(12, 12);
+    HBRUSH b = CreateSolidBrush(paint);
+    SetGraphicsMode(c.dc, GM_ADVANCED);
+    const XFORM scale = {2, 0, 0, 2, 1, 1};
+    ASSERT_EQ(SetWorldTransform(c.dc, &scale), TRUE);
+    HRGN clip = CreateRectRgn(0, 0, 6, 12); // device pixels
+    EXPECT_EQ(SelectClipRgn(c.dc, clip), SIMPLEREGION);
+    const RECT r = {0, 0, 4, 4}; // device 1..9
+    FillRect(c.dc, &r, b);
+    EXPECT_EQ(c.box(paint).left, 1);
+    EXPECT_EQ(c.box(paint).top, 1);
+    EXPECT_EQ(c.box(paint).right, 6);
+    EXPECT_EQ(c.box(paint).bottom, 9);
+    EXPECT_EQ(c.count(paint), 5 * 8);
+    // The clip box answers in logical units.
+    RECT box{};
+    EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, -1);
+    EXPECT_EQ(box.right, 3);
+    EXPECT_EQ(box.bottom, 6);
+    // IntersectClipRect takes logical units.
+    IntersectClipRect(c.dc, 0, 0, 1, 1); // device 1..3
+    HRGN now = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetClipRgn(c.dc, now), 1);
+    RECT nowBox{};
+    GetRgnBox(now, &nowBox);
+    EXPECT_EQ(nowBox.left, 1);
+    EXPECT_EQ(nowBox.right, 3);
+    const RECT inside = {0, 0, 1, 1}, outside = {2, 2, 3, 3};
+    EXPECT_EQ(RectVisible(c.dc, &inside), TRUE);
+    EXPECT_EQ(RectVisible(c.dc, &outside), FALSE);
+    // A rotation: the clip still holds.
+    const XFORM turn = {0, 1, -1, 0, 12, 0};
+    SetWorldTransform(c.dc, &turn);
+    SelectClipRgn(c.dc, clip);
+    Canvas fresh(1, 1);
+    const RECT big = {0, 0, 12, 12};
+    FillRect(c.dc, &big, b);
+    EXPECT_EQ(c.at(8, 8), 0xFFFFFFu);
+    EXPECT_EQ(c.at(3, 3), paint);
+    SelectClipRgn(c.dc, nullptr);
+    EXPECT_EQ(GetClipRgn(c.dc, now), 0);
+    DeleteObject(now);
+    DeleteObject(clip);
+    DeleteObject(b);
+}
+
+TEST(Transforms, DegenerateOrRefusedTransformsFail) {
+    Canvas c(4, 4);
+    const XFORM scale = {2, 0, 0, 2, 0, 0};
+    EXPECT_EQ(SetWorldTransform(c.dc, &scale), FALSE); // compatible mode
+    SetGraphicsMode(c.dc, GM_ADVANCED);
+    const XFORM flat = {1, 2, 2, 4, 0, 0};
+    const XFORM nan = {std::nanf(""), 0, 0, 1, 0, 0};
+    EXPECT_EQ(SetWorldTransform(c.dc, &flat), FALSE);
+    EXPECT_EQ(SetWorldTransform(c.dc, &nan), FALSE);
+    EXPECT_EQ(SetWorldTransform(c.dc, nullptr), FALSE);
+    ASSERT_EQ(SetWorldTransform(c.dc, &scale), TRUE);
+    const XFORM shift = {1, 0, 0, 1, 5, 0};
+    ASSERT_EQ(ModifyWorldTransform(c.dc, &shift, MWT_LEFTMULTIPLY), TRUE);
+    XFORM now{};
+    GetWorldTransform(c.dc, &now);
+    EXPECT_FLOAT_EQ(now.eDx, 10); // shift first, then the scale
+    EXPECT_EQ(ModifyWorldTransform(c.dc, &flat, MWT_RIGHTMULTIPLY), FALSE);
+    EXPECT_EQ(ModifyWorldTransform(c.dc, nullptr, MWT_IDENTITY), TRUE);
+    GetWorldTransform(c.dc, &now);
+    EXPECT_FLOAT_EQ(now.eM11, 1);
+    EXPECT_EQ(SetGraphicsMode(c.dc, 3), 0);
+}
+
+TEST(Transforms, AnisotropicMappingWithOriginsAndExtents) {
+    Canvas c(20, 20);
+    EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), MM_TEXT);
+    SetWindowOrgEx(c.dc, 100, 100, nullptr);
+    SetWindowExtEx(c.dc, 1000, 1000, nullptr);
+    SetViewportOrgEx(c.dc, 2, 2, nullptr);
+    SetViewportExtEx(c.dc, 10, -10, nullptr); // y up
+    POINT p[2] = {{100, 100}, {1100, 600}};
+    ASSERT_EQ(LPtoDP(c.dc, p, 2), TRUE);
+    EXPECT_EQ(p[0].x, 2);
+    EXPECT_EQ(p[0].y, 2);
+    EXPECT_EQ(p[1].x, 12);
+    EXPECT_EQ(p[1].y, -3);
+    ASSERT_EQ(DPtoLP(c.dc, p, 2), TRUE);
+    EXPECT_EQ(p[1].x, 1100);
+    EXPECT_EQ(SetViewportExtEx(c.dc, 0, 5, nullptr), FALSE);
+    HBRUSH b = CreateSolidBrush(paint);
+    const RECT r = {100, 100, 600, -400}; // device (2,2)..(7,7)
+    FillRect(c.dc, &r, b);
+    EXPECT_EQ(c.count(paint), 25);
+    EXPECT_EQ(c.box(paint).left, 2);
+    // MM_TEXT resets the extents; unsupported modes are refused.
+    SetMapMode(c.dc, MM_TEXT);
+    SIZE ext{};
+    GetViewportExtEx(c.dc, &ext);
+    EXPECT_EQ(ext.cx, 1);
+    EXPECT_EQ(SetMapMode(c.dc, MM_LOMETRIC), 0);
+    DeleteObject(b);
+}
+
+TEST(Regions, CombinationsKindsAndData) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(5, 5, 15, 15);
+    HRGN out = CreateRectRgn(0, 0, 0, 0);
+    struct {
+        int mode, kind;
+        RECT box;
+        bool has7, has12, has2;
+    } cases[] = {{RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, true, false, false},
+                 {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, true, true, true},
+                 {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, false, true, true},
+                 {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, false, false, true},
+                 {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, true, false, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.kind) << c.mode;
+        RECT box{};
+        GetRgnBox(out, &box);
+        EXPECT_TRUE(EqualRect(&box, &c.box)) << c.mode;
+        EXPECT_EQ(PtInRegion(out, 7, 7), c.has7 ? TRUE : FALSE) << c.mode;
+        EXPECT_EQ(PtInRegion(out, 12, 12), c.has12 ? TRUE : FALSE) << c.mode;
+        EXPECT_EQ(PtInRegion(out, 2, 2), c.has2 ? TRUE : FALSE) << c.mode;
+    }
+    EXPECT_EQ(CombineRgn(out, a, b, 9), ERROR);
+    EXPECT_EQ(CombineRgn(out, a, nullptr, RGN_AND), ERROR);
+
+    // Region data round trip, and malformed data refused.
+    CombineRgn(out, a, b, RGN_XOR);
+    const DWORD size = GetRegionData(out, 0, nullptr);
+    std::vector<uint8_t> data(size);
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    ASSERT_EQ(GetRegionData(out, size, rd), size);
+    EXPECT_EQ(GetRegionData(out, size - 1, rd), 0u);
+    HRGN copy = ExtCreateRegion(nullptr, size, rd);
+    EXPECT_EQ(EqualRgn(copy, out), TRUE);
+    rd->rdh.nCount = 0x10000000;
+    EXPECT_EQ(ExtCreateRegion(nullptr, size, rd), nullptr);
+    EXPECT_EQ(ExtCreateRegion(nullptr, 8, rd), nullptr);
+    EXPECT_EQ(OffsetRgn(copy, 100, 0), COMPLEXREGION);
+    EXPECT_EQ(PtInRegion(copy, 102, 2), TRUE);
+    for (HRGN r : {a, b, out, copy})
+        DeleteObject(r);
+}
+
+TEST(Robustness, HugeCoordinatesFinishQuickly) {
+    Canvas c(16, 16);
+    Tools t(c.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+    MoveToEx(c.dc, INT_MIN, INT_MIN, nullptr);
+    EXPECT_EQ(LineTo(c.dc, INT_MAX, INT_MAX), TRUE);
+    EXPECT_EQ(Ellipse(c.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX), TRUE);
+    EXPECT_EQ(Rectangle(c.dc, -2000000000, -5, 2000000000, 5), TRUE);
+    const POINT far[] = {{-2000000000, 0}, {2000000000, 15}, {0, 2000000000}};
+    EXPECT_EQ(Polygon(c.dc, far, 3), TRUE);
+    EXPECT_EQ(Arc(c.dc, 0, 0, 0, 0, 1, 1, 1, 1), TRUE);
+    EXPECT_GT(c.count(ink), 0);
+}
+
+} // namespace
