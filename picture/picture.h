@@ -273,6 +273,11 @@ public:
     static void AddAveragedPixel(PictureColour colour, float weight, float& red, float& green,
                                  float& blue, float& alpha);
 
+    // Device contexts: the picture drawn blended, keyed or stretched, and taken from a bitmap.
+    bool CreateFromBitmap(win::HBITMAP bitmap, win::HPALETTE palette);
+    int DrawToDC(win::HDC dc, int x, int y, int cx, int cy, const win::RECT* clip, bool smooth);
+    int StretchToDC(win::HDC dc, int x, int y, int cx, int cy);
+
     // Whole-picture transforms; a null target works in place.
     bool FlipVertical(bool selection, bool alpha);
     bool FlipHorizontal(bool selection, bool alpha);
