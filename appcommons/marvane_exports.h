@@ -1,6 +1,7 @@
 // The exports of the language library, in the order the binding resolves them:
 // X(name, result, parameters). The library and the program's binding both expand this list, so
-// their declarations cannot drift apart. Booleans are one byte (0 false, 1 true).
+// their declarations cannot drift apart. Booleans are one byte (0 false, 1 true). A form is
+// passed as its QObject*; 8-bit texts are UTF-8; buffer sizes count characters.
 #pragma once
 
 #include "appcommons/langheader.h"

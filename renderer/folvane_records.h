@@ -9,7 +9,6 @@
 #include <cstdint>
 
 // Page file format codes of both records; any other value means BMP.
-constexpr uint32_t FOLVANE_PAGEFILE_BMP = 0;
 constexpr uint32_t FOLVANE_PAGEFILE_PNG = 2;
 constexpr uint32_t FOLVANE_PAGEFILE_GIF = 3;
 constexpr uint32_t FOLVANE_PAGEFILE_JPEG = 4;
