@@ -61,8 +61,8 @@ XML::~XML() {
     Clear();
 }
 
-void XML::makeDefaults(const char* declaration) {
-    header_ = new XMLHeader(declaration);
+void XML::makeDefaults() {
+    header_ = new XMLHeader(kDefaultDeclaration);
     root_ = new XMLElement(nullptr, "root", 0);
 }
 
@@ -75,25 +75,24 @@ int XML::Load(const char* source, int mode, XMLCoder* coder) {
         fileName_ = source ? source : "";
         std::optional<std::string> bytes = XMLReadFile(source, coder);
         if (!bytes) {
-            makeDefaults(kDefaultDeclaration);
+            makeDefaults();
             return 1;
         }
         text = std::move(*bytes);
-    } else if (mode == 1 && source) {
+    } else if (mode == 1) {
+        if (!source || !*source) {
+            makeDefaults();
+            return 1;
+        }
         text = source;
-    } else if (mode != 1) {
+    } else {
         // No such source kind: nothing was read, so defaults stand for everything.
         status_ = kDefaultsMade;
-        makeDefaults(kDefaultDeclaration);
+        makeDefaults();
         return 1;
     }
     // The text ends at its first zero byte, as a C string would.
     const std::string_view view(text.c_str());
-    if (view.empty()) {
-        fileName_.clear();
-        makeDefaults(kDefaultDeclaration);
-        return 1;
-    }
 
     std::size_t start = declarationEnd(view);
     if (start != std::string_view::npos) {

@@ -78,7 +78,7 @@ public:
                   XMLCoder* coder, bool raw);
 
 private:
-    void makeDefaults(const char* declaration);
+    void makeDefaults();
 
     int status_ = kParsed;
     std::string fileName_;

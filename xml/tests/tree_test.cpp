@@ -184,6 +184,19 @@ TEST_F(Files, CoderDecodesFileBytes) {
     EXPECT_EQ(treeText(*overclaimed.GetRoot()), "a{0:x}");
 }
 
+TEST_F(Files, EmptyFileIsATextWithoutDeclarationAndElement) {
+    writeFile("empty.xml", "");
+    XML doc(path("empty.xml").c_str(), 0);
+    EXPECT_EQ(doc.ParseStatus(), 1);
+    EXPECT_STREQ(doc.GetHeader()->GetDeclaration(),
+                 "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>");
+    EXPECT_EQ(treeText(*doc.GetRoot()), "root");
+
+    XML unknownMode("<a/>", 7);
+    EXPECT_EQ(unknownMode.ParseStatus(), 1);
+    EXPECT_EQ(treeText(*unknownMode.GetRoot()), "root");
+}
+
 TEST_F(Files, TextEndsAtFirstZeroByte) {
     writeFile("zero.xml", kDecl + "<a>x</a>" + std::string(1, '\0') + "<b/>");
     XML doc(path("zero.xml").c_str(), 0);
