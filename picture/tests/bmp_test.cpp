@@ -172,14 +172,16 @@ TEST(BmpRead, QtWrittenFilesReadPixelExact) {
     struct Case {
         QImage::Format format;
         const char* name;
+        int fileBits;
     };
     for (const Case& c :
-         {Case{QImage::Format_Mono, "mono"}, Case{QImage::Format_Indexed8, "index8"},
-          Case{QImage::Format_RGB32, "rgb32"}, Case{QImage::Format_ARGB32, "argb32"}}) {
+         {Case{QImage::Format_Mono, "mono", 1}, Case{QImage::Format_Indexed8, "index8", 8},
+          Case{QImage::Format_RGB32, "rgb32", 24}}) { // Qt writes no other depths
         SCOPED_TRACE(c.name);
         const QImage image = source.convertToFormat(c.format);
         const std::string path = tempPath((std::string(c.name) + ".bmp").c_str());
         ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+        ASSERT_EQ(readFile(path)[28], c.fileBits);
         CPicture p;
         ASSERT_TRUE(p.LoadFile(path.c_str(), IMAGE_ANY)) << p.LastError();
         ASSERT_EQ(p.GetWidth(), 7);
@@ -187,13 +189,10 @@ TEST(BmpRead, QtWrittenFilesReadPixelExact) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 7; ++x) {
                 const QRgb expected = image.pixel(x, y);
-                const PictureColour got = p.ColourAt(x, 3 - y, true);
+                const PictureColour got = p.ColourAt(x, 3 - y, false);
                 ASSERT_EQ(got.rgbRed, qRed(expected)) << x << "," << y;
                 ASSERT_EQ(got.rgbGreen, qGreen(expected));
                 ASSERT_EQ(got.rgbBlue, qBlue(expected));
-                if (image.hasAlphaChannel() && p.HasAlphaPlane()) {
-                    ASSERT_EQ(got.rgbReserved, qAlpha(expected));
-                }
             }
         std::remove(path.c_str());
     }
