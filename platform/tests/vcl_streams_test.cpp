@@ -1,3 +1,4 @@
+#include "platform/codepage.h"
 #include "platform/vcl_exception.h"
 #include "platform/vcl_streams.h"
 #include "platform/vcl_string_list.h"
@@ -109,4 +110,22 @@ TEST(VclStringList, FindsIgnoringCaseAndKeepsDuplicates) {
     EXPECT_FALSE(list.Delete(3));
     list.Insert(-5, "last");
     EXPECT_EQ(list.Get(3), "last");
+}
+
+TEST(VclStringList, WideLinesAreStoredInTheSystemCodePage) {
+    platform::setCodePageForTesting(1250);
+    TWideStringList list;
+    list.Add(u"Zażółć");
+    list.Add(u"x");
+    EXPECT_EQ(list.IndexOf(u"ZAżółć"), 0);
+    TMemoryStream stream;
+    list.SaveToStream(stream);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), stream.GetSize()),
+              "Za\xBF\xF3\xB3\xE6\r\nx\r\n");
+    stream.SetPosition(0);
+    TWideStringList again;
+    again.LoadFromStream(stream);
+    ASSERT_EQ(again.Count(), 2);
+    EXPECT_EQ(again.Get(0), u"Zażółć");
+    platform::setCodePageForTesting(0);
 }
