@@ -132,7 +132,8 @@ XMLElement* XML::DetachRoot() {
 }
 
 bool XML::CheckIntegrity() const {
-    if (!header_ || !root_) return false;
+    // A cleared header has lost its declaration.
+    if (!header_ || !*header_->GetDeclaration() || !root_) return false;
     for (int i = 0; i < header_->GetCommentCount(); ++i) {
         const XMLComment* comment = header_->GetComments()[i];
         if (!comment || comment->GetParent()) return false;

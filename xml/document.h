@@ -55,8 +55,8 @@ public:
     // tag (or nesting deeper than kMaxDepth) gives status 2 and a partial tree. Returns 1.
     int Load(const char* source, int mode, XMLCoder* coder);
     int ParseStatus() const { return status_; }
-    // True when the header and the whole tree are consistent: every node present and owned by
-    // the element that holds it.
+    // True when the header has its declaration and the whole tree is consistent: every node
+    // present (no empty child slot) and owned by the element that holds it.
     bool CheckIntegrity() const;
 
     XMLElement* GetRoot() { return root_; }

@@ -130,6 +130,10 @@ TEST(Tree, IntegrityCheckIsStructural) {
 
     root.AddElement(nullptr); // a swapped-out child is not in the tree
     EXPECT_FALSE(doc.CheckIntegrity());
+
+    XML cleared("<a/>", 1);
+    cleared.GetHeader()->Clear();
+    EXPECT_FALSE(cleared.CheckIntegrity());
 }
 
 TEST(Tree, HeaderEncoding) {
