@@ -50,5 +50,42 @@ std::u16string MRV_LngStrW(const std::string& section, const std::string& key,
 std::u16string MRV_LngStrW(const std::string& section, const std::string& key,
                            const TStrArgsW& args, int count);
 
+// The same lookups in the shell of index `shell`, and by resource id (also per shell).
+std::string MRV_LngStr_2(int shell, const std::string& section, const std::string& key);
+std::string MRV_LngStr_2(int shell, const std::string& section, const std::string& key,
+                         const std::string& argument);
+std::string MRV_LngStr_2(int shell, const std::string& section, const std::string& key,
+                         const TStrArgsA& args, int count);
+std::u16string MRV_LngStrW_2(int shell, const std::string& section, const std::string& key);
+std::u16string MRV_LngStrW_2(int shell, const std::string& section, const std::string& key,
+                             const std::u16string& argument);
+std::u16string MRV_LngStrW_2(int shell, const std::string& section, const std::string& key,
+                             const TStrArgsW& args, int count);
+std::string MRV_LngStr(int resId);
+std::string MRV_LngStr(int resId, const std::string& argument);
+std::string MRV_LngStr(int resId, const TStrArgsA& args, int count);
+std::u16string MRV_LngStrW(int resId);
+std::u16string MRV_LngStrW(int resId, const std::u16string& argument);
+std::u16string MRV_LngStrW(int resId, const TStrArgsW& args, int count);
+std::string MRV_LngStr_2(int shell, int resId);
+std::string MRV_LngStr_2(int shell, int resId, const std::string& argument);
+std::string MRV_LngStr_2(int shell, int resId, const TStrArgsA& args, int count);
+std::u16string MRV_LngStrW_2(int shell, int resId);
+std::u16string MRV_LngStrW_2(int shell, int resId, const std::u16string& argument);
+std::u16string MRV_LngStrW_2(int shell, int resId, const TStrArgsW& args, int count);
+
+// Names of the active shell's sections and values (trimmed of blanks and control characters),
+// its values, and items of list values.
+std::string MRV_GetSectionName2(int section);
+std::string MRV_GetValueName2(int section, int value);
+std::string MRV_GetValue2(int section, int value);
+std::u16string MRV_GetValueW2(int section, int value);
+std::string MRV_GetListItem2(const std::string& section, const std::string& key, int index);
+std::u16string MRV_GetListItemW2(const std::string& section, const std::string& key, int index);
+std::string MRV_GetListItem2(int shell, const std::string& section, const std::string& key,
+                             int index);
+std::u16string MRV_GetListItemW2(int shell, const std::string& section, const std::string& key,
+                                 int index);
+
 // Releases the argument slots (at shutdown).
 void MRV_ClearArgs();

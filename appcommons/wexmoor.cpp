@@ -114,7 +114,7 @@ uint8_t CharsetToCode(const std::string& charset) {
 std::string CodeToCharset(uint8_t code) {
     std::string name = intoBuffer<char>(
         256, [&](char** out, uint32_t size) { Wexmoor_CodeToCharset(code, *out, size); });
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7F'; };
     const auto first = std::find_if_not(name.begin(), name.end(), blank);
     const auto last = std::find_if_not(name.rbegin(), name.rend(), blank).base();
     return first < last ? std::string(first, last) : std::string();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +88,44 @@ TEST_F(LngStr, ResultWithoutNulKeepsTheWholeBuffer) {
     fillWithoutNul = true;
     EXPECT_EQ(MRV_LngStr("A", "B"), std::string(MRV_BUFFER_SIZE, 'x'));
     EXPECT_EQ(MRV_LngStrW("A", "B"), std::u16string(MRV_BUFFER_SIZE, u'y'));
+}
+
+int lastShell = -1;
+int lastResId = -1;
+
+void STDCALL fakeGetString_2(int32_t shell, const char* section, const char* key,
+                             const char* const* args, int32_t count, char* buffer, int32_t size) {
+    lastShell = shell;
+    fakeGetString(section, key, args, count, buffer, size);
+}
+
+void STDCALL fakeGetStringResW(int32_t resId, const char16_t* const* args, int32_t count,
+                               char16_t* buffer, int32_t size) {
+    lastResId = resId;
+    fakeGetStringW("", "", args, count, buffer, size);
+}
+
+void STDCALL fakeSectionName(int32_t section, char* buffer, int32_t size) {
+    std::snprintf(buffer, size_t(size), " \t[%d]\r\n ", section);
+}
+
+TEST_F(LngStr, ShellAndResourceFormsAndTrimmedNames) {
+    MRV_GetString_2 = fakeGetString_2;
+    MRV_GetStringResW = fakeGetStringResW;
+    MRV_GetSectionName = fakeSectionName;
+    MRV_GetValueName = [](int32_t, int32_t value, char* buffer, int32_t size) {
+        fakeSectionName(value, buffer, size);
+    };
+    EXPECT_EQ(MRV_LngStr_2(3, "ABOUTWND", "BHelp", "x"), "ABOUTWND/BHelp:x");
+    EXPECT_EQ(lastShell, 3);
+    EXPECT_EQ(MRV_LngStrW(10003, MRV_StrArgsW(u"a", u"b"), 2), u"W:a:b");
+    EXPECT_EQ(lastResId, 10003);
+    EXPECT_EQ(MRV_GetSectionName2(4), "[4]");
+    EXPECT_EQ(MRV_GetValueName2(0, 7), "[7]");
+    MRV_GetString_2 = nullptr;
+    MRV_GetStringResW = nullptr;
+    MRV_GetSectionName = nullptr;
+    MRV_GetValueName = nullptr;
 }
 
 } // namespace
