@@ -6,6 +6,7 @@
 #include "Kembrel/Commons/property_index.h"
 #include "Kembrel/Commons/text_helpers.h"
 #include "Kembrel/Commons/utf8_seam.h"
+#include "platform/codepage.h"
 #include "platform/vcl_streams.h"
 
 #include <bit>
@@ -362,6 +363,18 @@ char16_t TStringProperty::GetCharAt(int index) const {
     const std::u16string text = GetAsText();
     if (index < 1 || index > static_cast<int>(text.size())) return 0;
     return text[static_cast<std::size_t>(index - 1)];
+}
+
+std::string TStringProperty::GetAnsiText() const {
+    const std::u16string text = GetAsText();
+    if (text.empty()) return {};
+    const int count = static_cast<int>(text.size());
+    const int size =
+        win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, bytes.data(), size, nullptr,
+                             nullptr);
+    return bytes;
 }
 
 TVarcharProperty::TVarcharProperty(TBasicDataObject* owner, std::u16string_view initial,

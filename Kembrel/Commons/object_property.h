@@ -194,6 +194,8 @@ public:
     virtual char16_t GetCharAt(int index) const;
 
     std::u16string GetText() const { return GetAsText(); }
+    // The text in the system code page; characters it lacks become "?".
+    std::string GetAnsiText() const;
 
     std::string Value;
 };

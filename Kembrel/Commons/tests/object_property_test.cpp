@@ -1,6 +1,7 @@
 #include "Kembrel/Commons/object_property.h"
 #include "Kembrel/Commons/property_index.h"
 #include "Kembrel/Commons/utf8_seam.h"
+#include "platform/codepage.h"
 #include "platform/vcl_streams.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,14 @@ TEST(TypedProperties, VarcharTexts) {
     EXPECT_FALSE(text.IsEmpty());
     text.Clear();
     EXPECT_TRUE(text.IsEmpty());
+
+    platform::setCodePageForTesting(1250);
+    text.SetAsText(u"Łódź €");
+    EXPECT_EQ(text.GetAnsiText(), "\xA3\xF3"
+                                  "d\x9F \x80");
+    text.SetAsText(u"日");
+    EXPECT_EQ(text.GetAnsiText(), "?");
+    platform::setCodePageForTesting(0);
 }
 
 TEST(TypedProperties, IndexFirstRegistrationWinsAndHasNoRoomAbove4096) {
