@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,7 +29,7 @@ const std::string& mixedUtf8() {
         std::string built;
         built.reserve(kTextBytes + 64);
         while (built.size() < kTextBytes) {
-            // Plain text four times as often as any other piece.
+            // Plain text five times as often as any other piece.
             const size_t pick = random() % 12;
             built += pieces[pick < 5 ? 0 : pick - 4];
         }
@@ -61,5 +64,31 @@ void RoundTrip(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(RoundTrip)->Unit(benchmark::kMillisecond);
+
+// The same text line by line, as the system meets it: markup lines and text nodes of a few
+// hundred bytes, whose buffers the allocator reuses.
+const std::vector<std::string_view>& lines() {
+    static const std::vector<std::string_view> split = [] {
+        std::vector<std::string_view> found;
+        std::string_view rest = mixedUtf8();
+        while (!rest.empty()) {
+            const size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+            found.push_back(rest.substr(0, end));
+            rest.remove_prefix(end);
+        }
+        return found;
+    }();
+    return split;
+}
+
+void RoundTripByLines(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const std::string_view line : lines()) {
+            benchmark::DoNotOptimize(textconv::utf16ToUtf8(textconv::utf8ToUtf16(line)));
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * mixedUtf8().size()));
+}
+BENCHMARK(RoundTripByLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
