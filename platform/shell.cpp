@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -52,19 +53,26 @@ std::vector<std::pair<QMessageBox::StandardButton, int>> buttonsOf(UINT flags) {
 }
 
 int showBox(HWND window, const QString& text, const QString& caption, UINT flags) {
-    QWidget* owner =
-        window != nullptr ? reinterpret_cast<QWidget*>(window) : QApplication::activeWindow();
-    QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton, owner);
     const auto buttons = buttonsOf(flags);
-    QMessageBox::StandardButtons set;
-    for (const auto& [button, id] : buttons)
-        set |= button;
-    box.setStandardButtons(set);
     // Closing the box answers what Windows answers: Cancel when there is one, else the only
     // button (OK), else No.
     int closed = buttons.size() == 1 ? buttons.front().second : IDNO;
     for (const auto& [button, id] : buttons)
         if (id == IDCANCEL) closed = IDCANCEL;
+    // Without an application object there is no box to show (a failure before start-up made
+    // one): the message goes to the error output and the box counts as closed.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
+                     text.toLocal8Bit().constData());
+        return closed;
+    }
+    QWidget* owner =
+        window != nullptr ? reinterpret_cast<QWidget*>(window) : QApplication::activeWindow();
+    QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton, owner);
+    QMessageBox::StandardButtons set;
+    for (const auto& [button, id] : buttons)
+        set |= button;
+    box.setStandardButtons(set);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, id] : buttons)

@@ -37,7 +37,8 @@ constexpr INT SW_HIDE = 0;
 constexpr INT SW_SHOWNORMAL = 1;
 
 // Shows a modal message box and answers the button pressed. `window` is the owner (a QWidget
-// turned into a handle by the caller) or null for the active window. Texts are UTF-8.
+// turned into a handle by the caller) or null for the active window. Texts are UTF-8. Without a
+// QApplication the text goes to the error output and the answer is that of a closed box.
 int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT flags);
 int MessageBoxW(HWND window, LPCWSTR text, LPCWSTR caption, UINT flags);
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct SeenBox {
@@ -97,6 +99,16 @@ TEST(MessageBoxes, ConfirmIsTrueOnlyForYes) {
     answerNextBox(seen, QMessageBox::Ok);
     ErrorMsg("failed");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
+// A failure reported before the application object exists must not take the process down.
+TEST(MessageBoxesDeathTest, WithoutAnApplicationTheTextGoesToTheErrorOutput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(win::MessageBoxA(nullptr, "Cannot load libzolvex.so.", "Lettora",
+                                           win::MB_ICONERROR)),
+                ::testing::ExitedWithCode(win::IDOK), "Lettora: Cannot load libzolvex.so.");
+    EXPECT_EXIT(std::exit(win::MessageBoxA(nullptr, "Save?", "Lettora", win::MB_YESNOCANCEL)),
+                ::testing::ExitedWithCode(win::IDCANCEL), "Save\\?");
 }
 
 } // namespace
