@@ -1,0 +1,164 @@
+// The printer object and page device contexts: metrics of the PDF printer, a printed page read
+// back with pdftoppm, and what a page cannot do.
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/printing.h"
+#include "platform/tests/gdi_fixture.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace win;
+
+namespace {
+
+// Page devices need a GUI application object (the offscreen platform in tests).
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "platform_tests";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication app(argc, argv);
+    }
+}
+
+// Selects the PDF printer and a file of its own for a test.
+struct ApplicationFirst {
+    ApplicationFirst() { ensureApplication(); }
+};
+
+struct PdfJob {
+    PdfJob() {
+        const auto& names = printer.Printers();
+        printer.SetPrinterIndex(static_cast<int>(names.size()) - 1);
+        file = platform::tempDirectory() + "gdi_printing_" + std::to_string(getpid()) + ".pdf";
+        printer.FileName = file;
+        printer.Title = "Test page";
+    }
+    ~PdfJob() {
+        std::remove(file.c_str());
+        std::remove((file + ".ppm").c_str());
+    }
+    ApplicationFirst application;
+    platform::TPrinter printer;
+    std::string file;
+};
+
+// A binary PPM as rows of RGB bytes.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool dark(int x, int y) const {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        return p[0] < 128 && p[1] < 128 && p[2] < 128;
+    }
+};
+
+Image readPpm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    Image img;
+    in >> magic >> img.width >> img.height >> max;
+    in.get();
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height * 3);
+    in.read(reinterpret_cast<char*>(img.pixels.data()),
+            static_cast<std::streamsize>(img.pixels.size()));
+    if (magic != "P6" || !in) img.width = img.height = 0;
+    return img;
+}
+
+TEST(Printing, ThePdfPrinterIsAlwaysThereWithA4At600Dpi) {
+    PdfJob job;
+    const auto& names = job.printer.Printers();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), platform::pdfPrinterName);
+    HDC dc = job.printer.Handle();
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+    // A4 as the PDF page has it: whole points, 595 x 842.
+    EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALWIDTH) * 25.4 / 600, 210, 0.2);
+    EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALHEIGHT) * 25.4 / 600, 297, 0.2);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), job.printer.PageWidth());
+    EXPECT_LE(GetDeviceCaps(dc, HORZRES) + GetDeviceCaps(dc, PHYSICALOFFSETX),
+              GetDeviceCaps(dc, PHYSICALWIDTH));
+    EXPECT_THROW(job.printer.SetPrinterIndex(static_cast<int>(names.size())), vcl::EPrinter);
+    EXPECT_THROW(job.printer.NewPage(), vcl::EPrinter);
+    EXPECT_THROW(job.printer.EndDoc(), vcl::EPrinter);
+    // Outside a job the page cannot be drawn on.
+    EXPECT_EQ(LineTo(dc, 100, 100), FALSE);
+}
+
+TEST(Printing, ALineOf100MillimetresMeasures100MillimetresOnThePrintedPage) {
+    PdfJob job;
+    job.printer.BeginDoc();
+    EXPECT_TRUE(job.printer.Printing());
+    EXPECT_THROW(job.printer.BeginDoc(), vcl::EPrinter);
+    HDC dc = job.printer.Handle();
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const int length = static_cast<int>(std::lround(100 / 25.4 * dpi));
+    HPEN pen = CreatePen(PS_SOLID, 12, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    // Drawn at 20 mm from the page's corner; the printable area starts at the physical offset.
+    const int x0 =
+        static_cast<int>(std::lround(20 / 25.4 * dpi)) - GetDeviceCaps(dc, PHYSICALOFFSETX);
+    const int y0 =
+        static_cast<int>(std::lround(30 / 25.4 * dpi)) - GetDeviceCaps(dc, PHYSICALOFFSETY);
+    HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 12,
+                             std::array<LOGBRUSH, 1>{LOGBRUSH{BS_SOLID, 0, 0}}.data(), 0, nullptr);
+    SelectObject(dc, flat);
+    MoveToEx(dc, x0, y0, nullptr);
+    ASSERT_EQ(LineTo(dc, x0 + length, y0), TRUE);
+    // A page cannot give pixels back.
+    gdi_test::Canvas canvas(4, 4);
+    EXPECT_EQ(BitBlt(canvas.dc, 0, 0, 4, 4, dc, 0, 0, SRCCOPY), FALSE);
+    EXPECT_EQ(GetPixel(dc, x0, y0), CLR_INVALID);
+    EXPECT_EQ(BitBlt(dc, 0, 0, 4, 4, canvas.dc, 0, 0, SRCINVERT), FALSE);
+    EXPECT_EQ(BitBlt(dc, 0, 0, 4, 4, canvas.dc, 0, 0, SRCCOPY), TRUE);
+    job.printer.NewPage();
+    EXPECT_EQ(job.printer.PageNumber(), 2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    DeleteObject(flat);
+    job.printer.EndDoc();
+    EXPECT_FALSE(job.printer.Printing());
+
+    const std::string command = "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + job.file + "\" \"" +
+                                job.file + "\" 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Image page = readPpm(job.file + ".ppm");
+    ASSERT_GT(page.width, 4000);
+    const int y = static_cast<int>(std::lround(30 / 25.4 * 600));
+    int first = -1, last = -1;
+    for (int x = 0; x < page.width; ++x)
+        if (page.dark(x, y)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    ASSERT_GE(first, 0);
+    const double millimetres = (last - first + 1) * 25.4 / 600;
+    EXPECT_NEAR(millimetres, 100.0, 0.2);
+    EXPECT_NEAR(first * 25.4 / 600, 20.0, 0.2);
+}
+
+TEST(Printing, AbortDiscardsTheJob) {
+    PdfJob job;
+    job.printer.BeginDoc();
+    Rectangle(job.printer.Handle(), 10, 10, 100, 100);
+    job.printer.Abort();
+    EXPECT_FALSE(job.printer.Printing());
+    EXPECT_TRUE(job.printer.Aborted());
+    EXPECT_FALSE(std::ifstream(job.file).good());
+}
+
+} // namespace
