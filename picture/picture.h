@@ -156,7 +156,6 @@ public:
     bool IsIndexed() const { return header_.biClrUsed != 0; }
     uint8_t* Dib() const { return dib_; }
     bool IsValid() const { return dib_ != nullptr; }
-    bool IsGhost() const { return ghostSource_ != nullptr; }
     const win::BITMAPINFOHEADER& Header() const { return header_; }
     const Info& GetInfo() const { return info_; }
     uint32_t FormatId() const { return info_.formatId; }
@@ -260,7 +259,6 @@ public:
     uint8_t SelectionAtUnchecked(int x, int y) const;
     bool FlipSelectionPlane();
     bool MirrorSelectionPlane();
-    void SetSelectionBox(int left, int top, int right, int bottom);
 
     // Interpolated reads.
     void OverflowCoordinates(int& x, int& y, int kind) const;

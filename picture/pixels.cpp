@@ -442,10 +442,3 @@ bool CPicture::MirrorSelectionPlane() {
     info_.selectionRight = GetWidth() - left;
     return true;
 }
-
-void CPicture::SetSelectionBox(int left, int top, int right, int bottom) {
-    info_.selectionLeft = left;
-    info_.selectionTop = top;
-    info_.selectionRight = right;
-    info_.selectionBottom = bottom;
-}
