@@ -15,7 +15,12 @@ function(lettora_export_only target names_file)
   string(APPEND body "  local: *;\n};\n")
   file(GENERATE OUTPUT ${script} CONTENT "${body}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${names_file})
-  target_link_options(${target} PRIVATE -Wl,--version-script=${script} -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  # Fuzz builds leave the sanitizer runtime to the executable, so a library has undefined
+  # references to it until then.
+  if(NOT LETTORA_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
   set_target_properties(${target} PROPERTIES PREFIX "lib")
 endfunction()
