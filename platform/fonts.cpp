@@ -19,6 +19,12 @@ namespace platform::fonts {
 // on `face` are guarded by fontLock().
 class Font {
 public:
+    // The last owner may let go on any thread; closing the face changes the FreeType library.
+    ~Font() {
+        std::lock_guard lock(fontLock());
+        face.reset();
+    }
+
     FontSpec spec;
     FacePtr face; // null only when the system has no usable font at all
     std::string family;
