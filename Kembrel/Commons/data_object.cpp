@@ -187,6 +187,16 @@ bool TBasicDataObject::LoadFromStream(vcl::TStream& stream, const std::string& v
     return true;
 }
 
+std::int64_t TBasicDataObject::MinStreamBytes(const std::string& versionSign) const {
+    std::int64_t bytes = 4;
+    for (int i = 0; i < GetPropertyCount(); ++i)
+        if (IsPropertyInFileVersion(GetProperty(i)->GetName(), versionSign))
+            bytes += GetProperty(i)->MinStreamBytes();
+    for (int j = 0; j < GetChildCount(); ++j)
+        bytes += GetChild(j)->MinStreamBytes(versionSign);
+    return bytes;
+}
+
 void TBasicDataObject::ApplyUndo(TUndoAction& action) {
     if (action.Kind == TUndoAction::ObjectChanged) RestoreSnapshot(action);
 }

@@ -61,6 +61,9 @@ public:
     virtual bool SaveToStream(vcl::TStream& stream) const;
     // False when the data ends early or is damaged; the tree should then be thrown away.
     virtual bool LoadFromStream(vcl::TStream& stream, const std::string& versionSign);
+    // The fewest bytes this object's stream form of that version takes (id, properties the
+    // version carries, children).
+    virtual std::int64_t MinStreamBytes(const std::string& versionSign) const;
     virtual void ApplyUndo(TUndoAction& action);
     virtual void StoreSnapshot(TUndoAction& action);
     virtual void RestoreSnapshot(TUndoAction& action);

@@ -10,13 +10,6 @@
 
 namespace kembrel {
 
-namespace {
-
-// Every item in the stream is at least its 4-byte id.
-constexpr std::int64_t MinItemBytes = 4;
-
-} // namespace
-
 TBasicObjectList::TBasicObjectList(std::uint16_t itemTypeId, TBasicDataObject* parent,
                                    std::int16_t parentKey, std::int32_t extra)
     : TBasicDataObject(itemTypeId, parent, parentKey, false), Extra(extra) {
@@ -96,14 +89,23 @@ bool TBasicObjectList::LoadFromStream(vcl::TStream& stream, const std::string& v
     if (!ListName.empty() && !IsPropertyInFileVersion(ListName, versionSign)) return true;
     std::uint32_t count = 0;
     if (!ReadUInt32(stream, count)) return false;
-    if (static_cast<std::int64_t>(count) > stream.GetRemaining() / MinItemBytes) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::unique_ptr<TBasicDataObject> item(CreateDataObject(TypeId, false));
-        if (!item || !item->LoadFromStream(stream, versionSign) || !AddItem(item.get()))
+        if (!item) return false;
+        // The first item tells how small an item can be; a count the remaining bytes cannot
+        // hold is refused before more are built.
+        if (i == 0 && static_cast<std::int64_t>(count) >
+                          stream.GetRemaining() /
+                              std::max<std::int64_t>(item->MinStreamBytes(versionSign), 1))
             return false;
+        if (!item->LoadFromStream(stream, versionSign) || !AddItem(item.get())) return false;
         item.release();
     }
     return true;
+}
+
+std::int64_t TBasicObjectList::MinStreamBytes(const std::string& versionSign) const {
+    return ListName.empty() || IsPropertyInFileVersion(ListName, versionSign) ? 4 : 0;
 }
 
 void TBasicObjectList::ApplyUndo(TUndoAction& action) {

@@ -24,9 +24,11 @@ public:
     bool CopyValues(const TBasicDataObject& source, bool filtered) override;
     // The visible count and the visible items.
     bool SaveToStream(vcl::TStream& stream) const override;
-    // Fails without building anything when the count announces more items than the bytes left
-    // could hold.
+    // Fails, having built at most one item, when the count announces more items than the bytes
+    // left could hold.
     bool LoadFromStream(vcl::TStream& stream, const std::string& versionSign) override;
+    // The count, when the version carries the list.
+    std::int64_t MinStreamBytes(const std::string& versionSign) const override;
     void ApplyUndo(TUndoAction& action) override;
     void ClearProperties() override;
 

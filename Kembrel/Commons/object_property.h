@@ -52,6 +52,9 @@ public:
     virtual bool ReadFromStream(vcl::TStream& stream, const std::string& versionSign) = 0;
     virtual void AssignFrom(const TObjectProperty& source);
     virtual void Clear() = 0;
+    // The fewest bytes the stream form takes, so a reader can tell how many values the bytes
+    // left could hold at most.
+    virtual std::int64_t MinStreamBytes() const { return 0; }
 
     std::uint16_t Key;
 };
@@ -65,6 +68,7 @@ public:
     bool WriteToStream(vcl::TStream& stream) const override;
     bool ReadFromStream(vcl::TStream& stream, const std::string& versionSign) override;
     void Clear() override { Value = V{}; }
+    std::int64_t MinStreamBytes() const override { return sizeof(V); }
 
     V Value;
 
@@ -214,6 +218,8 @@ public:
     // Writes at most the first 255 bytes.
     bool WriteToStream(vcl::TStream& stream) const override;
     bool ReadFromStream(vcl::TStream& stream, const std::string& versionSign) override;
+    // The length byte.
+    std::int64_t MinStreamBytes() const override { return 1; }
 
     TVarcharProperty& AssignText(std::u16string_view text);
 };

@@ -112,7 +112,8 @@ TEST_F(ObjectStreamTest, DamagedStreamsFailToLoad) {
         EXPECT_FALSE(load(record, {worked.begin(), worked.begin() + length})) << length;
     }
 
-    // A count far beyond the bytes that follow is refused before any item is built.
+    // A count beyond what the bytes that follow could hold is refused once the first item
+    // tells the least an item takes: 4 bytes for an item, 4 + 2 + 8 + 1 + 4 for a record.
     std::vector<std::uint8_t> huge(worked.begin(), worked.begin() + 17);
     huge.insert(huge.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1});
     int built = 0;
@@ -122,8 +123,18 @@ TEST_F(ObjectStreamTest, DamagedStreamsFailToLoad) {
     });
     Record record;
     EXPECT_FALSE(load(record, huge));
-    EXPECT_EQ(built, 0);
+    EXPECT_EQ(built, 1);
     EXPECT_EQ(record.Items->GetChildCount(), 0);
+
+    std::vector<std::uint8_t> twoRecords = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+    twoRecords.resize(twoRecords.size() + 37); // one byte short of two records
+    built = 0;
+    Project project;
+    EXPECT_FALSE(load(project, twoRecords));
+    EXPECT_EQ(built, 1);
+    twoRecords.push_back(0);
+    EXPECT_TRUE(load(project, twoRecords));
+    EXPECT_EQ(project.Records->GetCount(), 2);
 
     std::vector<std::uint8_t> notANumber = worked;
     const double nan = std::numeric_limits<double>::quiet_NaN();
