@@ -204,6 +204,88 @@ void BackToDocLang() {
     savedDocLanguage = -1;
 }
 
+namespace {
+
+// Re-activates the remembered shell when it goes out of scope.
+class ActiveShellKeeper {
+public:
+    ActiveShellKeeper() : shell_(MRV_GetActiveShell()) {}
+    ~ActiveShellKeeper() { MRV_ActivateShell(shell_); }
+    ActiveShellKeeper(const ActiveShellKeeper&) = delete;
+    ActiveShellKeeper& operator=(const ActiveShellKeeper&) = delete;
+
+private:
+    int32_t shell_;
+};
+
+bool addMissing(TLanguageRecord* a, TLanguageRecord* b) {
+    bool changed = false;
+    a->Activate();
+    const int32_t sections = MRV_GetSectionCount();
+    for (int32_t section = 0; section < sections; ++section) {
+        a->Activate();
+        const std::string name = MRV_GetSectionName2(section);
+        b->Activate();
+        int32_t target = MRV_GetSectionIndex(name.c_str());
+        if (target < 0) {
+            target = MRV_AddSection(name.c_str());
+            changed = true;
+        }
+        a->Activate();
+        const int32_t values = MRV_GetValueCount(section);
+        for (int32_t value = 0; value < values; ++value) {
+            a->Activate();
+            const std::string valueName = MRV_GetValueName2(section, value);
+            const std::u16string text = MRV_GetValueW2(section, value);
+            b->Activate();
+            if (MRV_GetValueIndex(target, valueName.c_str()) < 0) {
+                MRV_AddValue(target, valueName.c_str(), text.c_str());
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+// A deletion the library refuses moves on instead of looking at the same index for ever.
+bool deleteSurplus(TLanguageRecord* a, TLanguageRecord* b) {
+    bool changed = false;
+    b->Activate();
+    for (int32_t section = 0; section < MRV_GetSectionCount();) {
+        const std::string name = MRV_GetSectionName2(section);
+        a->Activate();
+        const int32_t source = MRV_GetSectionIndex(name.c_str());
+        b->Activate();
+        if (source < 0) {
+            const bool deleted = MRV_DeleteSection(section) != 0;
+            changed = changed || deleted;
+            if (!deleted) ++section;
+            continue;
+        }
+        for (int32_t value = 0; value < MRV_GetValueCount(section);) {
+            const std::string valueName = MRV_GetValueName2(section, value);
+            a->Activate();
+            const bool inSource = MRV_GetValueIndex(source, valueName.c_str()) >= 0;
+            b->Activate();
+            const bool deleted = !inSource && MRV_DeleteValue(section, value) != 0;
+            changed = changed || deleted;
+            if (!deleted) ++value;
+        }
+        ++section;
+    }
+    return changed;
+}
+
+} // namespace
+
+bool VerifyResource(TLanguageRecord* a, TLanguageRecord* b) {
+    if (a == nullptr || b == nullptr) return false;
+    ActiveShellKeeper keeper;
+    const bool added = addMissing(a, b);
+    const bool deleted = deleteSurplus(a, b);
+    return added || deleted;
+}
+
 void LanguageCodeToString(int32_t code, std::string& result) {
     static const char* const symbols[] = {"PL", "EN", "DE", "IT", "SE", "NL", "ES"};
     if (code >= 0 && code < int32_t(std::size(symbols))) result = symbols[code];

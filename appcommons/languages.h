@@ -96,5 +96,10 @@ bool ActivateDocLang(int32_t code);
 void SwitchToGUILang(int32_t code);
 void BackToDocLang();
 
+// Brings the sections and values of B's shell in line with A's: adds what B lacks (with A's
+// texts) and deletes what A lacks. True when B changed. The library's active shell is the same
+// afterwards, also when a call raised.
+bool VerifyResource(TLanguageRecord* a, TLanguageRecord* b);
+
 // "PL", "EN", "DE", "IT", "SE", "NL", "ES" for 0 to 6; any other code leaves `result` as it is.
 void LanguageCodeToString(int32_t code, std::string& result);

@@ -127,3 +127,105 @@ TEST(LanguageCodes, SymbolsOfTheCodesZeroToSix) {
 }
 
 } // namespace
+
+namespace {
+
+// A language library with several shells of sections and values, for VerifyResource.
+using Values = std::vector<std::pair<std::string, std::u16string>>;
+using Sections = std::vector<std::pair<std::string, Values>>;
+std::vector<Sections> shells;
+int32_t active = 0;
+bool refuseDeletes = false;
+
+Sections& activeShell() {
+    return shells[size_t(active)];
+}
+
+int32_t indexOf(const auto& list, const char* name) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].first == name) return int32_t(i);
+    return -1;
+}
+
+class VerifyResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        refuseDeletes = false;
+        MRV_ActivateShell = [](int32_t shell) -> uint8_t {
+            if (shell < 0 || shell >= int32_t(shells.size())) return 0;
+            active = shell;
+            return 1;
+        };
+        MRV_GetActiveShell = [] { return active; };
+        MRV_GetSectionCount = [] { return int32_t(activeShell().size()); };
+        MRV_GetSectionName = [](int32_t s, char* buffer, int32_t size) {
+            std::snprintf(buffer, size_t(size), " %s\t", activeShell()[size_t(s)].first.c_str());
+        };
+        MRV_GetSectionIndex = [](const char* name) { return indexOf(activeShell(), name); };
+        MRV_AddSection = [](const char* name) {
+            activeShell().push_back({name, {}});
+            return int32_t(activeShell().size()) - 1;
+        };
+        MRV_DeleteSection = [](int32_t s) -> uint8_t {
+            if (refuseDeletes) return 0;
+            activeShell().erase(activeShell().begin() + s);
+            return 1;
+        };
+        MRV_GetValueCount = [](int32_t s) {
+            return int32_t(activeShell()[size_t(s)].second.size());
+        };
+        MRV_GetValueName = [](int32_t s, int32_t v, char* buffer, int32_t size) {
+            std::snprintf(buffer, size_t(size), "%s",
+                          activeShell()[size_t(s)].second[size_t(v)].first.c_str());
+        };
+        MRV_GetValueW = [](int32_t s, int32_t v, char16_t* buffer, int32_t size) {
+            const std::u16string& text = activeShell()[size_t(s)].second[size_t(v)].second;
+            buffer[text.copy(buffer, size_t(size) - 1)] = 0;
+        };
+        MRV_GetValueIndex = [](int32_t s, const char* name) {
+            return indexOf(activeShell()[size_t(s)].second, name);
+        };
+        MRV_AddValue = [](int32_t s, const char* name, const char16_t* text) {
+            activeShell()[size_t(s)].second.push_back({name, text});
+            return int32_t(activeShell()[size_t(s)].second.size()) - 1;
+        };
+        MRV_DeleteValue = [](int32_t s, int32_t v) -> uint8_t {
+            if (refuseDeletes) return 0;
+            auto& values = activeShell()[size_t(s)].second;
+            values.erase(values.begin() + v);
+            return 1;
+        };
+        shells = {
+            {{"HEAD", {{"Symbol", u"PL"}, {"Name", u"Polski"}}},
+             {"MAINWND", {{"a", u"1"}, {"b", u"2"}}}},
+            {{"MAINWND", {{"b", u"old"}, {"c", u"3"}}}, {"EXTRA", {{"x", u"9"}}}},
+            {},
+        };
+        a.SetDLLIndex(0);
+        b.SetDLLIndex(1);
+        active = 2;
+    }
+
+    TLanguageRecord a{0, LANG_PL};
+    TLanguageRecord b{0, LANG_EN};
+};
+
+TEST_F(VerifyResourceTest, AddsWhatBLacksAndDeletesWhatALacks) {
+    EXPECT_TRUE(VerifyResource(&a, &b));
+    const Sections expected = {{"MAINWND", {{"b", u"old"}, {"a", u"1"}}},
+                               {"HEAD", {{"Symbol", u"PL"}, {"Name", u"Polski"}}}};
+    EXPECT_EQ(shells[1], expected);
+    EXPECT_EQ(shells[0].size(), 2u); // A untouched
+    EXPECT_EQ(active, 2);            // the active shell is back
+    EXPECT_FALSE(VerifyResource(&a, &b));
+}
+
+TEST_F(VerifyResourceTest, RefusedDeletionsEndTheWalk) {
+    refuseDeletes = true;
+    EXPECT_TRUE(VerifyResource(&a, &b)); // the additions still count
+    EXPECT_EQ(shells[1].size(), 3u);
+    EXPECT_FALSE(VerifyResource(&a, &b));
+    EXPECT_EQ(active, 2);
+}
+
+} // namespace
