@@ -57,6 +57,8 @@ TEST_F(UndoTest, UndoAndRedoValues) {
 }
 
 TEST_F(UndoTest, GroupsAndLimits) {
+    EXPECT_EQ(project.GetUndoLimit(), 10);
+    EXPECT_EQ(project.GetRedoLimit(), 10);
     edit(1);
     std::int32_t id;
     project.Undo(id);
