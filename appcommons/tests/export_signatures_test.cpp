@@ -2,12 +2,16 @@
 // declarations, so that a change on either side fails the build instead of a call.
 #include "appcommons/vavazedada_exports.h"
 #include "appcommons/wexmoor_exports.h"
+#include "appcommons/zolvex_exports.h"
 
 #if HAVE_REAL_WEXMOOR
 #include "textconv/wexmoor.h"
 #endif
 #if HAVE_REAL_VAVAZEDADA
 #include "geometry/vavazedada.h"
+#endif
+#if HAVE_REAL_ZOLVEX
+#include "outside/zolvex/zolvex.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -19,6 +23,12 @@
 #define SAME_SIGNATURE_TYPED(type, name, result, params)                                           \
     static_assert(std::is_same_v<result(STDCALL*) params, decltype(&::name)>, #name);
 
+#define SAME_SIGNATURE_GLOBAL(name, result, params)                                                \
+    static_assert(std::is_same_v<result(STDCALL*) params, decltype(&::name)>, #name);
+
+#if HAVE_REAL_ZOLVEX
+ZOLVEX_EXPORTS(SAME_SIGNATURE_GLOBAL)
+#endif
 #if HAVE_REAL_WEXMOOR
 WEXMOOR_EXPORTS(SAME_SIGNATURE_TYPED)
 #endif
