@@ -6,7 +6,9 @@
 
 #include "test_app.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -166,6 +168,10 @@ TEST_F(LanguageLibrary, UpdateAllAppliesTheLanguageToEveryForm) {
     newButton->setObjectName("TBNew");
     auto* fontSizes = new QWidget(&main);
     fontSizes->setObjectName("CBFontSizes");
+    auto* fileMenu = new QMenu(&main);
+    fileMenu->setObjectName("mFile");
+    auto* newAction = new QAction(&main);
+    newAction->setObjectName("ANew");
 
     MRV_UpdateAll();
     EXPECT_EQ(form.windowTitle(), "Language selection");
@@ -176,6 +182,8 @@ TEST_F(LanguageLibrary, UpdateAllAppliesTheLanguageToEveryForm) {
     EXPECT_EQ(newButton->toolTip(), "New");
     EXPECT_EQ(newButton->text(), "");
     EXPECT_EQ(fontSizes->toolTip(), "Font size");
+    EXPECT_EQ(fileMenu->title(), "File");
+    EXPECT_EQ(newAction->text(), "New");
     EXPECT_EQ(calls, (std::vector<std::string>{"before:", "after:Language selection"}));
 
     ASSERT_TRUE(MRV_LoadShellRes(10002));
