@@ -46,7 +46,7 @@ struct FOLVANE {
 };
 using PFOLVANE = FOLVANE*;
 
-// The field order of the specified 32-bit layout with the natural alignment of x86-64: handles
+// The field order of the documented 32-bit layout with the natural alignment of x86-64: handles
 // and pointers take eight bytes here, everything else keeps its width.
 static_assert(offsetof(PAGEBREAKPARAMS, hCanvas) == 0);
 static_assert(offsetof(PAGEBREAKPARAMS, bSavePagesToFiles) == 8);
