@@ -205,7 +205,8 @@ void strokeGeometric(Dc& dc, const QPainterPath& logical) {
                                                       : Qt::RoundJoin);
     QPainterPath outline = stroker.createStroke(logical);
     outline.setFillRule(Qt::WindingFill);
-    fillDevicePath(dc, dc.toDevice().map(outline), pen.color);
+    // The line runs through pixel centres, as one-pixel lines do.
+    fillDevicePath(dc, dc.toDevice().map(outline).translated(0.5, 0.5), pen.color);
 }
 
 // Strokes an outline given both ways: as a logical path (wide pens) and as pixel-index

@@ -64,6 +64,17 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
     const QRect limit = area.toAlignedRect().adjusted(-1, -1, 1, 1);
     const QRegion region = dc.drawable().intersected(limit);
     if (region.isEmpty()) return true;
+    if (s->bitsPerPixel == 24) {
+        // 24-bit rows are QImage's BGR888 layout: draw straight into the bitmap's memory, turned
+        // upside down for bottom-up rows.
+        QImage img(s->bits, s->width, s->height, s->stride, QImage::Format_BGR888);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (!s->topDown) p.setTransform(QTransform(1, 0, 0, -1, 0, s->height));
+        p.setClipRegion(region);
+        draw(p);
+        return true;
+    }
     const QRect r = region.boundingRect();
     QImage img(r.size(), QImage::Format_RGB32);
     if (img.isNull()) return false;
