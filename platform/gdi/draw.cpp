@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -81,7 +82,12 @@ public:
 
     bool solid() const { return pattern_.empty(); }
     bool onBitmap() const { return surface_ != nullptr; }
-    void point(int x, int y) { plot(x, y, color_); }
+    QRect bounds() const { return box_; }
+    void point(int64_t x, int64_t y) {
+        if (box_.contains(QPoint(int(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
+                                 int(std::clamp<int64_t>(y, INT_MIN, INT_MAX)))))
+            plot(int(x), int(y), color_);
+    }
 
 private:
     void plot(int x, int y, win::COLORREF c) {
@@ -263,30 +269,58 @@ bool boxOnDevice(const Dc& dc, int left, int top, int right, int bottom, QRect& 
     return true;
 }
 
-// A one-pixel ellipse outline through the outermost pixels of `box`, mirror-symmetric on both
-// axes: each column and each row of the upper left quarter gets its edge pixel, mirrored into
-// the other quarters.
-void ellipseOutline(CosmeticLine& line, const QRect& box) {
+// A one-pixel outline of a rounded box through its outermost pixels, mirror-symmetric on both
+// axes: the corners are quarters of a cornerW x cornerH ellipse (the whole box for Ellipse),
+// each column and row of the upper left quarter gets its edge pixel, mirrored into the others,
+// and straight runs join the corners.
+void roundOutline(CosmeticLine& line, const QRect& box, int cornerW, int cornerH) {
     const int left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
-    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-    const double a = (right - left) / 2.0, b = (bottom - top) / 2.0;
-    auto plot4 = [&](int x, int y) {
+    cornerW = std::clamp(cornerW, 1, box.width());
+    cornerH = std::clamp(cornerH, 1, box.height());
+    const double cx = left + (cornerW - 1) / 2.0, cy = top + (cornerH - 1) / 2.0;
+    const double a = std::max((cornerW - 1) / 2.0, 0.5), b = std::max((cornerH - 1) / 2.0, 0.5);
+    auto plot4 = [&](int64_t x, int64_t y) {
         line.point(x, y);
         line.point(left + right - x, y);
         line.point(x, top + bottom - y);
         line.point(left + right - x, top + bottom - y);
     };
-    const int64_t columns = std::min<int64_t>(int64_t(cx) - left + 1, 1 << 20);
-    for (int64_t i = 0; i < columns; ++i) {
-        const double dx = (left + i - cx) / std::max(a, 0.5);
-        const double y = cy - b * std::sqrt(std::max(0.0, 1 - dx * dx));
-        plot4(static_cast<int>(left + i), static_cast<int>(std::floor(y + 0.5)));
+    const int64_t lastColumn = static_cast<int64_t>(std::floor(cx));
+    const int64_t lastRow = static_cast<int64_t>(std::floor(cy));
+    const QRect visible = line.bounds();
+    // Only the columns and rows whose pixels (or mirrored pixels) can be visible are visited.
+    auto visit = [](int64_t first, int64_t last, int64_t lo, int64_t hi, int64_t mirror,
+                    const auto& f) {
+        const int64_t a1 = std::max(first, lo), b1 = std::min(last, hi);
+        for (int64_t v = a1; v <= b1; ++v)
+            f(v);
+        const int64_t a2 = std::max(first, mirror - hi), b2 = std::min(last, mirror - lo);
+        for (int64_t v = std::max(a2, b1 + 1); v <= b2; ++v)
+            f(v);
+        for (int64_t v = a2; v <= std::min(b2, a1 - 1); ++v)
+            f(v);
+    };
+    visit(left, lastColumn, visible.left() - 1, visible.right() + 1, int64_t(left) + right,
+          [&](int64_t x) {
+              const double dx = (x - cx) / a;
+              const double y = cy - b * std::sqrt(std::max(0.0, 1 - dx * dx));
+              plot4(x, static_cast<int64_t>(std::floor(y + 0.5)));
+          });
+    visit(top, lastRow, visible.top() - 1, visible.bottom() + 1, int64_t(top) + bottom,
+          [&](int64_t y) {
+              const double dy = (y - cy) / b;
+              const double x = cx - a * std::sqrt(std::max(0.0, 1 - dy * dy));
+              plot4(static_cast<int64_t>(std::floor(x + 0.5)), y);
+          });
+    for (int64_t x = std::max<int64_t>(lastColumn + 1, visible.left());
+         x <= std::min<int64_t>(left + right - lastColumn - 1, visible.right()); ++x) {
+        line.point(x, top);
+        line.point(x, bottom);
     }
-    const int64_t rows = std::min<int64_t>(int64_t(cy) - top + 1, 1 << 20);
-    for (int64_t j = 0; j < rows; ++j) {
-        const double dy = (top + j - cy) / std::max(b, 0.5);
-        const double x = cx - a * std::sqrt(std::max(0.0, 1 - dy * dy));
-        plot4(static_cast<int>(std::floor(x + 0.5)), static_cast<int>(top + j));
+    for (int64_t y = std::max<int64_t>(lastRow + 1, visible.top());
+         y <= std::min<int64_t>(top + bottom - lastRow - 1, visible.bottom()); ++y) {
+        line.point(left, y);
+        line.point(right, y);
     }
 }
 
@@ -348,8 +382,15 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         outline.addRoundedRect(pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
                                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
     CosmeticLine line(dc);
-    if (shape == BoxShape::Ellipse && line.solid() && line.onBitmap()) {
-        ellipseOutline(line, box);
+    if (shape != BoxShape::Rectangle && line.solid() && line.onBitmap()) {
+        if (shape == BoxShape::Ellipse)
+            roundOutline(line, box, box.width(), box.height());
+        else
+            roundOutline(line, box,
+                         static_cast<int>(
+                             std::lround(cornerW * box.width() / std::max(1.0, logical.width()))),
+                         static_cast<int>(std::lround(cornerH * box.height() /
+                                                      std::max(1.0, logical.height()))));
         return win::TRUE;
     }
     for (const QPolygonF& poly : outline.toSubpathPolygons())

@@ -337,6 +337,58 @@ TEST(Regions, CombinationsKindsAndData) {
         DeleteObject(r);
 }
 
+TEST(Shapes, RoundRectChordPieBeziersAndPixels) {
+    Canvas r(12, 10);
+    {
+        Tools t(r.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+        RoundRect(r.dc, 0, 0, 12, 10, 6, 6);
+        EXPECT_EQ(r.picture(ink),
+                  (Picture{"..########..", ".#........#.", "#..........#", "#..........#",
+                           "#..........#", "#..........#", "#..........#", "#..........#",
+                           ".#........#.", "..########.."}));
+    }
+    // Chord and pie of the upper half: the chord closes with a straight line, the pie at the
+    // centre; both fill only above the middle.
+    for (bool pie : {false, true}) {
+        Canvas c(21, 21);
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+        if (pie)
+            Pie(c.dc, 0, 0, 21, 21, 20, 10, 0, 10);
+        else
+            Chord(c.dc, 0, 0, 21, 21, 20, 10, 0, 10);
+        EXPECT_EQ(c.box(ink).top, 0) << pie;
+        EXPECT_LE(c.box(ink).bottom, 11) << pie;
+        EXPECT_EQ(c.at(10, 5), paint) << pie;
+        EXPECT_EQ(c.at(10, 15), 0xFFFFFFu) << pie;
+        EXPECT_EQ(c.at(10, 10), ink) << pie; // the closing line runs through the centre
+    }
+    // A Bézier from (0,10) to (20,10) pulled up to y 0 stays inside its control polygon, keeps
+    // its end points (but not the last pixel) and updates the position only in the "To" form.
+    Canvas b(21, 11);
+    Tools t(b.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+    const POINT curve[] = {{0, 10}, {0, 0}, {20, 0}, {20, 10}};
+    ASSERT_EQ(PolyBezier(b.dc, curve, 4), TRUE);
+    EXPECT_EQ(b.at(0, 10), ink);
+    EXPECT_EQ(b.at(20, 10), 0xFFFFFFu);
+    EXPECT_TRUE(b.at(10, 2) == ink || b.at(10, 3) == ink); // the curve's top is at y 2.5
+    EXPECT_EQ(PolyBezier(b.dc, curve, 3), FALSE);
+    MoveToEx(b.dc, 0, 10, nullptr);
+    ASSERT_EQ(PolyBezierTo(b.dc, curve + 1, 3), TRUE);
+    const POINT steps[] = {{5, 5}, {5, 0}};
+    ASSERT_EQ(PolylineTo(b.dc, steps, 2), TRUE);
+    POINT p{};
+    GetCurrentPositionEx(b.dc, &p);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 0);
+    // SetPixel answers the colour set (the nearest the bitmap holds); PatBlt fills with the brush.
+    EXPECT_EQ(SetPixel(b.dc, 1, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(b.dc, 1, 1), RGB(1, 2, 3));
+    EXPECT_EQ(SetPixel(b.dc, 50, 1, 0), CLR_INVALID);
+    ASSERT_EQ(PatBlt(b.dc, 2, 2, 2, 2, PATCOPY), TRUE);
+    EXPECT_EQ(b.count(paint), 4);
+    EXPECT_EQ(PatBlt(b.dc, 0, 0, 1, 1, SRCCOPY), FALSE);
+}
+
 TEST(Robustness, HugeCoordinatesFinishQuickly) {
     Canvas c(16, 16);
     Tools t(c.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
