@@ -151,6 +151,59 @@ TEST(Printing, ALineOf100MillimetresMeasures100MillimetresOnThePrintedPage) {
     EXPECT_NEAR(first * 25.4 / 600, 20.0, 0.2);
 }
 
+// The bounding box of the dark pixels of a picture in [x0, x1) x [y0, y1).
+template <class Dark> RECT darkBox(int x0, int y0, int x1, int y1, Dark&& dark) {
+    RECT r = {x1, y1, x0, y0};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (dark(x, y)) {
+                r.left = std::min<LONG>(r.left, x);
+                r.top = std::min<LONG>(r.top, y);
+                r.right = std::max<LONG>(r.right, x + 1);
+                r.bottom = std::max<LONG>(r.bottom, y + 1);
+            }
+    return r;
+}
+
+TEST(Printing, TextAndShapesLandWhereTheyDoOnABitmap) {
+    auto drawAll = [](HDC dc) {
+        HFONT font = CreateFontW(-300, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 100, 100, u"HO", 2);
+        HBRUSH brush = CreateSolidBrush(0);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        Ellipse(dc, 200, 600, 700, 900);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldFont);
+        DeleteObject(brush);
+        DeleteObject(font);
+    };
+    gdi_test::Canvas raster(1000, 1000);
+    drawAll(raster.dc);
+    PdfJob job;
+    job.printer.BeginDoc();
+    drawAll(job.printer.Handle());
+    job.printer.EndDoc();
+    const std::string command = "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + job.file + "\" \"" +
+                                job.file + "\" 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Image page = readPpm(job.file + ".ppm");
+    ASSERT_GT(page.width, 1000);
+    const int ox = GetDeviceCaps(job.printer.Handle(), PHYSICALOFFSETX);
+    const int oy = GetDeviceCaps(job.printer.Handle(), PHYSICALOFFSETY);
+    for (const RECT area : {RECT{0, 0, 1000, 550}, RECT{0, 550, 1000, 1000}}) {
+        const RECT onBitmap = darkBox(area.left, area.top, area.right, area.bottom,
+                                      [&](int x, int y) { return raster.at(x, y) == 0; });
+        const RECT onPage = darkBox(area.left, area.top, area.right, area.bottom,
+                                    [&](int x, int y) { return page.dark(x + ox, y + oy); });
+        EXPECT_NEAR(onPage.left, onBitmap.left, 2);
+        EXPECT_NEAR(onPage.top, onBitmap.top, 2);
+        EXPECT_NEAR(onPage.right, onBitmap.right, 2);
+        EXPECT_NEAR(onPage.bottom, onBitmap.bottom, 2);
+    }
+}
+
 TEST(Printing, AbortDiscardsTheJob) {
     PdfJob job;
     job.printer.BeginDoc();
