@@ -12,7 +12,7 @@ public:
 
     // Appends the bytes unchanged.
     void Write(std::string_view bytes);
-    // Appends a piece of UTF-8 text; export mode 3 turns it into UTF-16LE first.
+    // Appends UTF-8 text; export mode 3 turns it into UTF-16LE first.
     void WriteText(std::string_view text, int mode);
     // False once a write has failed.
     bool Good() const { return good_; }

@@ -63,16 +63,16 @@ TEST(EndTags, MatchesTheWalkFromEveryTag) {
 }
 
 TEST(EndTags, MatchesTheWalkOnRandomTexts) {
-    // Short texts over the characters that steer the walk, with the markers as whole pieces.
-    const std::string_view pieces[] = {"<",  ">",  "/",    "\"",        "a",   " ",   "</",
-                                       "/>", "<?", "<!--", "<![CDATA[", "]]>", "<a>", "</a>"};
+    // Short texts over the characters that steer the walk, with the markers as whole fragments.
+    const std::string_view fragments[] = {"<",  ">",  "/",    "\"",        "a",   " ",   "</",
+                                          "/>", "<?", "<!--", "<![CDATA[", "]]>", "<a>", "</a>"};
     std::mt19937 random(12345);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> length(1, 40);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         for (int n = length(random); n > 0; --n)
-            text += pieces[pick(random)];
+            text += fragments[pick(random)];
         expectSameAsWalk(text);
         if (HasFailure()) return;
     }
