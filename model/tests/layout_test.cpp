@@ -186,6 +186,8 @@ TEST_F(LayoutTest, SizeMaximaUseTheReachRuleAndStayZeroForFlatLists) {
     ASSERT_NE(face, nullptr);
     TGlyphsList* size30 = FindFontSize(face->Sizes, 30)->Glyphs;
     TGlyphsList* size20 = FindFontSize(face->Sizes, 20)->Glyphs;
+    EXPECT_EQ(size30->ItemT(0)->GetFontSize(), FindFontSize(face->Sizes, 30));
+    EXPECT_EQ(TGlyph().GetFontSize(), nullptr);
     EXPECT_DOUBLE_EQ(size30->GetMaxGlyphHeight(), 30); // Q: 31 - 1 does not beat A's 30
     EXPECT_DOUBLE_EQ(size30->GetMaxGlyphDepth(), 7);
     EXPECT_DOUBLE_EQ(size20->GetMaxGlyphHeight(), 19);

@@ -1,0 +1,90 @@
+#include "model/markup/markup_text.h"
+
+#include "appcommons/guimarvane.h"
+#include "appcommons/wexmoor.h"
+#include "platform/codepage.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <utility>
+
+namespace {
+
+// Only the XML group; no other entity group is ever asked for.
+constexpr uint8_t kXmlEntitiesOnly = 0;
+
+TMarkupTextServices& installed() {
+    static TMarkupTextServices services;
+    return services;
+}
+
+TMarkupTextServices& inUse() {
+    static TMarkupTextServices services;
+    return services;
+}
+
+void refreshInUse() {
+    const TMarkupTextServices& chosen = installed();
+    TMarkupTextServices& services = inUse();
+    services.FilterEntities =
+        chosen.FilterEntities ? chosen.FilterEntities : DefaultFilterEntities;
+    services.ToUTF8 = chosen.ToUTF8 ? chosen.ToUTF8 : DefaultToUTF8;
+    services.LocalizedText = chosen.LocalizedText ? chosen.LocalizedText : DefaultLocalizedText;
+    services.DateTimeText = chosen.DateTimeText ? chosen.DateTimeText : DefaultDateTimeText;
+}
+
+} // namespace
+
+const TMarkupTextServices& MarkupTextServices() {
+    if (!inUse().ToUTF8) refreshInUse();
+    return inUse();
+}
+
+void SetMarkupTextServices(TMarkupTextServices services) {
+    installed() = std::move(services);
+    refreshInUse();
+}
+
+std::u16string DefaultFilterEntities(const std::u16string& text) {
+    return FilterEntitiesIn_2(text, kXmlEntitiesOnly);
+}
+
+std::string DefaultToUTF8(const std::u16string& text) {
+    return UnicodeToUTF8_2(text);
+}
+
+std::u16string DefaultLocalizedText(const std::string& section, const std::string& key,
+                                    const std::u16string& argument) {
+    return MRV_LngStrW(section, key, argument);
+}
+
+std::u16string DefaultDateTimeText() {
+    const QString text =
+        QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return text.toStdU16String();
+}
+
+std::u16string WidenFromCodePage(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    const int count = static_cast<int>(bytes.size());
+    const int needed = win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, nullptr, 0);
+    std::u16string text(static_cast<size_t>(needed), u'\0');
+    if (needed > 0)
+        win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count,
+                                 text.data(), needed);
+    return text;
+}
+
+std::string NarrowToCodePage(const std::u16string& text) {
+    if (text.empty()) return {};
+    const win::LPCWSTR units = text.data();
+    const int count = static_cast<int>(text.size());
+    const int needed =
+        win::WideCharToMultiByte(win::CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(needed), '\0');
+    if (needed > 0)
+        win::WideCharToMultiByte(win::CP_ACP, 0, units, count, bytes.data(), needed, nullptr,
+                                 nullptr);
+    return bytes;
+}

@@ -1,0 +1,258 @@
+#include "model/markup/quorin_script.h"
+
+#include "Kembrel/Commons/number_text.h"
+#include "model/data.h"
+#include "model/markup/markup_text.h"
+#include "model/markup/printer_metrics.h"
+#include "platform/printing.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+// The top row of sheets leaves this much room for the header and the scale.
+constexpr double kHeaderAllowance = 25.0;
+// A drilling mark is drawn in a box this far from its point on each side.
+constexpr double kMarkHalf = 2.25;
+constexpr int kAlignRight = 1;
+constexpr int kAlignCentre = 2;
+
+// A length in the markup: the general number format with "." and the unit.
+std::string mm(double value) {
+    return kembrel::FloatToDotStr(value, -1) + "mm";
+}
+
+std::string attribute(const std::string& name, const std::string& value) {
+    return " " + name + "=\"" + value + "\"";
+}
+
+// How many tiles of `tile` cover `extent`: the whole ones and one for any rest.
+int tilesFor(double extent, double tile) {
+    if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
+    const double whole = std::trunc(extent / tile);
+    return static_cast<int>(whole) + (whole * tile < extent ? 1 : 0);
+}
+
+TFontFace* faceOf(TScriptProject* project) {
+    if (!project) return nullptr;
+    return GetFontCatalogue()->Faces->FindByIdT(
+        static_cast<std::int32_t>(project->FontFaceId.GetValue()));
+}
+
+double inscriptionWidth(TScriptProject* project) {
+    return project && project->Lines ? project->Lines->GetWidth() : 0.0;
+}
+
+// The inscription's height as the model measures it leaves out the space above the first line,
+// yet the letters are drawn below that space: the sheets have to reach down to them.
+double inscriptionExtent(TScriptProject* project) {
+    if (!project || !project->Lines) return 0.0;
+    TTextLine* first = project->Lines->ItemT(0);
+    const double firstSpacing = first ? first->LineSpacing.GetValue() : 0.0;
+    return project->Lines->GetHeight() + firstSpacing;
+}
+
+// The letter as the markup names it: its code page byte, made safe and UTF-8. A zero byte would
+// end the markup for every reader of C strings, so it is written as no character.
+std::string charValue(std::uint16_t code) {
+    const auto byte = static_cast<char>(code & 0xFF);
+    if (byte == '\0') return {};
+    return StrForRenderW(WidenFromCodePage(std::string(1, byte)));
+}
+
+} // namespace
+
+TQuorinScript::TQuorinScript() {
+    FPageAutoDimensions = false;
+    FPageAdjustPadding = false;
+}
+
+void TQuorinScript::Make(vcl::TWideStringList& output) {
+    output.Clear();
+    FOutput = &output;
+    FBaseFontSize = 8;
+    SetMetrics();
+    FMarginLeft = 0;
+    FMarginTop = 0;
+    FMarginBottom = 0;
+    FMarginRight = 0;
+    TFontFace* face = faceOf(Project);
+    FFontName = face ? face->Name.GetAnsiText() : "Arial";
+    FTitle.clear();
+    GenerateHeader();
+    GenerateBody();
+    GenerateFooter();
+}
+
+void TQuorinScript::GenerateBody() {
+    if (!Tile) {
+        GenerateSheet(0.0, 0.0);
+        return;
+    }
+    const TPrinterMetrics metrics = CurrentPrinterMetrics();
+    if (metrics.HorzRes <= 0 || metrics.VertRes <= 0)
+        throw vcl::EPrinter("The printer reports no printable area");
+    TileWidth = metrics.HorzRes * kMillimetresPerInch / metrics.LogPixelsX;
+    TileHeight = metrics.VertRes * kMillimetresPerInch / metrics.LogPixelsY;
+    const double firstRowHeight = TileHeight - kHeaderAllowance;
+    const int columns = tilesFor(inscriptionWidth(Project), TileWidth);
+    const int rows = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
+
+    double y = 0.0;
+    for (int row = 0; row < rows; ++row) {
+        double x = 0.0;
+        for (int column = 0; column < columns; ++column) {
+            GenerateSheet(x, y);
+            if (column < columns - 1) {
+                x += TileWidth;
+                AddLine("<pagebreak/>");
+            }
+        }
+        if (row < rows - 1) {
+            y += row == 0 ? firstRowHeight : TileHeight;
+            AddLine("<pagebreak/>");
+        }
+    }
+}
+
+void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
+    const double width = inscriptionWidth(Project);
+    double y = static_cast<double>(FMarginTop) - offsetY;
+    if (Tile) {
+        if (offsetY == 0.0) y += kHeaderAllowance;
+        AddLine("<div" + attribute("width", mm(width)) + attribute("height", "100%") +
+                attribute("breakable", "off") + " >");
+    }
+    WriteLetters(y, offsetX, width);
+    if (PrintSymmetryAxis && width > 0.0 && PrintMode) {
+        const std::string pageHeight = std::to_string(FPageHeight);
+        AddLine("<line" + attribute("pencolor", "red") + attribute("pensize", "0.1") +
+                attribute("position", "absolute") +
+                attribute("left", mm(width * 0.5 + FMarginLeft - offsetX)) +
+                attribute("top", "0mm") + attribute("width", "1mm") +
+                attribute("height", pageHeight) + attribute("x1", "0mm") +
+                attribute("y1", "0mm") + attribute("x2", "0mm") +
+                attribute("y2", pageHeight + "mm") + " />");
+    }
+    if (PrintMode && offsetY == 0.0) WriteSheetHeader(offsetX, width);
+    if (Tile) AddLine("</div>");
+}
+
+void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWidth) {
+    if (!Project || !Project->Lines) return;
+    const bool fixedSpacingOn = Project->FixedSpacingOn.GetValue();
+    const double fixedSpacing = Project->FixedSpacing.GetValue();
+    const int alignment = Project->Alignment.GetValue();
+    const bool outline = Project->Outline.GetValue();
+    const std::string outlineAttributes =
+        outline ? attribute("outline", "on") + attribute("pensize", "0.1mm")
+                : attribute("outline", "off");
+
+    for (int l = 0; l < Project->Lines->GetCount(); ++l) {
+        TTextLine* line = Project->Lines->ItemT(l);
+        if (!line) continue;
+        double x0 = static_cast<double>(FMarginLeft) - offsetX;
+        if (alignment == kAlignCentre) x0 += (inscriptionWidth - line->GetWidth()) * 0.5;
+        else if (alignment == kAlignRight) x0 += inscriptionWidth - line->GetWidth();
+        y += line->LineSpacing.GetValue();
+        const double lineHeight = line->GetSizeMaxHeight();
+        double v = 0.0;
+
+        TCharactersList* characters = line->Characters;
+        const int count = characters ? characters->GetCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            TCharacter* character = characters->ItemT(i);
+            TGlyph* glyph = character ? character->GetGlyph() : nullptr;
+            if (!glyph) continue;
+            v += character->SpaceBefore.GetValue();
+            if (TCharacter* previous = i > 0 ? characters->ItemT(i - 1) : nullptr) {
+                v -= previous->GetDisback();
+                if (previous->GetDisnext() > 0 && character->GetDisnext() == 0)
+                    v -= previous->GetDisnext();
+                v += character->GetSpacing();
+            }
+            const double height = glyph->Height.GetValue();
+            const double baseline = glyph->Baseline.GetValue();
+            const double top = baseline != 0.0
+                                   ? lineHeight - glyph->Dislb.GetValue() - baseline
+                                   : lineHeight - height - glyph->Dislb.GetValue();
+            if (PrintCharacters || !PrintMode) {
+                AddLine("<glyph" + attribute("negativecoordinatesmode", "crossing") +
+                        attribute("char", charValue(character->Code.GetValue())) +
+                        outlineAttributes + attribute("position", "absolute") +
+                        attribute("width", mm(glyph->Width.GetValue())) +
+                        attribute("height", mm(height)) + attribute("left", mm(x0 + v)) +
+                        attribute("top", mm(y + top)) + " />");
+            }
+            TMountingPointsList* points = glyph->MountingPoints;
+            for (int p = 0; points && p < points->GetCount(); ++p) {
+                TMountingPoint* point = points->ItemT(p);
+                if (!point) continue;
+                const double up = point->X.GetValue();
+                const double right = point->Y.GetValue();
+                if (up == 0.0 && right == 0.0) continue;
+                WriteMarks(right - kMarkHalf + v + x0, y + top + height - up - kMarkHalf);
+            }
+            v += glyph->Width.GetValue() + character->SpaceAfter.GetValue();
+            if (fixedSpacingOn) v += fixedSpacing;
+        }
+        y += lineHeight + line->GetSizeMaxDepth();
+    }
+}
+
+void TQuorinScript::WriteMarks(double left, double top) {
+    const std::string placed = attribute("negativecoordinatesmode", "crossing") +
+                               attribute("position", "absolute");
+    AddLine("<ellipse" + placed + attribute("left", mm(left)) + attribute("top", mm(top)) +
+            attribute("width", "5mm") + attribute("height", "5mm") +
+            attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
+            attribute("filled", "on") + attribute("fillcolor", "white") +
+            attribute("x1", "0mm") + attribute("x2", "4.5mm") + attribute("y1", "0mm") +
+            attribute("y2", "4.5mm") + " />");
+    AddLine("<line" + placed + attribute("left", mm(left)) + attribute("top", mm(top + kMarkHalf)) +
+            attribute("width", "5mm") + attribute("height", "1mm") +
+            attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
+            attribute("x1", "0mm") + attribute("x2", "4.5mm") + attribute("y1", "0mm") +
+            attribute("y2", "0mm") + " />");
+    AddLine("<line" + placed + attribute("left", mm(left + kMarkHalf)) + attribute("top", mm(top)) +
+            attribute("width", "1mm") + attribute("height", "5mm") +
+            attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
+            attribute("x1", "0mm") + attribute("x2", "0mm") + attribute("y1", "0mm") +
+            attribute("y2", "4.5mm") + " />");
+}
+
+void TQuorinScript::WriteSheetHeader(double offsetX, double inscriptionWidth) {
+    const TMarkupTextServices& texts = MarkupTextServices();
+    const auto headerText = [this](const std::string& left, const std::u16string& text) {
+        AddLine("<text" + attribute("fontface", "Arial") + attribute("position", "absolute") +
+                attribute("left", left) + attribute("top", "8mm") + " >" + StrForRenderW(text) +
+                "</text>");
+    };
+    if (TFontFace* face = faceOf(Project))
+        headerText("25mm", texts.LocalizedText("MAINWND", "FontFace", face->Alias.GetAsText()));
+    headerText("75mm", texts.LocalizedText("MAINWND", "PrintedOn", texts.DateTimeText()));
+
+    if (!(inscriptionWidth > 0.0) || !std::isfinite(inscriptionWidth)) return;
+    const std::string placed =
+        attribute("position", "absolute") + attribute("negativecoordinatesmode", "crossing");
+    for (long long m = 0; m < inscriptionWidth; ++m) {
+        const double left = static_cast<double>(FMarginLeft) + m - offsetX;
+        if (m % 10 == 0) {
+            // The long tick's double blank before "left" is part of the line as callers know it.
+            AddLine("<line" + placed + " " + attribute("left", mm(left)) +
+                    attribute("top", "14mm") + attribute("width", "1mm") +
+                    attribute("height", "5mm") + attribute("x1", "0mm") + attribute("y1", "0mm") +
+                    attribute("x2", "0mm") + attribute("y2", "5mm") + " />");
+            AddLine("<text" + attribute("fontface", "Arial") + placed +
+                    attribute("left", mm(left + 1)) + attribute("top", "16mm") + ">" +
+                    StrForRenderW(WidenFromCodePage(std::to_string(m))) + "</text>");
+        } else {
+            AddLine("<line" + placed + attribute("left", mm(left)) + attribute("top", "14mm") +
+                    attribute("width", "1mm") + attribute("height", "1.5mm") +
+                    attribute("x1", "0mm") + attribute("y1", "0mm") + attribute("x2", "0mm") +
+                    attribute("y2", "1.5mm") + " />");
+        }
+    }
+}

@@ -1,0 +1,38 @@
+// The generator of the mounting template: the inscription written as renderer markup at 1:1,
+// either as one sheet for the on-screen view or cut into printer-page sheets for printing, with
+// the header, the millimetre scale, the drilling marks and the symmetry axis.
+#pragma once
+
+#include "model/markup/script_base.h"
+
+class TScriptProject;
+
+class TQuorinScript : public TFolvaneerScriptBase {
+public:
+    TQuorinScript();
+
+    // The page is always the current printer's paper, margins 0, the page font the project's
+    // face name ("Arial" without a face).
+    void Make(vcl::TWideStringList& output) override;
+    // One sheet, or with `Tile` the sheets of the printable area in rows, with page breaks.
+    virtual void GenerateBody();
+    // The sheet whose top left corner lies at (offsetX, offsetY) mm inside the inscription.
+    virtual void GenerateSheet(double offsetX, double offsetY);
+
+    TScriptProject* Project = nullptr; // not owned
+    // Print mode only: glyph outlines, or the marks alone.
+    bool PrintCharacters = true;
+    // Print mode only.
+    bool PrintSymmetryAxis = false;
+    // False: one sheet for the screen, glyphs always, no header, scale or axis.
+    bool PrintMode = true;
+    bool Tile = false;
+    // The printable area in mm, set by each tiled run.
+    double TileWidth = 0.0;
+    double TileHeight = 0.0;
+
+private:
+    void WriteLetters(double& y, double offsetX, double inscriptionWidth);
+    void WriteMarks(double left, double top);
+    void WriteSheetHeader(double offsetX, double inscriptionWidth);
+};
