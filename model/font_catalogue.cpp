@@ -104,6 +104,14 @@ TFontFace* TFontCatalogue::GetDefaultFace() {
     return nullptr;
 }
 
+bool TFontCatalogue::MakeLastFaceDefault() {
+    TFontFace* last =
+        Faces && Faces->GetCount() > 0 ? Faces->ItemT(Faces->GetCount() - 1) : nullptr;
+    if (!last) return false;
+    last->Default.SetValue(true);
+    return true;
+}
+
 TFontSize* FindFontSize(TFontSizesList* sizes, std::int32_t value) {
     if (!sizes) return nullptr;
     for (int i = 0; i < sizes->GetCount(); ++i)

@@ -119,6 +119,9 @@ public:
     virtual void RegisterFontFiles();
     // The first face marked as default, or none.
     virtual TFontFace* GetDefaultFace();
+    // Marks the last face of the list as the default, as start-up does once every file is
+    // read; false, marking nothing, when no file added a face.
+    bool MakeLastFaceDefault();
 
     // The program directory with its trailing '/'; empty: the running program's directory.
     std::string ProgramDirectory;

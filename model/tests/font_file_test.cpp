@@ -226,6 +226,27 @@ TEST_F(FontFileTest, DefaultFaceIsTheFirstMarkedOne) {
     EXPECT_EQ(catalogue.Faces->FindById(4), nullptr);
 }
 
+TEST_F(FontFileTest, DefaultFaceIsTheLastFaceAdded) {
+    const fs::path directory = fs::path(::testing::TempDir()) / "model-default";
+    fs::create_directories(directory);
+    const std::pair<const char*, const char*> files[] = {
+        {"one.xml", R"(<font name="n" alias="One" type="1" file="f.ttf"/>)"},
+        {"two.xml", R"(<font name="n" alias="Two" type="2" file="f.ttf"/>)"},
+        {"broken.xml", R"(<font name="n" alias="Three" file="f.ttf"/>)"},
+    };
+    TFontCatalogue catalogue;
+    EXPECT_FALSE(catalogue.MakeLastFaceDefault());
+    EXPECT_EQ(catalogue.GetDefaultFace(), nullptr);
+    for (const auto& [name, text] : files) {
+        std::ofstream(directory / name) << text;
+        catalogue.LoadFromFile((directory / name).string());
+    }
+    EXPECT_TRUE(catalogue.MakeLastFaceDefault());
+    ASSERT_NE(catalogue.GetDefaultFace(), nullptr);
+    EXPECT_EQ(catalogue.GetDefaultFace()->Alias.GetAsUTF8(), "Two");
+    fs::remove_all(directory);
+}
+
 TEST_F(FontFileTest, RegistersEachFaceFileFromTheFontsFolder) {
     const fs::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     ASSERT_TRUE(fs::exists(source));

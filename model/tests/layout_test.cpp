@@ -12,7 +12,7 @@
 
 namespace {
 
-struct LetterSpec {
+struct FixtureLetter {
     char code;
     double width, height, spacing;
     double dislb = 0, disback = 0, disnext = 0, baseline = 0;
@@ -26,10 +26,10 @@ TFontFace* addFace(std::uint32_t id) {
     return face;
 }
 
-TGlyphsList* addSize(TFontFace* face, int value, const std::vector<LetterSpec>& letters) {
+TGlyphsList* addSize(TFontFace* face, int value, const std::vector<FixtureLetter>& letters) {
     TFontSize* size = face->Sizes->NewItemT();
     size->Value.SetValue(value);
-    for (const LetterSpec& l : letters) {
+    for (const FixtureLetter& l : letters) {
         TGlyph* glyph = size->Glyphs->NewItemT();
         glyph->Char.SetValue(static_cast<std::uint8_t>(l.code));
         glyph->Width.SetValue(l.width);
@@ -46,11 +46,11 @@ TGlyphsList* addSize(TFontFace* face, int value, const std::vector<LetterSpec>& 
 // Size 30: A plain, V pulls the next letter back by 3, L by 4 unless the next letter has its own
 // Disnext (T does), g descends 7 below the line, Q overshoots it by 1.
 // Size 20 holds only descenders, so its tallest reach comes from the Height - Baseline rule.
-const std::vector<LetterSpec> kSize30 = {
+const std::vector<FixtureLetter> kSize30 = {
     {'A', 20, 30, 2},          {'V', 22, 30, 2, 0, 3},        {'L', 18, 30, 1, 0, 0, 4},
     {'T', 20, 30, 1, 0, 0, 2}, {'g', 15, 22, 1, 0, 0, 0, 15}, {'Q', 21, 31, 2, -1},
 };
-const std::vector<LetterSpec> kSize20 = {
+const std::vector<FixtureLetter> kSize20 = {
     {'g', 10, 22, 1, 0, 0, 0, 15}, // reach 22 - 15 = 7, depth 7
     {'j', 8, 21, 1, 8, 0, 0, 5},   // reach 21 - 5 + (8 - 5) = 19, depth 21 - 8 - 5 = 8
 };
