@@ -14,3 +14,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gdi/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/rects.cpp)
 target_link_libraries(platform PRIVATE Qt6::Gui)
+
+lettora_add_fuzzer(gdi_dib_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/gdi_dib_fuzz.cpp LIBS platform)

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -250,10 +251,23 @@ void fillDeviceRect(Dc& dc, const QRect& r, win::COLORREF color) {
     if (r.isEmpty()) return;
     if (dc.device == Device::Memory) {
         Surface* s = dc.surface();
-        for (const QRect& part : dc.drawable().intersected(r))
+        const int bytes = s->bitsPerPixel / 8;
+        for (const QRect& part : dc.drawable().intersected(r)) {
+            if (bytes < 3) {
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    for (int x = part.left(); x <= part.right(); ++x)
+                        s->set(x, y, color);
+                continue;
+            }
+            // Whole-byte pixels: one row is made once and copied into every row.
+            s->set(part.left(), part.top(), color);
+            const uint8_t* first = s->row(part.top()) + part.left() * bytes;
+            std::vector<uint8_t> pattern(static_cast<size_t>(part.width()) * bytes);
+            for (size_t i = 0; i < pattern.size(); i += bytes)
+                std::memcpy(&pattern[i], first, bytes);
             for (int y = part.top(); y <= part.bottom(); ++y)
-                for (int x = part.left(); x <= part.right(); ++x)
-                    s->set(x, y, color);
+                std::memcpy(s->row(y) + part.left() * bytes, pattern.data(), pattern.size());
+        }
         return;
     }
     paintDevice(dc, r, [&](QPainter& p) { p.fillRect(r, toQColor(color)); });
@@ -368,6 +382,22 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
     }
     if (pen == PenKind::None) return win::TRUE;
     if (pen == PenKind::Geometric) {
+        // An inside-frame pen keeps its whole width inside the bounding box.
+        const Pen& p = *dc.state.pen.object;
+        if (p.kind() == win::PS_INSIDEFRAME) {
+            // Lines run through pixel centres: the outermost pixels are left and right - 1.
+            const double inset = (p.width - 1) / 2.0;
+            const QRectF frame = logical.adjusted(inset, inset, -1 - inset, -1 - inset);
+            QPainterPath inside;
+            if (shape == BoxShape::Rectangle)
+                inside.addRect(frame);
+            else if (shape == BoxShape::Ellipse)
+                inside.addEllipse(frame);
+            else
+                inside.addRoundedRect(frame, cornerW / 2, cornerH / 2);
+            stroke(dc, inside, {});
+            return win::TRUE;
+        }
         stroke(dc, logicalPath, {});
         return win::TRUE;
     }

@@ -121,6 +121,19 @@ TEST(Pens, CosmeticDotsAndOpaqueGapsAndWidePens) {
         EXPECT_EQ(w.at(10, y), ink) << y;
     EXPECT_EQ(w.at(10, 1), 0xFFFFFFu);
     EXPECT_EQ(w.at(10, 7), 0xFFFFFFu);
+
+    // An inside-frame pen stays inside the box; a plain wide pen straddles its edge.
+    Canvas f(30, 30);
+    Tools tf(f.dc, CreatePen(PS_INSIDEFRAME, 4, ink), CreateSolidBrush(paint));
+    Rectangle(f.dc, 5, 5, 25, 25);
+    EXPECT_EQ(f.box(ink).left, 5);
+    EXPECT_EQ(f.box(ink).top, 5);
+    EXPECT_LE(f.box(ink).right, 26);
+    EXPECT_EQ(f.at(6, 15), ink);
+    Canvas g(30, 30);
+    Tools tg(g.dc, CreatePen(PS_SOLID, 4, ink), CreateSolidBrush(paint));
+    Rectangle(g.dc, 5, 5, 25, 25);
+    EXPECT_LE(g.box(ink).left, 4);
 }
 
 TEST(Shapes, EllipseArcAndPolygonFillModes) {
