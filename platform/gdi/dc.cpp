@@ -169,7 +169,6 @@ int GetDeviceCaps(HDC dc, int index) {
     auto d = findDc(dc);
     if (!d) return 0;
     const PageDevice* page = d->device == Device::Page ? d->page.get() : nullptr;
-    const Surface* surface = d->surface();
     const int dpiX = page ? page->dpiX : screenDpi;
     const int dpiY = page ? page->dpiY : screenDpi;
     const QRect area = d->bounds();
@@ -189,7 +188,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case VERTSIZE:
         return static_cast<int>(area.height() * 25.4 / dpiY + 0.5);
     case BITSPIXEL:
-        if (surface && d->device == Device::Memory) return surface->bitsPerPixel;
+        // A memory DC answers for the device it is compatible with, whatever bitmap it holds.
         return screenBits;
     case PLANES:
         return 1;

@@ -164,6 +164,7 @@ TEST(DeviceCaps, ScreenAndMemoryDcs) {
     EXPECT_EQ(GetDeviceCaps(screen, PHYSICALWIDTH), 0);
     HDC mem = CreateCompatibleDC(screen);
     EXPECT_EQ(GetDeviceCaps(mem, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(GetDeviceCaps(mem, BITSPIXEL), 24); // the device's depth, not its 1-bit bitmap
     EXPECT_EQ(GetObjectType(mem), OBJ_MEMDC);
     // A new memory DC holds a 1 x 1 monochrome bitmap, so compatible bitmaps are monochrome.
     HBITMAP mono = CreateCompatibleBitmap(mem, 8, 8);
