@@ -104,6 +104,25 @@ TEST(WexmoorOutputConvention, CutsTheResultNotTheInput) {
     EXPECT_EQ(std::u16string(buffer), u"&lt");
 }
 
+TEST(WexmoorOutputConvention, AnEmptyInputGivesALoneTerminator) {
+    char16_t wide[] = u"keep";
+    char narrow[] = "keep";
+    char16_t* w = wide;
+    char* n = narrow;
+    Wexmoor_UTF8ToUnicode("", &w, 5);
+    EXPECT_EQ(wide[0], u'\0');
+    EXPECT_EQ(wide[1], u'e');
+    Wexmoor_UnicodeToUTF8(u"", &n, 5);
+    EXPECT_EQ(narrow[0], '\0');
+    EXPECT_EQ(narrow[1], 'e');
+
+    char16_t* allocated = nullptr;
+    Wexmoor_FilterEntitiesIn(u"", &allocated, 0, 0xFF);
+    ASSERT_NE(allocated, nullptr);
+    EXPECT_EQ(allocated[0], u'\0');
+    Wexmoor_FreeMemory(allocated);
+}
+
 TEST(WexmoorArguments, NullInputsLeaveTheOutputAlone) {
     char16_t wide[] = u"keep";
     char narrow[] = "keep";
@@ -182,7 +201,8 @@ TEST(WexmoorCharsets, OtherCodesUseTheSystemCodePage) {
     } cases[] = {{1251, 12, "\xC0\xFF", u"\u0410\u044F"},
                  {1251, 40, "\xC0", u"\u0410"},
                  {1250, 255, "\xB9", u"\u0105"},
-                 {1252, 28, "\x80", u"\u20AC"}};
+                 {1252, 28, "\x80", u"\u20AC"},
+                 {1252, 12, "abc", u"abc"}}; // false even when every character has a byte
     for (const auto& c : cases) {
         platform::setCodePageForTesting(c.codePage);
         char16_t* units = nullptr;
