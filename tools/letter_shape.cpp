@@ -2,6 +2,8 @@
 
 #include FT_BBOX_H
 #include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +179,25 @@ std::optional<LetterShape> measureLetter(FT_Face face, char32_t code) {
 double capitalHeight(FT_Face face) {
     const auto h = measureLetter(face, U'H');
     return h && h->hasInk ? h->yMax : static_cast<double>(face->units_per_EM) * 0.7;
+}
+
+std::string familyName(FT_Face face) {
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != TT_NAME_ID_FONT_FAMILY ||
+            name.platform_id != TT_PLATFORM_MICROSOFT || name.encoding_id != TT_MS_ID_UNICODE_CS ||
+            name.language_id != TT_MS_LANGID_ENGLISH_UNITED_STATES)
+            continue;
+        // UTF-16BE; family names of the shipped faces are plain ASCII.
+        std::string text;
+        for (FT_UInt j = 0; j + 1 < name.string_len; j += 2) {
+            const unsigned unit = (name.string[j] << 8) | name.string[j + 1];
+            text += unit < 0x80 ? static_cast<char>(unit) : '?';
+        }
+        if (!text.empty()) return text;
+    }
+    return face->family_name != nullptr ? face->family_name : "";
 }
 
 } // namespace fontgen

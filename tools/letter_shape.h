@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace fontgen {
@@ -36,5 +37,9 @@ std::optional<LetterShape> measureLetter(FT_Face face, char32_t code);
 
 // Height of the capital H in font units (the face's letter size reference).
 double capitalHeight(FT_Face face);
+
+// The family name that font lookup by name matches (the face's own family, e.g. "DejaVu Sans
+// Condensed", not the typographic family it shares with its siblings).
+std::string familyName(FT_Face face);
 
 } // namespace fontgen

@@ -185,8 +185,9 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    out << "<font name=\"" << escaped(face->family_name) << "\" alias=\"" << escaped(options.alias)
-        << "\" type=\"" << options.type << "\" file=\"" << escaped(fileName) << "\">\r\n";
+    out << "<font name=\"" << escaped(fontgen::familyName(face)) << "\" alias=\""
+        << escaped(options.alias) << "\" type=\"" << options.type << "\" file=\""
+        << escaped(fileName) << "\">\r\n";
     // Letters are measured once in font units; every size is a scale of the same shapes.
     std::vector<std::pair<char32_t, fontgen::LetterShape>> letters;
     for (char32_t code : repertoire(options.capitalsOnly))

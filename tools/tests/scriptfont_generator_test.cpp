@@ -179,3 +179,11 @@ TEST(LetterShape, DrillPointsLieInsideTheStrokes) {
         }
     }
 }
+
+TEST(LetterShape, FamilyNameIsTheFacesOwnNotTheSharedTypographicOne) {
+    Face condensed("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
+    ASSERT_NE(condensed.get(), nullptr);
+    EXPECT_EQ(fontgen::familyName(condensed.get()), "DejaVu Sans Condensed");
+    Face regular(kDejaVuSans);
+    EXPECT_EQ(fontgen::familyName(regular.get()), "DejaVu Sans");
+}
