@@ -9,6 +9,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gdi/blit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/draw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdi/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/regions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/text.cpp

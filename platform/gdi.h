@@ -132,6 +132,19 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 
+// --- Paths (device coordinates) -------------------------------------------------------------
+
+// Between BeginPath and EndPath the line and shape calls add figures instead of drawing.
+BOOL BeginPath(HDC dc);
+BOOL EndPath(HDC dc);
+BOOL AbortPath(HDC dc);
+BOOL CloseFigure(HDC dc);
+// These use up the finished path; they fail when there is none.
+BOOL FillPath(HDC dc);
+BOOL StrokePath(HDC dc);
+BOOL StrokeAndFillPath(HDC dc);
+BOOL SelectClipPath(HDC dc, int mode);
+
 // --- Regions and clipping (device coordinates) -----------------------------------------------
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);

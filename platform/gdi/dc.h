@@ -7,6 +7,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/gdi_types.h"
 
+#include <QPainterPath>
 #include <QRegion>
 #include <QTransform>
 
@@ -59,6 +60,11 @@ struct DcState {
     bool clipped = false;
     QRegion clip; // device coordinates
     win::POINT position = {0, 0};
+    // The path (device coordinates): being recorded, finished, and whether a figure is open.
+    QPainterPath path;
+    bool pathOpen = false;
+    bool pathReady = false;
+    bool figureOpen = false;
 };
 
 struct Dc : Object {

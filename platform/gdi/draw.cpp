@@ -5,6 +5,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/geometry.h"
 #include "platform/gdi/painter.h"
+#include "platform/gdi/paths.h"
 
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -191,7 +192,7 @@ void fillDevicePath(Dc& dc, const QPainterPath& path, win::COLORREF color) {
                 [&](QPainter& p) { p.fillPath(path, toQColor(color)); });
 }
 
-void fillWithBrush(Dc& dc, const QPainterPath& devicePath) {
+void fillBrush(Dc& dc, const QPainterPath& devicePath) {
     const Brush* brush = dc.state.brush.object.get();
     if (brush == nullptr || brush->style != win::BS_SOLID) return;
     fillDevicePath(dc, devicePath, brush->color);
@@ -343,7 +344,7 @@ enum class BoxShape { Rectangle, Ellipse, RoundRect };
 win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, BoxShape shape,
                   double cornerW = 0, double cornerH = 0) {
     auto d = findDc(handle);
-    if (!drawable(d)) return win::FALSE;
+    if (!d) return win::FALSE;
     Dc& dc = *d;
     double width = 0;
     const PenKind pen = penKind(dc, width);
@@ -355,10 +356,15 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         logicalPath.addEllipse(logical);
     else
         logicalPath.addRoundedRect(logical, cornerW / 2, cornerH / 2);
+    if (recordingPath(dc)) {
+        pathAdd(dc, logicalPath);
+        return win::TRUE;
+    }
+    if (!drawable(d)) return win::FALSE;
 
     QRect box;
     if (!boxOnDevice(dc, left, top, right, bottom, box)) {
-        fillWithBrush(dc, dc.toDevice().map(logicalPath));
+        fillBrush(dc, dc.toDevice().map(logicalPath));
         stroke(dc, logicalPath, devicePolylines(dc, logicalPath));
         return win::TRUE;
     }
@@ -378,7 +384,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         else
             fill.addRoundedRect(area, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
                                 cornerH * box.height() / std::max(1.0, logical.height()) / 2);
-        fillWithBrush(dc, fill);
+        fillBrush(dc, fill);
     }
     if (pen == PenKind::None) return win::TRUE;
     if (pen == PenKind::Geometric) {
@@ -459,16 +465,21 @@ QPainterPath arcPath(const QRectF& rect, const QPointF& start, const QPointF& en
 win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int xs, int ys, int xe,
                   int ye, ArcShape shape) {
     auto d = findDc(handle);
-    if (!drawable(d)) return win::FALSE;
+    if (!d) return win::FALSE;
     Dc& dc = *d;
     const QRectF rect = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
-    if (rect.width() <= 0 || rect.height() <= 0) return win::TRUE;
+    if (rect.width() <= 0 || rect.height() <= 0) return recordingPath(dc) || drawable(d);
     const QPainterPath logical = arcPath(rect, QPointF(xs, ys), QPointF(xe, ye), shape);
+    if (recordingPath(dc)) {
+        pathAdd(dc, logical);
+        return win::TRUE;
+    }
+    if (!drawable(d)) return win::FALSE;
     double width = 0;
     QRect box;
     if (penKind(dc, width) != PenKind::Cosmetic ||
         !boxOnDevice(dc, left, top, right, bottom, box)) {
-        if (shape != ArcShape::Arc) fillWithBrush(dc, dc.toDevice().map(logical));
+        if (shape != ArcShape::Arc) fillBrush(dc, dc.toDevice().map(logical));
         stroke(dc, logical, devicePolylines(dc, logical));
         return win::TRUE;
     }
@@ -476,8 +487,8 @@ win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int
     const QTransform t = dc.toDevice();
     const QPointF start = t.map(QPointF(xs, ys)), end = t.map(QPointF(xe, ye));
     if (shape != ArcShape::Arc)
-        fillWithBrush(dc, arcPath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5),
-                                  start + QPointF(0.5, 0.5), end + QPointF(0.5, 0.5), shape));
+        fillBrush(dc, arcPath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), start + QPointF(0.5, 0.5),
+                              end + QPointF(0.5, 0.5), shape));
     const QPainterPath outline = arcPath(
         QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1), start, end, shape);
     CosmeticLine line(dc);
@@ -511,6 +522,35 @@ constexpr int maxPoints = 1 << 24;
 
 } // namespace
 
+void fillWithBrush(Dc& dc, const QPainterPath& devicePath) {
+    fillBrush(dc, devicePath);
+}
+
+void strokeDevicePath(Dc& dc, const QPainterPath& devicePath) {
+    double width = 0;
+    switch (penKind(dc, width)) {
+    case PenKind::None:
+        return;
+    case PenKind::Cosmetic: {
+        CosmeticLine line(dc);
+        for (const QPolygonF& poly : devicePath.toSubpathPolygons())
+            line.polyline(poly);
+        return;
+    }
+    case PenKind::Geometric: {
+        const Pen& pen = *dc.state.pen.object;
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        QPainterPath outline = stroker.createStroke(devicePath);
+        outline.setFillRule(Qt::WindingFill);
+        fillDevicePath(dc, outline.translated(0.5, 0.5), pen.color);
+        return;
+    }
+    }
+}
+
 } // namespace platform::gdi
 
 using namespace platform::gdi;
@@ -522,6 +562,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
     if (!d) return FALSE;
     if (previous) *previous = d->state.position;
     d->state.position = {x, y};
+    if (recordingPath(*d)) pathMoveTo(*d, {x, y});
     return TRUE;
 }
 
@@ -534,6 +575,12 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
 
 BOOL LineTo(HDC dc, int x, int y) {
     auto d = findDc(dc);
+    if (d && recordingPath(*d)) {
+        const POINT points[2] = {d->state.position, {x, y}};
+        pathContinue(*d, openPath(points, 2));
+        d->state.position = {x, y};
+        return TRUE;
+    }
     if (!drawable(d)) return FALSE;
     const POINT points[2] = {d->state.position, {x, y}};
     drawOpen(*d, openPath(points, 2));
@@ -543,49 +590,70 @@ BOOL LineTo(HDC dc, int x, int y) {
 
 BOOL Polyline(HDC dc, const POINT* points, int count) {
     auto d = findDc(dc);
-    if (!drawable(d) || points == nullptr || count < 2 || count > maxPoints) return FALSE;
+    if (!d || points == nullptr || count < 2 || count > maxPoints) return FALSE;
+    if (recordingPath(*d)) {
+        pathAdd(*d, openPath(points, count));
+        return TRUE;
+    }
+    if (!drawable(d)) return FALSE;
     drawOpen(*d, openPath(points, count));
     return TRUE;
 }
 
 BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
     auto d = findDc(dc);
-    if (!drawable(d) || points == nullptr || count > maxPoints) return FALSE;
+    if (!d || points == nullptr || count > maxPoints) return FALSE;
     if (count == 0) return TRUE;
     std::vector<POINT> all(count + 1);
     all[0] = d->state.position;
     std::copy(points, points + count, all.begin() + 1);
-    drawOpen(*d, openPath(all.data(), static_cast<int>(all.size())));
+    if (recordingPath(*d))
+        pathContinue(*d, openPath(all.data(), static_cast<int>(all.size())));
+    else if (drawable(d))
+        drawOpen(*d, openPath(all.data(), static_cast<int>(all.size())));
+    else
+        return FALSE;
     d->state.position = points[count - 1];
     return TRUE;
 }
 
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
     auto d = findDc(dc);
-    if (!drawable(d) || points == nullptr || count < 4 || count % 3 != 1 || count > maxPoints)
+    if (!d || (!recordingPath(*d) && !drawable(d)) || points == nullptr || count < 4 ||
+        count % 3 != 1 || count > maxPoints)
         return FALSE;
     QPainterPath path;
     path.moveTo(points[0].x, points[0].y);
     addBeziers(path, points + 1, count - 1);
-    drawOpen(*d, path);
+    if (recordingPath(*d))
+        pathAdd(*d, path);
+    else
+        drawOpen(*d, path);
     return TRUE;
 }
 
 BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count) {
     auto d = findDc(dc);
-    if (!drawable(d) || points == nullptr || count % 3 != 0 || count > maxPoints) return FALSE;
+    if (!d || (!recordingPath(*d) && !drawable(d)) || points == nullptr || count % 3 != 0 ||
+        count > maxPoints)
+        return FALSE;
     if (count == 0) return TRUE;
     QPainterPath path;
     path.moveTo(d->state.position.x, d->state.position.y);
     addBeziers(path, points, count);
-    drawOpen(*d, path);
+    if (recordingPath(*d))
+        pathContinue(*d, path);
+    else
+        drawOpen(*d, path);
     d->state.position = points[count - 1];
     return TRUE;
 }
 
 BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
     auto d = findDc(dc);
-    if (!drawable(d) || points == nullptr || counts == nullptr || polygons <= 0) return FALSE;
+    if (!d || (!recordingPath(*d) && !drawable(d)) || points == nullptr || counts == nullptr ||
+        polygons <= 0)
+        return FALSE;
     QPainterPath path;
     int64_t used = 0;
     for (int i = 0; i < polygons; ++i) {
@@ -597,10 +665,14 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
         path.closeSubpath();
         used += counts[i];
     }
+    if (recordingPath(*d)) {
+        pathAdd(*d, path);
+        return TRUE;
+    }
     path.setFillRule(d->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     QPainterPath device = d->toDevice().map(path);
     device.setFillRule(path.fillRule());
-    fillWithBrush(*d, device);
+    fillBrush(*d, device);
     stroke(*d, path, devicePolylines(*d, path));
     return TRUE;
 }

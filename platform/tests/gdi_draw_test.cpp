@@ -402,6 +402,46 @@ TEST(Shapes, RoundRectChordPieBeziersAndPixels) {
     EXPECT_EQ(PatBlt(b.dc, 0, 0, 1, 1, SRCCOPY), FALSE);
 }
 
+TEST(Paths, RecordedFiguresAreFilledStrokedOrClipped) {
+    Canvas c(12, 12);
+    Tools t(c.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+    ASSERT_EQ(BeginPath(c.dc), TRUE);
+    MoveToEx(c.dc, 2, 2, nullptr);
+    LineTo(c.dc, 10, 2);
+    LineTo(c.dc, 10, 10);
+    LineTo(c.dc, 2, 10);
+    EXPECT_EQ(CloseFigure(c.dc), TRUE);
+    EXPECT_EQ(FillPath(c.dc), FALSE); // still recording
+    ASSERT_EQ(EndPath(c.dc), TRUE);
+    EXPECT_EQ(c.count(ink), 0); // nothing drawn while recording
+    ASSERT_EQ(FillPath(c.dc), TRUE);
+    EXPECT_EQ(c.count(paint), 64);
+    EXPECT_EQ(c.box(paint).left, 2);
+    EXPECT_EQ(FillPath(c.dc), FALSE); // the path is used up
+
+    // The outline of a recorded rectangle, then the same figure as the clip.
+    Canvas s(12, 12);
+    Tools ts(s.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+    BeginPath(s.dc);
+    Rectangle(s.dc, 2, 2, 8, 8);
+    EndPath(s.dc);
+    ASSERT_EQ(StrokePath(s.dc), TRUE);
+    EXPECT_EQ(s.at(2, 2), ink);
+    EXPECT_EQ(s.at(5, 8), ink);
+    EXPECT_EQ(s.at(5, 5), 0xFFFFFFu);
+    BeginPath(s.dc);
+    Rectangle(s.dc, 0, 0, 4, 4);
+    EndPath(s.dc);
+    ASSERT_EQ(SelectClipPath(s.dc, RGN_COPY), TRUE);
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    const RECT all = {0, 0, 12, 12};
+    FillRect(s.dc, &all, green);
+    EXPECT_EQ(s.count(RGB(0, 255, 0)), 16);
+    DeleteObject(green);
+    EXPECT_EQ(AbortPath(s.dc), TRUE);
+    EXPECT_EQ(StrokeAndFillPath(s.dc), FALSE);
+}
+
 TEST(Robustness, HugeCoordinatesFinishQuickly) {
     Canvas c(16, 16);
     Tools t(c.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
