@@ -53,6 +53,11 @@ namespace win {
 int SetGraphicsMode(HDC dc, int mode) {
     auto d = findDc(dc);
     if (!d || (mode != GM_COMPATIBLE && mode != GM_ADVANCED)) return 0;
+    // Back to the compatible mode only once the world transform is the identity again.
+    const XFORM& w = d->state.world;
+    const bool identity =
+        w.eM11 == 1 && w.eM12 == 0 && w.eM21 == 0 && w.eM22 == 1 && w.eDx == 0 && w.eDy == 0;
+    if (mode == GM_COMPATIBLE && !identity) return 0;
     const int old = d->state.graphicsMode;
     d->state.graphicsMode = mode;
     return old;

@@ -271,6 +271,8 @@ TEST(Transforms, DegenerateOrRefusedTransformsFail) {
     GetWorldTransform(c.dc, &now);
     EXPECT_FLOAT_EQ(now.eDx, 10); // shift first, then the scale
     EXPECT_EQ(ModifyWorldTransform(c.dc, &flat, MWT_RIGHTMULTIPLY), FALSE);
+    EXPECT_EQ(SetGraphicsMode(c.dc, GM_COMPATIBLE), 0); // not while the transform is in use
+    EXPECT_EQ(GetGraphicsMode(c.dc), GM_ADVANCED);
     EXPECT_EQ(ModifyWorldTransform(c.dc, nullptr, MWT_IDENTITY), TRUE);
     GetWorldTransform(c.dc, &now);
     EXPECT_FLOAT_EQ(now.eM11, 1);
