@@ -27,8 +27,7 @@ TMarkupTextServices& inUse() {
 void refreshInUse() {
     const TMarkupTextServices& chosen = installed();
     TMarkupTextServices& services = inUse();
-    services.FilterEntities =
-        chosen.FilterEntities ? chosen.FilterEntities : DefaultFilterEntities;
+    services.FilterEntities = chosen.FilterEntities ? chosen.FilterEntities : DefaultFilterEntities;
     services.ToUTF8 = chosen.ToUTF8 ? chosen.ToUTF8 : DefaultToUTF8;
     services.LocalizedText = chosen.LocalizedText ? chosen.LocalizedText : DefaultLocalizedText;
     services.DateTimeText = chosen.DateTimeText ? chosen.DateTimeText : DefaultDateTimeText;
@@ -71,8 +70,7 @@ std::u16string WidenFromCodePage(const std::string& bytes) {
     const int needed = win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, nullptr, 0);
     std::u16string text(static_cast<size_t>(needed), u'\0');
     if (needed > 0)
-        win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count,
-                                 text.data(), needed);
+        win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, text.data(), needed);
     return text;
 }
 

@@ -1,8 +1,8 @@
 // The text services the markup generators call: the entity filter and the UTF-8 conversion of
 // the text conversion library, the localised texts, and the date and time of printing. By
 // default they go to the application services; a caller may install others (for instance fixed
-// texts in tests, so that nothing has to be loaded). Also the system code page conversions by
-// which markup lines are widened into the output list.
+// texts in tests, so that nothing has to be loaded). Also the system code page conversions of
+// 8-bit texts.
 #pragma once
 
 #include <functional>

@@ -45,7 +45,7 @@ TPrintImageScript::TPrintImageScript() {
     FFontName = "Arial";
 }
 
-void TPrintImageScript::Make(vcl::TWideStringList& output) {
+void TPrintImageScript::Make(vcl::TStringList& output) {
     output.Clear();
     FOutput = &output;
     SetMetrics();

@@ -11,7 +11,7 @@ public:
     // Margins of 10 mm, Arial, the picture centred at the top.
     TPrintImageScript();
 
-    void Make(vcl::TWideStringList& output) override;
+    void Make(vcl::TStringList& output) override;
     virtual void GenerateBody();
 
     // A UTF-8 path, as every path of the system.

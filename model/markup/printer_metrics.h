@@ -3,6 +3,8 @@
 // gets results that do not depend on the machine.
 #pragma once
 
+#include "platform/printing.h" // vcl::EPrinter
+
 #include <functional>
 
 struct TPrinterMetrics {

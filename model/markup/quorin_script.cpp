@@ -69,7 +69,7 @@ TQuorinScript::TQuorinScript() {
     FPageAdjustPadding = false;
 }
 
-void TQuorinScript::Make(vcl::TWideStringList& output) {
+void TQuorinScript::Make(vcl::TStringList& output) {
     output.Clear();
     FOutput = &output;
     FBaseFontSize = 8;
@@ -132,9 +132,8 @@ void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
                 attribute("position", "absolute") +
                 attribute("left", mm(width * 0.5 + FMarginLeft - offsetX)) +
                 attribute("top", "0mm") + attribute("width", "1mm") +
-                attribute("height", pageHeight) + attribute("x1", "0mm") +
-                attribute("y1", "0mm") + attribute("x2", "0mm") +
-                attribute("y2", pageHeight + "mm") + " />");
+                attribute("height", pageHeight) + attribute("x1", "0mm") + attribute("y1", "0mm") +
+                attribute("x2", "0mm") + attribute("y2", pageHeight + "mm") + " />");
     }
     if (PrintMode && offsetY == 0.0) WriteSheetHeader(offsetX, width);
     if (Tile) AddLine("</div>");
@@ -154,8 +153,10 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
         TTextLine* line = Project->Lines->ItemT(l);
         if (!line) continue;
         double x0 = static_cast<double>(FMarginLeft) - offsetX;
-        if (alignment == kAlignCentre) x0 += (inscriptionWidth - line->GetWidth()) * 0.5;
-        else if (alignment == kAlignRight) x0 += inscriptionWidth - line->GetWidth();
+        if (alignment == kAlignCentre)
+            x0 += (inscriptionWidth - line->GetWidth()) * 0.5;
+        else if (alignment == kAlignRight)
+            x0 += inscriptionWidth - line->GetWidth();
         y += line->LineSpacing.GetValue();
         const double lineHeight = line->GetSizeMaxHeight();
         double v = 0.0;
@@ -175,9 +176,8 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
             }
             const double height = glyph->Height.GetValue();
             const double baseline = glyph->Baseline.GetValue();
-            const double top = baseline != 0.0
-                                   ? lineHeight - glyph->Dislb.GetValue() - baseline
-                                   : lineHeight - height - glyph->Dislb.GetValue();
+            const double top = baseline != 0.0 ? lineHeight - glyph->Dislb.GetValue() - baseline
+                                               : lineHeight - height - glyph->Dislb.GetValue();
             if (PrintCharacters || !PrintMode) {
                 AddLine("<glyph" + attribute("negativecoordinatesmode", "crossing") +
                         attribute("char", charValue(character->Code.GetValue())) +
@@ -203,24 +203,21 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
 }
 
 void TQuorinScript::WriteMarks(double left, double top) {
-    const std::string placed = attribute("negativecoordinatesmode", "crossing") +
-                               attribute("position", "absolute");
+    const std::string placed =
+        attribute("negativecoordinatesmode", "crossing") + attribute("position", "absolute");
     AddLine("<ellipse" + placed + attribute("left", mm(left)) + attribute("top", mm(top)) +
-            attribute("width", "5mm") + attribute("height", "5mm") +
-            attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
-            attribute("filled", "on") + attribute("fillcolor", "white") +
-            attribute("x1", "0mm") + attribute("x2", "4.5mm") + attribute("y1", "0mm") +
-            attribute("y2", "4.5mm") + " />");
+            attribute("width", "5mm") + attribute("height", "5mm") + attribute("pensize", "0.1mm") +
+            attribute("pencolor", "red") + attribute("filled", "on") +
+            attribute("fillcolor", "white") + attribute("x1", "0mm") + attribute("x2", "4.5mm") +
+            attribute("y1", "0mm") + attribute("y2", "4.5mm") + " />");
     AddLine("<line" + placed + attribute("left", mm(left)) + attribute("top", mm(top + kMarkHalf)) +
-            attribute("width", "5mm") + attribute("height", "1mm") +
-            attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
-            attribute("x1", "0mm") + attribute("x2", "4.5mm") + attribute("y1", "0mm") +
-            attribute("y2", "0mm") + " />");
+            attribute("width", "5mm") + attribute("height", "1mm") + attribute("pensize", "0.1mm") +
+            attribute("pencolor", "red") + attribute("x1", "0mm") + attribute("x2", "4.5mm") +
+            attribute("y1", "0mm") + attribute("y2", "0mm") + " />");
     AddLine("<line" + placed + attribute("left", mm(left + kMarkHalf)) + attribute("top", mm(top)) +
-            attribute("width", "1mm") + attribute("height", "5mm") +
-            attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
-            attribute("x1", "0mm") + attribute("x2", "0mm") + attribute("y1", "0mm") +
-            attribute("y2", "4.5mm") + " />");
+            attribute("width", "1mm") + attribute("height", "5mm") + attribute("pensize", "0.1mm") +
+            attribute("pencolor", "red") + attribute("x1", "0mm") + attribute("x2", "0mm") +
+            attribute("y1", "0mm") + attribute("y2", "4.5mm") + " />");
 }
 
 void TQuorinScript::WriteSheetHeader(double offsetX, double inscriptionWidth) {

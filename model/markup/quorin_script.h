@@ -13,7 +13,7 @@ public:
 
     // The page is always the current printer's paper, margins 0, the page font the project's
     // face name ("Arial" without a face).
-    void Make(vcl::TWideStringList& output) override;
+    void Make(vcl::TStringList& output) override;
     // One sheet, or with `Tile` the sheets of the printable area in rows, with page breaks.
     virtual void GenerateBody();
     // The sheet whose top left corner lies at (offsetX, offsetY) mm inside the inscription.

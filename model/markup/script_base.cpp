@@ -28,7 +28,8 @@ TFolvaneerScriptBase::TFolvaneerScriptBase() = default;
 TFolvaneerScriptBase::~TFolvaneerScriptBase() = default;
 
 void TFolvaneerScriptBase::SetMetrics() {
-    FBigFontSize = FBaseFontSize + static_cast<std::uint32_t>(std::floor(FBaseFontSize * 0.3 + 0.5));
+    FBigFontSize =
+        FBaseFontSize + static_cast<std::uint32_t>(std::floor(FBaseFontSize * 0.3 + 0.5));
     FSmallFontSize =
         FBaseFontSize - static_cast<std::uint32_t>(std::floor(FBaseFontSize * 0.2 + 0.5));
     FInterline = std::max<std::uint32_t>(FInterline, 100);
@@ -78,7 +79,7 @@ std::string TFolvaneerScriptBase::MakeFontStr(TColor color, TFontStyles styles) 
 }
 
 void TFolvaneerScriptBase::AddLine(const std::string& line) {
-    FOutput->Add(WidenFromCodePage(line));
+    FOutput->Add(line);
 }
 
 void GetPrintablePageDimensionsMm(double& width, double& height) {

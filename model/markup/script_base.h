@@ -33,7 +33,7 @@ public:
     // The fontcolor, fontbold, fontitalic and fontunderline attributes.
     virtual std::string MakeFontStr(TColor color, TFontStyles styles);
     // Clears `output`, keeps it for the run, and writes the whole document into it.
-    virtual void Make(vcl::TWideStringList& output) = 0;
+    virtual void Make(vcl::TStringList& output) = 0;
 
     std::uint32_t PageWidth() const { return FPageWidth; }
     void SetPageWidth(std::uint32_t value) { FPageWidth = value; }
@@ -67,7 +67,9 @@ public:
     vcl::TStringList& Styles() { return FStyles; }
 
 protected:
-    // Appends one markup line composed as 8-bit text, widened through the system code page.
+    // Appends one markup line. The lines keep their UTF-8 bytes as written: a detour through the
+    // system code page would turn bytes the code page does not assign (the second byte of "Ł"
+    // in 1250, for one) into '?'.
     void AddLine(const std::string& line);
 
     std::uint32_t FPageWidth = 210;
@@ -87,7 +89,7 @@ protected:
     double FCellPadding = 0.0;
     double FFullLineHeight = 1.0;
     std::u16string FTitle;
-    vcl::TWideStringList* FOutput = nullptr; // the caller's list
+    vcl::TStringList* FOutput = nullptr; // the caller's list
     bool FPageAutoDimensions = false;
     bool FPageAdjustPadding = false;
     vcl::TStringList FStyles;

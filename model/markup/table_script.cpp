@@ -1,7 +1,6 @@
 #include "model/markup/table_script.h"
 
 #include "Kembrel/Commons/number_text.h"
-#include "model/markup/markup_text.h"
 #include "model/markup/script_base.h"
 
 #include <algorithm>
@@ -68,7 +67,7 @@ public:
             break;
         }
         for (const std::string& line : lines_)
-            p_.Output->Add(WidenFromCodePage(line));
+            p_.Output->Add(line);
     }
 
 private:
@@ -115,13 +114,12 @@ private:
         lines_.push_back("</head>");
         lines_.push_back("<body>");
         lines_.push_back("<span" +
-                         attribute("style", "font-face:" + p_.FontName +
-                                                ";font-size:" + std::to_string(p_.FontSize) +
-                                                "pt") +
+                         attribute("style", "font-face:" + p_.FontName + ";font-size:" +
+                                                std::to_string(p_.FontSize) + "pt") +
                          ">");
         if (!p_.Title.empty())
-            lines_.push_back("<p" + attribute("style", "font-weight:bold;text-align:center") +
-                             ">" + p_.Title + "</p>");
+            lines_.push_back("<p" + attribute("style", "font-weight:bold;text-align:center") + ">" +
+                             p_.Title + "</p>");
         lines_.push_back("<table" + attribute("width", "100%") + attribute("border", "1") +
                          attribute("cellspacing", "1") + attribute("cellpadding", "1") + ">");
         for (int row = 0; row < RowCount(); ++row) {
@@ -176,8 +174,8 @@ private:
         for (const auto& [id, format] :
              {std::pair{"LongDateStr", "Long Date"}, std::pair{"LongTimeStr", "Long Time"},
               std::pair{"GeneralDateStr", "General Date"}})
-            lines_.push_back(std::string("<Style ss:ID=\"") + id +
-                             "\"><NumberFormat ss:Format=\"" + format + "\"/></Style>");
+            lines_.push_back(std::string("<Style ss:ID=\"") + id + "\"><NumberFormat ss:Format=\"" +
+                             format + "\"/></Style>");
         lines_.push_back("</Styles>");
         lines_.push_back("<Worksheet" + attribute("ss:Name", sheetName(rawTitle_)) + ">");
         lines_.push_back("<Table>");
@@ -206,10 +204,9 @@ private:
     void WritePlacedText(const std::string& text, std::int32_t left, std::int32_t top,
                          std::uint32_t align) {
         if (text.empty()) return;
-        const std::string placed = attribute("position", "absolute") +
-                                   attribute("left", std::to_string(left) + "mm") +
-                                   attribute("top", std::to_string(top) + "mm") +
-                                   attribute("textalign", alignWord(align));
+        const std::string placed =
+            attribute("position", "absolute") + attribute("left", std::to_string(left) + "mm") +
+            attribute("top", std::to_string(top) + "mm") + attribute("textalign", alignWord(align));
         for (const FieldItem& item : kFieldItems) {
             if (text == item.keyword) {
                 lines_.push_back("<textfield" + placed + attribute("filltype", item.fillType) +

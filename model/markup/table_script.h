@@ -33,8 +33,8 @@ struct TTableScriptParams {
     bool HasSummary = false;
     std::string Title;
     std::string FontName;
-    std::int32_t FontSize = 0; // points
-    double BorderWidth = 0.0;  // mm
+    std::int32_t FontSize = 0;  // points
+    double BorderWidth = 0.0;   // mm
     std::int32_t PageWidth = 0; // mm
     std::int32_t PageHeight = 0;
     // A text, or one of "#pagenum#", "#pagecount#", "#date#", "#time#", "#datetime#".
@@ -48,7 +48,7 @@ struct TTableScriptParams {
     std::uint32_t HeaderAlign = 0;
     win::RECT PageMargins{}; // mm
     // Receives the lines after what it holds already; not owned.
-    vcl::TWideStringList* Output = nullptr;
+    vcl::TStringList* Output = nullptr;
     TTableScriptType OutputForm = tsHTML;
 };
 
