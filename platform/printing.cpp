@@ -55,7 +55,21 @@ struct TPrinter::Impl {
         return printers.size() > 1 ? 0 : static_cast<int>(printers.size()) - 1;
     }
 
+    // The Qt printer needs the GUI application object; without one the current printer is the
+    // PDF printer's page (metrics only) and printing is refused.
+    QPrinter* qt() {
+        if (!printer && systemPrintersReachable()) makePrinter();
+        return printer.get();
+    }
+
     void makePrinter() {
+        printer.reset();
+        if (!systemPrintersReachable()) {
+            readMetrics(
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                pdfResolution);
+            return;
+        }
         if (isPdf()) {
             printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer->setOutputFormat(QPrinter::PdfFormat);
@@ -71,12 +85,14 @@ struct TPrinter::Impl {
                                     printer->pageLayout().units());
         }
         printer->setFullPage(false);
-        readMetrics();
+        readMetrics(printer->pageLayout(), printer->resolution());
     }
 
     void readMetrics() {
-        const int dpi = printer->resolution();
-        const QPageLayout layout = printer->pageLayout();
+        if (printer) readMetrics(printer->pageLayout(), printer->resolution());
+    }
+
+    void readMetrics(const QPageLayout& layout, int dpi) {
         const QRect full = layout.fullRectPixels(dpi);
         const QRect paint = layout.paintRectPixels(dpi);
         page->dpiX = dpi;
@@ -89,6 +105,20 @@ struct TPrinter::Impl {
         page->height = paint.height();
     }
 };
+
+namespace {
+
+std::unique_ptr<TPrinter>& globalPrinter() {
+    static std::unique_ptr<TPrinter> printer;
+    return printer;
+}
+
+// The Qt printer must go before the application object does.
+void dropGlobalPrinter() {
+    globalPrinter().reset();
+}
+
+} // namespace
 
 TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
     FileName = tempDirectory() + "lettora.pdf";
@@ -151,7 +181,8 @@ bool TPrinter::Aborted() const {
 
 void TPrinter::BeginDoc() {
     if (impl_->printing) throw vcl::EPrinter("Printing in progress");
-    QPrinter& p = *impl_->printer;
+    if (impl_->qt() == nullptr) throw vcl::EPrinter("Printing needs the application's windows");
+    QPrinter& p = *impl_->qt();
     p.setDocName(QString::fromStdString(Title));
     if (impl_->isPdf()) {
         impl_->outputFile = FileName;
@@ -197,12 +228,16 @@ void TPrinter::Abort() {
 }
 
 TPrinter& Printer() {
-    static TPrinter printer;
-    return printer;
+    auto& printer = globalPrinter();
+    if (!printer) {
+        printer = std::make_unique<TPrinter>();
+        if (QCoreApplication::instance() != nullptr) qAddPostRoutine(dropGlobalPrinter);
+    }
+    return *printer;
 }
 
-QPrinter& qtPrinter(TPrinter& printer) {
-    return *printer.impl_->printer;
+QPrinter* qtPrinter(TPrinter& printer) {
+    return printer.impl_->qt();
 }
 
 } // namespace platform

@@ -68,11 +68,12 @@ public:
     struct Impl;
 
 private:
-    friend QPrinter& qtPrinter(TPrinter& printer);
+    friend QPrinter* qtPrinter(TPrinter& printer);
     std::unique_ptr<Impl> impl_;
 };
 
-// The process-wide printer.
+// The process-wide printer. Made on first use; with a GUI application object it is dropped when
+// that object goes, and made again on the next use.
 TPrinter& Printer();
 
 } // namespace platform

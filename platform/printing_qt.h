@@ -1,5 +1,5 @@
-// The Qt printer behind the printer object, for the windows that show Qt's print dialogs.
-// Call Refresh() on the printer object after changing it.
+// The Qt printer behind the printer object, for the windows that show Qt's print dialogs; null
+// without a GUI application object. Call Refresh() on the printer object after changing it.
 #pragma once
 
 #include "platform/printing.h"
@@ -8,6 +8,6 @@ class QPrinter;
 
 namespace platform {
 
-QPrinter& qtPrinter(TPrinter& printer);
+QPrinter* qtPrinter(TPrinter& printer);
 
 } // namespace platform

@@ -77,6 +77,28 @@ Image readPpm(const std::string& path) {
     return img;
 }
 
+// Run in a fresh process: there is no GUI application object there.
+TEST(PrintingDeathTest, WithoutAnApplicationOnlyThePagesMetricsAreThere) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (QCoreApplication::instance() != nullptr) std::exit(2);
+            platform::TPrinter printer;
+            HDC dc = printer.Handle();
+            const bool metrics = printer.Printers().size() == 1 &&
+                                 GetDeviceCaps(dc, LOGPIXELSX) == 600 &&
+                                 std::abs(GetDeviceCaps(dc, PHYSICALWIDTH) - 4958) <= 3;
+            bool refused = false;
+            try {
+                printer.BeginDoc();
+            } catch (const vcl::EPrinter&) {
+                refused = true;
+            }
+            std::exit(metrics && refused && !printer.Printing() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(Printing, ThePdfPrinterIsAlwaysThereWithA4At600Dpi) {
     PdfJob job;
     const auto& names = job.printer.Printers();
