@@ -186,6 +186,23 @@ double timesPowerOfTen(double value, std::int32_t exponent) {
     return value * std::pow(10.0, exponent);
 }
 
+// The value of the digits (and sign) that CleanIntString keeps, times 10^-shift. A group too
+// long for 64 bits is read as a decimal text rather than dropped; one beyond the range of a
+// double reads as 0, as text that is no number does.
+double digitGroupValue(std::string_view text, std::size_t shift) {
+    const std::string clean = CleanIntString(text);
+    std::int64_t whole = 0;
+    const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), whole);
+    if (error == std::errc() && end == clean.data() + clean.size())
+        return shift == 0 ? static_cast<double>(whole)
+                          : static_cast<double>(whole) / std::pow(10.0, static_cast<double>(shift));
+    if (clean.find_first_of("0123456789") == std::string::npos) return 0;
+    const std::string scaled = clean + "e-" + std::to_string(shift);
+    double value = 0;
+    const auto parsed = std::from_chars(scaled.data(), scaled.data() + scaled.size(), value);
+    return parsed.ec == std::errc() ? value : 0;
+}
+
 std::string asciiLower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower)
@@ -297,10 +314,8 @@ double ParseDotNumber(std::string_view text) {
     const std::string_view integer = trimmed(mantissa.substr(0, point));
     const std::string_view fraction =
         point == std::string_view::npos ? std::string_view() : trimmed(mantissa.substr(point + 1));
-    double value = integer.empty() ? 0.0 : static_cast<double>(CleanStrToInt64(integer));
-    if (!fraction.empty())
-        value += static_cast<double>(CleanStrToInt64(fraction)) /
-                 std::pow(10.0, static_cast<double>(fraction.size()));
+    double value = integer.empty() ? 0.0 : digitGroupValue(integer, 0);
+    if (!fraction.empty()) value += digitGroupValue(fraction, fraction.size());
     if (e != std::string::npos && e + 1 < lower.size())
         value = timesPowerOfTen(value, CleanStrToInt(std::string_view(lower).substr(e + 1)));
     return negative ? -value : value;

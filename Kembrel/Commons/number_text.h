@@ -39,7 +39,8 @@ std::string CleanFloatStringLocale(std::string_view text);
 double StrToFloatLocale(std::string_view text);
 // "." as decimal mark, an optional exponent after "e" or "E": "2.5E3" -> 2500, "3,5" -> 35.
 double CleanStrToFloat(std::string_view text);
-// "." as decimal mark, an optional exponent, each digit group read as a 64-bit integer.
+// "." as decimal mark, an optional exponent, each digit group read as a whole number (in 64 bits,
+// or as decimal text when it is longer).
 double ParseDotNumber(std::string_view text);
 
 // Display text: the general format with 15 significant digits when `decimals` is negative,

@@ -70,6 +70,10 @@ TEST_F(NumberTextTest, FloatTexts) {
         // Digit groups beyond 32 bits keep their value.
         {"0.1234567891234", 0.1234567891234, 0.1234567891234},
         {"3000000000.5", 3000000000.5, 3000000000.5},
+        // Groups too long for 64 bits keep their value too, not 0.
+        {"0.12345678901234567890", 0.1234567890123456789, 0.1234567890123456789},
+        {"12345678901234567890.5", 12345678901234567890.5, 12345678901234567890.5},
+        {"0.5000000000000000000000000", 0.5, 0.5},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(CleanStrToFloat(c.text), c.clean, 1e-12) << c.text;
