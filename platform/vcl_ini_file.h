@@ -42,7 +42,8 @@ private:
     std::string fileName_;
 };
 
-// Reads and writes go straight to the file: every read reads it, every write rewrites it.
+// Reads and writes go straight to the file: every read reads it, every write rewrites it. A file
+// that exists but cannot be read reads as empty and is not rewritten (EIniFileException).
 class TIniFile : public TCustomIniFile {
 public:
     using TCustomIniFile::TCustomIniFile;
@@ -60,7 +61,7 @@ public:
 
 // The whole file is read into memory when built (an empty image when it does not exist or
 // cannot be read); `UpdateFile` writes the image back as a whole. Throws EIniFileException when
-// the file cannot be written.
+// the file cannot be written, or when it exists but could not be read (writing would lose it).
 class TMemIniFile : public TCustomIniFile {
 public:
     explicit TMemIniFile(std::string fileName);

@@ -33,6 +33,11 @@ std::string_view trimmed(std::string_view text) {
 IniImage IniImage::Parse(std::string_view text) {
     IniImage image;
     image.sections_.push_back(Section{});
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(byteOrderMark)) {
+        image.byteOrderMark_ = true;
+        text.remove_prefix(byteOrderMark.size());
+    }
     TStringList lines;
     lines.SetText(text);
     for (int i = 0; i < lines.Count(); ++i) {
@@ -64,20 +69,28 @@ IniImage IniImage::Parse(std::string_view text) {
 
 IniImage IniImage::Load(const std::string& path) {
     std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string failure;
+    // Without O_NONBLOCK, opening a pipe would wait for a writer; regular files read the same.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) failure = std::strerror(errno);
+    } else if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         char chunk[65536];
         ssize_t n;
         while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
             if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+        if (n < 0) failure = std::strerror(errno);
     }
     if (fd >= 0) ::close(fd);
-    return Parse(text);
+    if (!failure.empty()) text.clear();
+    IniImage image = Parse(text);
+    image.readFailure_ = failure;
+    return image;
 }
 
 std::string IniImage::Render() const {
-    std::string text;
+    std::string text = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
     for (const Section& section : sections_) {
         if (section.hasHeader) text += section.header + "\r\n";
         for (const Line& line : section.lines)
@@ -87,6 +100,8 @@ std::string IniImage::Render() const {
 }
 
 void IniImage::Save(const std::string& path) const {
+    if (!readFailure_.empty())
+        throw EIniFileException("Cannot read file \"" + path + "\". " + readFailure_);
     const std::string text = Render();
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());

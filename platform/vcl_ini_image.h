@@ -10,15 +10,17 @@ namespace vcl {
 
 class IniImage {
 public:
-    // Lines end at CR LF, LF or a lone CR.
+    // Lines end at CR LF, LF or a lone CR; a leading UTF-8 byte order mark is kept aside.
     static IniImage Parse(std::string_view text);
-    // Missing or unreadable files give an empty image.
+    // Missing or unreadable files, and anything that is not a regular file, give an empty image
+    // (without waiting on a pipe).
     static IniImage Load(const std::string& path);
 
-    // Every line followed by CR LF.
+    // Every line followed by CR LF, after the byte order mark the text began with.
     std::string Render() const;
     // Writes to a temporary file beside `path` and renames it over `path`; throws
-    // EIniFileException on any failure, leaving the old file untouched.
+    // EIniFileException on any failure, leaving the old file untouched. An image loaded from a
+    // file that exists but could not be read is never saved, as it would lose that file's keys.
     void Save(const std::string& path) const;
 
     const std::string* Find(std::string_view section, std::string_view key) const;
@@ -45,6 +47,9 @@ private:
     const Section* findSection(std::string_view name) const;
 
     std::vector<Section> sections_;
+    bool byteOrderMark_ = false;
+    // Why the file that exists could not be read; empty when it was read or does not exist.
+    std::string readFailure_;
 };
 
 } // namespace vcl

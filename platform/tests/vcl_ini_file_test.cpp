@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -107,4 +108,59 @@ TEST_F(IniFileTest, MissingFileIsAnEmptyImage) {
     TMemIniFile ini(path_);
     EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
     EXPECT_EQ(filesInDir(), 0);
+}
+
+TEST_F(IniFileTest, LeadingByteOrderMarkIsNoPartOfTheFirstSection) {
+    write("\xEF\xBB\xBF[SETTINGS]\r\nLanguage=3\r\n");
+    TMemIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("SETTINGS", "Language", -1), 3);
+    ini.WriteInteger("SETTINGS", "Language", 4);
+    ini.UpdateFile();
+    EXPECT_EQ(read(), "\xEF\xBB\xBF[SETTINGS]\r\nLanguage=4\r\n"); // one section, mark kept
+}
+
+TEST_F(IniFileTest, SomethingOtherThanAFileReadsAsEmptyWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    // Opening a pipe for reading waits for a writer; the alarm turns a wait into a failure.
+    EXPECT_EXIT(
+        {
+            ::alarm(5);
+            TIniFile ini(path_);
+            TMemIniFile image(path_);
+            std::exit(ini.ReadString("S", "K", "dflt") == "dflt" &&
+                              image.ReadString("S", "K", "dflt") == "dflt"
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(IniFileTest, FileThatCannotBeReadIsNotOverwritten) {
+    write("[Other]\r\nx=1\r\n");
+    ::chmod(path_.c_str(), 0);
+    ::chmod(dir_.c_str(), 0777); // whoever runs the check may still replace the file
+    // Run where the file is unreadable: as an unprivileged user when the tests run as root.
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && ::setuid(65534) != 0) std::exit(2);
+            TMemIniFile ini(path_);
+            ini.WriteString("S", "Key", "v");
+            bool memRefused = false;
+            try {
+                ini.UpdateFile();
+            } catch (const EIniFileException&) {
+                memRefused = true;
+            }
+            bool directRefused = false;
+            try {
+                TIniFile(path_).WriteString("S", "Key", "v");
+            } catch (const EIniFileException&) {
+                directRefused = true;
+            }
+            std::exit(memRefused && directRefused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::chmod(path_.c_str(), 0644);
+    EXPECT_EQ(read(), "[Other]\r\nx=1\r\n");
+    EXPECT_EQ(filesInDir(), 1);
 }
