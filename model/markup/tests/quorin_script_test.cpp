@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -151,6 +152,13 @@ TEST_F(QuorinScriptTest, ColumnsAndRowsCoverTheInscription) {
         EXPECT_EQ(CountStarting(lines, "<div "), static_cast<std::size_t>(c.columns * c.rows));
         EXPECT_EQ(CountStarting(lines, "<pagebreak/>"),
                   static_cast<std::size_t>(c.columns * c.rows - 1));
+        // Header texts and the scale only on the sheets of the top row.
+        const auto texts = std::count_if(lines.begin(), lines.end(), [](auto& line) {
+            return line.starts_with("<text ") && Attr(line, "top") == "8mm";
+        });
+        EXPECT_EQ(texts, 2 * c.columns);
+        EXPECT_EQ(CountStarting(lines, "<line position="),
+                  static_cast<std::size_t>(c.columns * std::ceil(c.width)));
         // The first sheet of each row holds the letter; a lower row starts 255 mm, then 280 mm
         // further into the inscription, at the sheet's top edge.
         std::vector<std::string> tops;

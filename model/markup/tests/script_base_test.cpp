@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // The base with a body of nothing, and its derived fields in view.
@@ -120,6 +122,27 @@ TEST_F(ScriptBaseTest, PaperClasses) {
         EXPECT_EQ(IsPaperA4(), c.a4) << c.widthPx << " x " << c.heightPx;
         EXPECT_EQ(IsPaperA5(), c.a5) << c.widthPx << " x " << c.heightPx;
     }
+}
+
+// Without a GUI application object the current printer is the PDF printer: A4 at 600 dpi, whose
+// 4960 or 4961 pixels make 209 or 210 whole millimetres. Ends the process without running static
+// destructors, with 0 when the figures are sound.
+[[noreturn]] void CheckPlatformPrinterAndExit() {
+    SetPrinterMetricsSource({});
+    const TPrinterMetrics metrics = CurrentPrinterMetrics();
+    double width = 0;
+    double height = 0;
+    GetPrintablePageDimensionsMm(width, height);
+    const bool sound = metrics.LogPixelsX == 600 && metrics.LogPixelsY == 600 &&
+                       metrics.HorzRes > 0 && metrics.HorzRes <= metrics.PhysicalWidth &&
+                       metrics.VertRes > 0 && metrics.VertRes <= metrics.PhysicalHeight &&
+                       (width == 209 || width == 210) && (height == 296 || height == 297);
+    std::_Exit(sound ? 0 : 1);
+}
+
+TEST_F(ScriptBaseTest, DefaultMetricsComeFromThePlatformsCurrentPrinter) {
+    // The process-wide printer is made in a child process: this one keeps no printer behind.
+    EXPECT_EXIT(CheckPlatformPrinterAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ScriptBaseTest, NoResolutionIsAPrinterError) {
