@@ -103,11 +103,17 @@ void IniImage::Save(const std::string& path) const {
     if (!readFailure_.empty())
         throw EIniFileException("Cannot read file \"" + path + "\". " + readFailure_);
     const std::string text = Render();
-    std::string temp = path + ".XXXXXX";
+    // Through a link the file it points to is replaced, so the link stays a link.
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) failWrite(path);
     struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -118,7 +124,7 @@ void IniImage::Save(const std::string& path) const {
     const bool written = done == text.size() && ::fsync(fd) == 0;
     const int savedErrno = errno;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
         if (!written) errno = savedErrno;
         const int reason = errno;
         ::unlink(temp.c_str());

@@ -164,3 +164,18 @@ TEST_F(IniFileTest, FileThatCannotBeReadIsNotOverwritten) {
     EXPECT_EQ(read(), "[Other]\r\nx=1\r\n");
     EXPECT_EQ(filesInDir(), 1);
 }
+
+TEST_F(IniFileTest, WritingThroughALinkUpdatesTheFileItPointsTo) {
+    write("[S]\r\nK=old\r\n");
+    const std::string link = dir_ + "link.ini";
+    ASSERT_EQ(::symlink(path_.c_str(), link.c_str()), 0);
+    TMemIniFile ini(link);
+    ini.WriteString("S", "K", "new");
+    ini.UpdateFile();
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)); // still a link, not a file in its place
+    EXPECT_EQ(read(), "[S]\r\nK=new\r\n");
+    EXPECT_EQ(filesInDir(), 2);
+    std::remove(link.c_str());
+}
