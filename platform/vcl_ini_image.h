@@ -19,9 +19,9 @@ public:
     // Every line followed by CR LF, after the byte order mark the text began with.
     std::string Render() const;
     // Writes to a temporary file beside `path` (beside the file a link points to) and renames it
-    // over that file; throws
-    // EIniFileException on any failure, leaving the old file untouched. An image loaded from a
-    // file that exists but could not be read is never saved, as it would lose that file's keys.
+    // over that file; throws EIniFileException on any failure, leaving the old file untouched.
+    // An image loaded from a file that exists but could not be read is never saved, as it would
+    // lose that file's keys.
     void Save(const std::string& path) const;
 
     const std::string* Find(std::string_view section, std::string_view key) const;
