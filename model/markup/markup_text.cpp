@@ -14,35 +14,27 @@ namespace {
 // Only the XML group; no other entity group is ever asked for.
 constexpr uint8_t kXmlEntitiesOnly = 0;
 
-TMarkupTextServices& installed() {
-    static TMarkupTextServices services;
+TMarkupTextServices withDefaults(TMarkupTextServices services) {
+    if (!services.FilterEntities) services.FilterEntities = DefaultFilterEntities;
+    if (!services.ToUTF8) services.ToUTF8 = DefaultToUTF8;
+    if (!services.LocalizedText) services.LocalizedText = DefaultLocalizedText;
+    if (!services.DateTimeText) services.DateTimeText = DefaultDateTimeText;
     return services;
 }
 
-TMarkupTextServices& inUse() {
-    static TMarkupTextServices services;
+TMarkupTextServices& current() {
+    static TMarkupTextServices services = withDefaults({});
     return services;
-}
-
-void refreshInUse() {
-    const TMarkupTextServices& chosen = installed();
-    TMarkupTextServices& services = inUse();
-    services.FilterEntities = chosen.FilterEntities ? chosen.FilterEntities : DefaultFilterEntities;
-    services.ToUTF8 = chosen.ToUTF8 ? chosen.ToUTF8 : DefaultToUTF8;
-    services.LocalizedText = chosen.LocalizedText ? chosen.LocalizedText : DefaultLocalizedText;
-    services.DateTimeText = chosen.DateTimeText ? chosen.DateTimeText : DefaultDateTimeText;
 }
 
 } // namespace
 
 const TMarkupTextServices& MarkupTextServices() {
-    if (!inUse().ToUTF8) refreshInUse();
-    return inUse();
+    return current();
 }
 
 void SetMarkupTextServices(TMarkupTextServices services) {
-    installed() = std::move(services);
-    refreshInUse();
+    current() = withDefaults(std::move(services));
 }
 
 std::u16string DefaultFilterEntities(const std::u16string& text) {

@@ -29,10 +29,10 @@ std::string attribute(const std::string& name, const std::string& value) {
 }
 
 // How many tiles of `tile` cover `extent`: the whole ones and one for any rest.
-int tilesFor(double extent, double tile) {
+long long tilesFor(double extent, double tile) {
     if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
     const double whole = std::trunc(extent / tile);
-    return static_cast<int>(whole) + (whole * tile < extent ? 1 : 0);
+    return static_cast<long long>(whole) + (whole * tile < extent ? 1 : 0);
 }
 
 TFontFace* faceOf(TScriptProject* project) {
@@ -97,13 +97,13 @@ void TQuorinScript::GenerateBody() {
     TileWidth = metrics.HorzRes * kMillimetresPerInch / metrics.LogPixelsX;
     TileHeight = metrics.VertRes * kMillimetresPerInch / metrics.LogPixelsY;
     const double firstRowHeight = TileHeight - kHeaderAllowance;
-    const int columns = tilesFor(inscriptionWidth(Project), TileWidth);
-    const int rows = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
+    const long long columns = tilesFor(inscriptionWidth(Project), TileWidth);
+    const long long rows = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
 
     double y = 0.0;
-    for (int row = 0; row < rows; ++row) {
+    for (long long row = 0; row < rows; ++row) {
         double x = 0.0;
-        for (int column = 0; column < columns; ++column) {
+        for (long long column = 0; column < columns; ++column) {
             GenerateSheet(x, y);
             if (column < columns - 1) {
                 x += TileWidth;
