@@ -29,7 +29,8 @@ BOOL RestoreDC(HDC dc, int level);
 // selected (a bitmap into a non-memory DC or one selected elsewhere). Selecting a region sets
 // the clip and answers the region kind.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// Fails for objects selected into a DC and for stock objects (which stay valid).
+// Fails for a bitmap selected into a DC. A selected pen, brush or font loses its handle but stays
+// in use until it is replaced; stock objects are never deleted (the call succeeds).
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
@@ -54,12 +55,12 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
                          DWORD offset);
 // A bitmap in the format of the DC's selected bitmap (24 bits for the screen and page DCs).
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// 1 bit per pixel (monochrome: 0 black, 1 white) or a colour bitmap of the given depth; `bits`
+// 1 bit per pixel (monochrome: 0 black, 1 white) or a colour bitmap of 16, 24 or 32 bits; `bits`
 // are rows padded to 2 bytes, top-down.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 // Copies rows [start, start + lines) into the caller's DIB layout (rows counted from the
 // bottom for bottom-up targets). A null `bits` with biBitCount 0 fills the header. Answers the
-// lines copied, 0 on failure.
+// lines copied, 0 on failure. Indexed targets need the bitmap's own depth, or 1 bit.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
               UINT usage);
 // Only the destination origin goes through the DC's mapping; the image is never scaled.
@@ -103,6 +104,7 @@ HPEN CreatePenIndirect(const LOGPEN* pen);
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
                   const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
+// Solid and null brushes.
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
@@ -175,6 +177,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 
 // --- Transforms and mapping ------------------------------------------------------------------
 
+// Back to GM_COMPATIBLE only while the world transform is the identity.
 int SetGraphicsMode(HDC dc, int mode);
 int GetGraphicsMode(HDC dc);
 // Only in GM_ADVANCED; a transform that cannot be inverted is refused.
@@ -182,6 +185,7 @@ BOOL SetWorldTransform(HDC dc, const XFORM* transform);
 BOOL GetWorldTransform(HDC dc, XFORM* transform);
 BOOL ModifyWorldTransform(HDC dc, const XFORM* transform, DWORD mode);
 BOOL CombineTransform(XFORM* result, const XFORM* first, const XFORM* second);
+// MM_TEXT, MM_ISOTROPIC and MM_ANISOTROPIC; the fixed metric modes are refused (0).
 int SetMapMode(HDC dc, int mode);
 int GetMapMode(HDC dc);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
