@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -168,6 +169,8 @@ TEST_F(LanguageLibrary, UpdateAllAppliesTheLanguageToEveryForm) {
     newButton->setObjectName("TBNew");
     auto* fontSizes = new QWidget(&main);
     fontSizes->setObjectName("CBFontSizes");
+    auto* fixedSpacing = new QLineEdit(&main);
+    fixedSpacing->setObjectName("EFixedSpacing");
     auto* fileMenu = new QMenu(&main);
     fileMenu->setObjectName("mFile");
     auto* newAction = new QAction(&main);
@@ -182,6 +185,7 @@ TEST_F(LanguageLibrary, UpdateAllAppliesTheLanguageToEveryForm) {
     EXPECT_EQ(newButton->toolTip(), "New");
     EXPECT_EQ(newButton->text(), "");
     EXPECT_EQ(fontSizes->toolTip(), "Font size");
+    EXPECT_EQ(fixedSpacing->toolTip(), "Fixed spacing");
     EXPECT_EQ(fileMenu->title(), "File");
     EXPECT_EQ(newAction->text(), "New");
     EXPECT_EQ(calls, (std::vector<std::string>{"before:", "after:Language selection"}));

@@ -67,7 +67,7 @@ TEST(LanguageText, EnglishValuesAndTheLaterDuplicate) {
     EXPECT_EQ(text.value("MAINWND", "MainWnd"),
               "Lettora - gravestone letters installation utility");
     EXPECT_EQ(text.value("MAINWND", "PLineHeight8"), "@Text width");
-    EXPECT_EQ(text.value("MAINWND", "ETBFixedSpacing"), "@Fixed spacing");
+    EXPECT_EQ(text.value("MAINWND", "EFixedSpacing"), "@Fixed spacing");
     EXPECT_EQ(text.value("UPDATEWND", "ErrorCantConnect"), "Can't connect to update server.");
     EXPECT_FALSE(text.value("MAINWND", "Missing").has_value());
     EXPECT_FALSE(text.value("INIT", "ErrorCantLoadLibrary").has_value());
