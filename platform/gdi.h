@@ -76,6 +76,9 @@ BOOL GdiFlush();
 
 // Colour to monochrome: source pixels equal to the source DC's background colour become 1.
 // Monochrome to colour: 0 takes the destination's text colour, 1 its background colour.
+// Both rectangles are logical (each DC's transform applies; one that turns or shears fails). A
+// negative size mirrors, and the coordinate is then the last pixel. A printer page can be the
+// destination of copies and fills only, never a source.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
                 int srcWidth, int srcHeight, DWORD rop);
