@@ -9,6 +9,7 @@
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
+constexpr double kCentimetresPerInch = 2.54;
 
 std::string onOff(bool on) {
     return on ? "on" : "off";
@@ -103,9 +104,11 @@ void GetPrintablePageDimensionsIn(double& width, double& height) {
 }
 
 void GetPrintablePageDimensionsCm(double& width, double& height) {
-    GetPrintablePageDimensionsIn(width, height);
-    width = std::floor(width * 10);
-    height = std::floor(height * 10);
+    const TPrinterMetrics metrics = CurrentPrinterMetrics();
+    width = std::floor(static_cast<double>(metrics.PhysicalWidth) / metrics.LogPixelsX *
+                       kCentimetresPerInch);
+    height = std::floor(static_cast<double>(metrics.PhysicalHeight) / metrics.LogPixelsY *
+                        kCentimetresPerInch);
 }
 
 std::string StrForRender(const std::u16string& text) {

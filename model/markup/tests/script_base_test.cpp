@@ -98,8 +98,8 @@ TEST_F(ScriptBaseTest, PaperSizeIsFlooredAfterDividingByTheResolution) {
     GetPrintablePageDimensionsCm(cm, cmHigh);
     EXPECT_EQ(inches, 8);
     EXPECT_EQ(inchesHigh, 11);
-    EXPECT_EQ(cm, 80);
-    EXPECT_EQ(cmHigh, 110);
+    EXPECT_EQ(cm, 21);
+    EXPECT_EQ(cmHigh, 29);
 }
 
 TEST_F(ScriptBaseTest, PaperClasses) {
