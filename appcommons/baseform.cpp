@@ -1,6 +1,7 @@
 #include "appcommons/baseform.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -40,10 +41,20 @@ void TBaseForm::CenterOnDesktop() {
         CenteredFormPosition(desktop, moved->frameGeometry().size(), area != nullptr, client));
 }
 
+namespace {
+
+// A window, or a form class placed inside another window.
+bool isForm(const QWidget* widget) {
+    return widget->isWindow() || qobject_cast<const QDialog*>(widget) != nullptr ||
+           qobject_cast<const QMainWindow*>(widget) != nullptr;
+}
+
+} // namespace
+
 QWidget* TBaseForm::FindParentForm(QWidget* control) {
     for (QWidget* w = control != nullptr ? control->parentWidget() : nullptr; w != nullptr;
          w = w->parentWidget())
-        if (w->isWindow()) return w;
+        if (isForm(w)) return w;
     return nullptr;
 }
 

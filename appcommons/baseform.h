@@ -21,8 +21,9 @@ public:
     // Restores the form when minimised and brings it to the front.
     virtual void MakeActive();
     virtual void CenterOnDesktop();
-    // The nearest window (or TBaseForm) above `control`, starting at its parent; null when the
-    // chain ends. The form these are called on plays no part.
+    // The nearest form (a window, or a form class placed inside one) or TBaseForm above
+    // `control`, starting at its parent; null when the chain ends. The form these are called on
+    // plays no part.
     virtual QWidget* FindParentForm(QWidget* control);
     virtual TBaseForm* FindParentBaseForm(QWidget* control);
 };

@@ -52,8 +52,11 @@ TEST(BaseForm, FindParentFormWalksUpFromTheControlsParent) {
     QLabel orphan;
     EXPECT_EQ(form.FindParentForm(&orphan), nullptr);
     EXPECT_EQ(form.FindParentForm(nullptr), nullptr);
-    // The form it is called on plays no part.
-    EXPECT_EQ(form.FindParentForm(deep), &other);
+    // The form it is called on plays no part; a form placed inside another window is still
+    // the nearest form.
+    EXPECT_EQ(form.FindParentForm(deep), inner);
+    auto* besideInner = new QLabel(&other);
+    EXPECT_EQ(form.FindParentForm(besideInner), &other);
     EXPECT_EQ(form.FindParentBaseForm(deep), inner);
     EXPECT_EQ(form.FindParentBaseForm(label), &form);
     EXPECT_EQ(inner->FindParentBaseForm(inner), nullptr);
