@@ -291,6 +291,106 @@ TEST(ModelStreamTest, CharacterPropertiesAreStreamedInOrder) {
     EXPECT_EQ(stream.Bytes(), expected);
 }
 
+// Little-endian bytes of streamed values, to spell out an expected stream field by field.
+class StreamBytes {
+public:
+    template <typename T> StreamBytes& add(T value) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+        bytes_.insert(bytes_.end(), bytes, bytes + sizeof value);
+        return *this;
+    }
+    StreamBytes& text(const std::string& value) {
+        add(static_cast<std::uint8_t>(value.size()));
+        bytes_.insert(bytes_.end(), value.begin(), value.end());
+        return *this;
+    }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// A round trip cannot tell a byte from a word or a double from an integer: the exact bytes can.
+TEST(ModelStreamTest, PropertyTypesAndOrderOfEveryClass) {
+    TScriptProject project;
+    project.FontFaceId.SetValue(0x01020304);
+    project.Alignment.SetValue(2);
+    project.Outline.SetValue(true);
+    project.FixedSpacingOn.SetValue(true);
+    project.FixedSpacing.SetValue(-7);
+    project.Lines->NewItemT()->LineSpacing.SetValue(2.5);
+    vcl::TMemoryStream projectStream;
+    ASSERT_TRUE(project.SaveToStream(projectStream));
+    EXPECT_EQ(projectStream.Bytes(), StreamBytes()
+                                         .add(std::uint32_t{0})          // object id
+                                         .add(std::uint32_t{0x01020304}) // FontFaceId
+                                         .add(std::uint8_t{2})           // Alignment
+                                         .add(std::uint8_t{1})           // Outline
+                                         .add(std::uint8_t{1})           // FixedSpacingOn
+                                         .add(std::int32_t{-7})          // FixedSpacing
+                                         .add(std::uint32_t{1})          // lines
+                                         .add(std::uint32_t{0})
+                                         .add(2.5)              // LineSpacing
+                                         .add(std::uint32_t{0}) // characters
+                                         .bytes());
+
+    TFontFace face;
+    face.Name.SetAsText(u"N");
+    face.File.SetAsText(u"F.ttf");
+    face.Alias.SetAsText(u"A");
+    face.Id.SetValue(9);
+    face.Default.SetValue(true);
+    TFontSize* size = face.Sizes->NewItemT();
+    size->Value.SetValue(-30);
+    TGlyph* glyph = size->Glyphs->NewItemT();
+    glyph->Char.SetValue(0xB3);
+    glyph->Height.SetValue(1);
+    glyph->Width.SetValue(2);
+    glyph->Spacing.SetValue(3);
+    glyph->Dimttf.SetValue(-4);
+    glyph->Dislb.SetValue(5);
+    glyph->Disback.SetValue(6);
+    glyph->Disnext.SetValue(7);
+    glyph->Baseline.SetValue(8);
+    TMountingPoint* point = glyph->MountingPoints->NewItemT();
+    point->X.SetValue(9);
+    point->Y.SetValue(10);
+    vcl::TMemoryStream faceStream;
+    ASSERT_TRUE(face.SaveToStream(faceStream));
+    EXPECT_EQ(faceStream.Bytes(), StreamBytes()
+                                      .add(std::uint32_t{0})
+                                      .text("N")
+                                      .text("F.ttf")
+                                      .text("A")
+                                      .add(std::uint32_t{9}) // Id
+                                      .add(std::uint8_t{1})  // Default
+                                      .add(std::uint32_t{1}) // sizes
+                                      .add(std::uint32_t{0})
+                                      .add(std::int32_t{-30}) // Value
+                                      .add(std::uint32_t{1})  // glyphs
+                                      .add(std::uint32_t{0})
+                                      .add(std::uint8_t{0xB3}) // Char
+                                      .add(1.0)                // Height
+                                      .add(2.0)                // Width
+                                      .add(3.0)                // Spacing
+                                      .add(std::int32_t{-4})   // Dimttf
+                                      .add(5.0)                // Dislb
+                                      .add(6.0)                // Disback
+                                      .add(7.0)                // Disnext
+                                      .add(8.0)                // Baseline
+                                      .add(std::uint32_t{1})   // mounting points
+                                      .add(std::uint32_t{0})
+                                      .add(9.0)  // X
+                                      .add(10.0) // Y
+                                      .bytes());
+
+    TFontCatalogue catalogue;
+    vcl::TMemoryStream catalogueStream;
+    ASSERT_TRUE(catalogue.SaveToStream(catalogueStream));
+    EXPECT_EQ(catalogueStream.Bytes(),
+              StreamBytes().add(std::uint32_t{0}).add(std::uint32_t{0}).bytes()); // no properties
+}
+
 TEST(ModelStreamTest, ProjectRoundTripThroughTheFactory) {
     TScriptProject project;
     project.FontFaceId.SetValue(111);
