@@ -7,10 +7,12 @@
 #include "test_app.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,29 @@ TEST_F(LanguageLibrary, UpdateAllAppliesTheLanguageToEveryForm) {
     EXPECT_EQ(form.label->text(), QString::fromUtf8("Wybierz jeden z dostępnych języków:"));
     EXPECT_EQ(calls, (std::vector<std::string>{"before:Language selection", "after:Wybór języka"}));
     EXPECT_EQ(main.windowTitle(), "Lettora - gravestone letters installation utility");
+}
+
+// A language file may name a section twice: the lookups and the forms both see the two parts,
+// the later entry of a key winning.
+TEST_F(LanguageLibrary, FormsTakeEveryPartOfTheirSection) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("two_parts.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[HEAD]\nSymbol\t=XX\nName\t=Two parts\n"
+               "[LANGWND2]\nLLanguages\t=first part\nBOK\t=early\n"
+               "[ABOUTWND]\nBClose\t=x\n"
+               "[LANGWND2]\nBOK\t=later\n");
+    file.close();
+    ASSERT_TRUE(MRV_LoadShell(file.fileName().toUtf8().constData()));
+    EXPECT_EQ(MRV_LngStr("LANGWND2", "LLanguages"), "first part");
+    EXPECT_EQ(MRV_LngStr("LANGWND2", "BOK"), "later");
+
+    std::vector<std::string> calls;
+    LanguageForm form(calls);
+    MRV_UpdateMe(static_cast<QObject*>(&form));
+    EXPECT_EQ(form.label->text(), "first part");
+    EXPECT_EQ(form.ok->text(), "later");
 }
 
 TEST_F(LanguageLibrary, ResourcesNeedTheResourceModule) {

@@ -41,17 +41,15 @@ QObject* findComponent(QObject* form, const QString& name) {
     return nullptr;
 }
 
-} // namespace
-
-void applyLanguageToForm(QObject* form, const LanguageText* language) {
-    if (form == nullptr) return;
-    QMetaObject::invokeMethod(form, "OnBeforeShellLoad", Qt::DirectConnection);
-    const LanguageSection* section = language != nullptr && !form->objectName().isEmpty()
-                                         ? language->section(form->objectName())
-                                         : nullptr;
-    if (section != nullptr) {
-        for (const auto& [key, value] : section->entries) {
-            if (key.compare(form->objectName(), Qt::CaseInsensitive) == 0) {
+// Every part of the form's section (a name given twice continues the earlier part), in file
+// order, so that the later entry of a key wins as it does in a lookup.
+void applySections(QObject* form, const LanguageText& language) {
+    const QString name = form->objectName();
+    if (name.isEmpty()) return;
+    for (const LanguageSection& section : language.sections()) {
+        if (section.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        for (const auto& [key, value] : section.entries) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0) {
                 if (auto* widget = qobject_cast<QWidget*>(form)) {
                     if (value.startsWith('@'))
                         widget->setToolTip(value.mid(1));
@@ -63,6 +61,14 @@ void applyLanguageToForm(QObject* form, const LanguageText* language) {
             }
         }
     }
+}
+
+} // namespace
+
+void applyLanguageToForm(QObject* form, const LanguageText* language) {
+    if (form == nullptr) return;
+    QMetaObject::invokeMethod(form, "OnBeforeShellLoad", Qt::DirectConnection);
+    if (language != nullptr) applySections(form, *language);
     QMetaObject::invokeMethod(form, "OnShellLoaded", Qt::DirectConnection);
 }
 
