@@ -63,25 +63,28 @@ std::string utf8ToUtf16le(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80                   ? 1
-                             : lead >= 0xF0 && lead < 0xF8 ? 4
-                             : lead >= 0xE0                ? 3
-                             : lead >= 0xC0                ? 2
-                                                           : 0;
+        std::size_t length = lead < 0x80    ? 1
+                             : lead >= 0xF8 ? 0
+                             : lead >= 0xF0 ? 4
+                             : lead >= 0xE0 ? 3
+                             : lead >= 0xC0 ? 2
+                                            : 0;
         bool complete = length != 0 && i + length <= text.size();
         for (std::size_t k = 1; complete && k < length; ++k)
             complete = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (!complete) {
-            appendUtf16le(out, 0xFFFD);
-            ++i;
-            continue;
-        }
         std::uint32_t code = length == 1   ? lead
                              : length == 2 ? lead & 0x1F
                              : length == 3 ? lead & 0x0F
                                            : lead & 0x07;
-        for (std::size_t k = 1; k < length; ++k)
+        for (std::size_t k = 1; complete && k < length; ++k)
             code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        // An overlong form is no character either: "C0 80" would end the file at a zero unit.
+        constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!complete || code < kShortest[length]) {
+            appendUtf16le(out, 0xFFFD);
+            ++i;
+            continue;
+        }
         i += length;
         if (code >= 0x10000 && code <= 0x10FFFF) {
             code -= 0x10000;

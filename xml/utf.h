@@ -16,7 +16,7 @@ void appendUtf8(std::string& out, std::uint32_t code);
 std::string utf16leToUtf8(std::string_view bytes);
 
 // UTF-8 text to UTF-16LE bytes. Four-byte characters become surrogate pairs; a byte that does
-// not start a complete sequence becomes U+FFFD.
+// not start a complete, shortest-form sequence becomes U+FFFD.
 std::string utf8ToUtf16le(std::string_view text);
 
 } // namespace xml

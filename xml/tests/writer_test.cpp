@@ -105,6 +105,28 @@ TEST_F(SaveFiles, Utf16FileRoundTrips) {
     EXPECT_EQ(treeText(*reloaded.GetRoot()), "a[x=\xC4\x85]{0:\\r\\n\\t\xF0\x9F\x98\x80\\r\\n}");
 }
 
+TEST(Utf16Output, BytesThatAreNoCharacterBecomeReplacementCharacters) {
+    struct Case {
+        std::string utf8;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"a\xC4\x85\xE2\x82\xAC\xF0\x9F\x98\x80", u"a\u0105\u20AC\U0001F600"},
+        {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"}, // no five-byte forms
+        {"\xFFx", u"\uFFFDx"},
+        {"\xC0\x80x", u"\uFFFD\uFFFDx"},         // an overlong zero is no end of text
+        {"\xE0\x81\x81", u"\uFFFD\uFFFD\uFFFD"}, // overlong 'A'
+        {"\xF0\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xC4", u"\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        for (char16_t unit : c.expected)
+            expected += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        EXPECT_EQ(xml::utf8ToUtf16le(c.utf8), expected) << visible(c.utf8);
+    }
+}
+
 TEST_F(SaveFiles, FailuresAnswerZeroAndWriteNothing) {
     XML fromMemory(kSample.c_str(), 1);
     EXPECT_EQ(fromMemory.Save(nullptr, true, 0, nullptr, false), 0); // no file name
