@@ -1,0 +1,34 @@
+// The process-wide cache of converted characters: each character of a face is turned into
+// strokes once per process and handed out as copies afterwards.
+#pragma once
+
+#include "renderer/outline_strokes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TGlyphsBuffer {
+public:
+    struct TGlyphInfo {
+        std::string FontName;
+        uint32_t Character = 0;
+        TStrokeCollection Strokes;
+    };
+
+    // A copy of the cached strokes of the face and character, owned by the caller; null when
+    // the pair is not cached. Names are compared exactly.
+    std::unique_ptr<TStrokeCollection> FindGlyph(const std::string& fontName,
+                                                 uint32_t character) const;
+    // Caches a copy of the strokes unless the pair is cached already; the caller keeps its own.
+    void AddGlyph(const std::string& fontName, uint32_t character,
+                  const TStrokeCollection& strokes);
+    int Count() const { return static_cast<int>(entries_.size()); }
+
+private:
+    std::vector<TGlyphInfo> entries_;
+};
+
+// The one cache of the process; it lives until the library is unloaded.
+TGlyphsBuffer& GlyphsBuffer();
