@@ -128,6 +128,8 @@ template <typename V> void TScalarProperty<V>::SetAsUTF8(std::string_view text) 
 }
 
 template <typename V> bool TScalarProperty<V>::WriteToStream(vcl::TStream& stream) const {
+    // A value the reader would refuse would make the stream unreadable as a whole.
+    if (!Acceptable(Value)) return false;
     auto bits = std::bit_cast<Bits<V>>(Value);
     std::uint8_t bytes[sizeof(V)];
     for (std::size_t i = 0; i < sizeof(V); ++i) {

@@ -45,7 +45,8 @@ public:
     virtual std::string GetAsUTF8() const;
     virtual void SetAsText(std::u16string_view text) = 0;
     virtual void SetAsUTF8(std::string_view text);
-    // False when the stream took fewer bytes than the value needs.
+    // False when the stream took fewer bytes than the value needs, or when the value is one that
+    // reading refuses (then nothing is written).
     virtual bool WriteToStream(vcl::TStream& stream) const = 0;
     // Reads nothing (and answers true) when the version hook says the stream lacks the property;
     // false when the stream ends before the whole value.
@@ -75,7 +76,8 @@ public:
 protected:
     TScalarProperty(TBasicDataObject* owner, V initial, std::uint16_t key, std::int32_t typeCode,
                     const std::string& name, const std::string& caption);
-    // Rejects values that no stream written by the framework holds (non-finite doubles).
+    // Rejects values that the stream does not carry (non-finite doubles): neither written nor
+    // read.
     virtual bool Acceptable(V) const { return true; }
 };
 

@@ -156,6 +156,13 @@ TEST(TypedProperties, ShortOrDamagedReadsKeepTheOldValue) {
         auto stream = streamOf(bytes);
         EXPECT_FALSE(real.ReadFromStream(stream, ""));
         EXPECT_EQ(real.GetValue(), 2.0);
+
+        // What the reader refuses is not written either: a save fails rather than leaving a
+        // file that cannot be opened again.
+        TDoubleProperty holding(nullptr, bad, 0);
+        vcl::TMemoryStream target;
+        EXPECT_FALSE(holding.WriteToStream(target));
+        EXPECT_EQ(target.GetSize(), 0);
     }
 }
 
