@@ -366,7 +366,11 @@ std::string FormatFixed(double x, int decimals) {
 
 double RoundTo(double x, int decimals) {
     const double p = std::pow(10.0, std::max(decimals, 0));
-    const double r = std::floor(std::fabs(x) * p + 0.5) / p;
+    const double scaled = std::fabs(x) * p + 0.5;
+    // Past what a double holds the value has no more decimals to lose; going on would give
+    // infinity or NaN.
+    if (!std::isfinite(scaled)) return x;
+    const double r = std::floor(scaled) / p;
     return x < 0 ? -r : r;
 }
 

@@ -53,7 +53,8 @@ std::string FormatNumber(double x, int decimals, bool useLocale, bool plusSign);
 std::string FloatToDotStr(double x, int decimals);
 // printf-style "%f" (negative decimals) or "%.<decimals>f" with "." as decimal mark.
 std::string FormatFixed(double x, int decimals);
-// Halves away from zero; negative decimals count as 0.
+// Halves away from zero; negative decimals count as 0, and more decimals than a double holds
+// leave x as it is.
 double RoundTo(double x, int decimals);
 
 } // namespace kembrel

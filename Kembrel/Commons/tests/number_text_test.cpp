@@ -142,4 +142,9 @@ TEST_F(NumberTextTest, FixedAndRounding) {
     EXPECT_EQ(RoundTo(1.005, 2), 1.0); // 1.005 is stored below itself
     EXPECT_EQ(RoundTo(2.5, -3), 3);    // negative decimals count as 0, not as a huge power
     EXPECT_FALSE(std::isnan(RoundTo(1.5, -1)));
+    // More decimals than a double holds leave the value as it is, rather than making it NaN
+    // or infinite.
+    EXPECT_EQ(RoundTo(1.5, 400), 1.5);
+    EXPECT_EQ(RoundTo(0.0, 400), 0.0);
+    EXPECT_EQ(RoundTo(-1e300, 10), -1e300);
 }
