@@ -46,7 +46,8 @@ public:
     // -1 for a number outside [0, NumGlyphs); else the index of the contour's first stroke, or
     // Count() when no stroke carries the number.
     int StartOfGlyph(int32_t GlyphNumber) const;
-    // -1 when StartOfGlyph is -1; else the number of strokes up to the next contour's start.
+    // -1 when StartOfGlyph is -1; else the number of strokes of the contour (0 when all its
+    // strokes were dropped).
     int GlyphNumStrokes(int32_t GlyphNumber) const;
     // A copy of the stroke; throws EListError "List   out   of   bounds." outside the list.
     TFontStroke GetFontStroke(int index) const;
