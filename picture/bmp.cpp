@@ -146,8 +146,9 @@ bool ReadBitmapInfo(CPictureFile* stream, win::BITMAPINFOHEADER* header) {
             if (!skip(stream, kOs2HeaderSize - kInfoHeaderSize)) return false;
         } else if (h.biSize != kInfoHeaderSize) {
             // A negative height reads as a huge unsigned row count here and is refused.
-            const uint64_t needed = static_cast<uint64_t>(rowBytes(h.biBitCount, h.biWidth)) *
-                                    static_cast<uint32_t>(h.biHeight);
+            const unsigned __int128 needed =
+                static_cast<unsigned __int128>(rowBytes(h.biBitCount, h.biWidth)) *
+                static_cast<uint32_t>(h.biHeight);
             if (h.biSize < kInfoHeaderSize || h.biWidth < 0 || h.biSizeImage < needed ||
                 h.biPlanes != 1 || h.biClrUsed != 0)
                 return false;
@@ -156,9 +157,13 @@ bool ReadBitmapInfo(CPictureFile* stream, win::BITMAPINFOHEADER* header) {
         }
     }
     if (h.biSizeImage == 0) {
-        const int64_t size = ((static_cast<int64_t>(h.biBitCount) * h.biWidth + 31) & ~31) / 8 *
-                             static_cast<int64_t>(h.biHeight);
-        h.biSizeImage = static_cast<uint32_t>(size);
+        // Unsigned arithmetic keeps hostile sizes defined; the pixels are sized from the picture
+        // created later, never from this field.
+        const uint64_t row =
+            ((static_cast<uint64_t>(h.biBitCount) * static_cast<uint32_t>(h.biWidth) + 31) &
+             ~uint64_t(31)) /
+            8;
+        h.biSizeImage = static_cast<uint32_t>(row * static_cast<uint32_t>(h.biHeight));
     }
     if (h.biClrUsed == 0 && h.biBitCount <= 8) h.biClrUsed = 1u << h.biBitCount;
     return true;
