@@ -314,6 +314,9 @@ TEST(BmpRead, BadFieldsFailWithTheirTexts) {
         {"negative width", bmpFile(-4, 2, 24, 0, 0, pixels), "PICTURE_MAX_MEMORY exceeded"},
         {"height INT_MIN", bmpFile(4, INT_MIN, 24, 0, 0, pixels), "Error reading BMP info"},
         {"huge", bmpFile(100000, 100000, 24, 0, 0, pixels), "PICTURE_MAX_MEMORY exceeded"},
+        // Image size 0 is computed from width and height: no 64-bit overflow on the way.
+        {"INT_MIN wide", bmpFile(INT_MIN, -1500000000, 32, 0, 0, pixels),
+         "PICTURE_MAX_MEMORY exceeded"},
         {"24 bits RLE8", bmpFile(2, 2, 24, 1, 0, pixels), "unknown compression"},
         {"32 bits RLE4", bmpFile(2, 2, 32, 2, 0, pixels), "unknown compression"},
         {"8 bits bit fields", bmpFile(2, 2, 8, 3, 256, pixels), "compression type not supported"},
