@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,36 @@ TEST_F(LayoutTest, GlyphLookupMatchesTheLowByteAndFollowsCodeSizeAndFace) {
     loose.Size.SetValue(30);
     EXPECT_EQ(loose.GetGlyph(), nullptr);
     EXPECT_DOUBLE_EQ(loose.GetWidth(), 0);
+}
+
+// One letter per size, so that each branch of the reach and depth rules decides alone.
+TEST(GlyphMeasuresTest, ReachAboveAndDepthBelowTheReferenceLine) {
+    struct Case {
+        double height, dislb, baseline;
+        double reach; // the size's maximum height with only this letter
+        double depth; // the letter's baseline offset
+    };
+    const Case cases[] = {
+        {30, 0, 0, 30, 0},
+        {30, 4, 0, 34, 0},  // sits above the line: it reaches higher, nothing below
+        {31, -1, 0, 30, 1}, // sits below the line
+        {22, 0, 15, 7, 7},  // a descender: Height - Baseline, whatever its depth
+        {21, 8, 5, 19, 8},  // Dislb beyond Baseline adds their difference
+        {21, 2, 5, 16, 14}, // Dislb short of Baseline adds nothing
+        {10, -3, 4, 6, 9},  // nor does a negative Dislb with a Baseline
+        {5, 0, 12, 0, -7},  // a reach below 0 leaves the maximum at 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " " << c.dislb << " " << c.baseline);
+        TFontSize size;
+        TGlyph* glyph = size.Glyphs->NewItemT();
+        glyph->Height.SetValue(c.height);
+        glyph->Dislb.SetValue(c.dislb);
+        glyph->Baseline.SetValue(c.baseline);
+        EXPECT_DOUBLE_EQ(glyph->GetBaselineOffset(), c.depth);
+        EXPECT_DOUBLE_EQ(size.Glyphs->GetMaxGlyphHeight(), c.reach);
+        EXPECT_DOUBLE_EQ(size.Glyphs->GetMaxGlyphDepth(), std::max(c.depth, 0.0));
+    }
 }
 
 TEST_F(LayoutTest, SizeMaximaUseTheReachRuleAndStayZeroForFlatLists) {
