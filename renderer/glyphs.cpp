@@ -1,0 +1,152 @@
+#include "renderer/glyphs.h"
+
+#include "platform/gdi.h"
+#include "renderer/glyph_cache.h"
+#include "renderer/outline_strokes.h"
+#include "renderer/pages.h"
+#include "textconv/utf8.h"
+
+#include <vector>
+
+using namespace folvane;
+
+namespace {
+
+int32_t InclusiveWidth(const win::RECT& r) {
+    return r.right - r.left + 1;
+}
+int32_t InclusiveHeight(const win::RECT& r) {
+    return r.bottom - r.top + 1;
+}
+
+// The Unicode code point of the first character of a UTF-16 text.
+uint32_t FirstCodePoint(const std::u16string& text) {
+    char16_t first = text[0];
+    if (first >= 0xD800 && first <= 0xDBFF && text.size() > 1 && text[1] >= 0xDC00 &&
+        text[1] <= 0xDFFF)
+        return 0x10000 + ((first - 0xD800u) << 10) + (text[1] - 0xDC00u);
+    return first;
+}
+
+} // namespace
+
+TGlyph::TGlyph(TDocItem* parent) : TDocContent(parent) {
+    typeCode_ = 23;
+    className->SetText(u"glyph");
+    character = NewProperty<TTextProperty>("char");
+    outline = NewProperty<TConstantProperty>("outline", uint32_t{kOn});
+    proportions = NewProperty<TConstantProperty>("proportions", uint32_t{kFree});
+}
+
+TGlyph::~TGlyph() = default;
+
+void TGlyph::LoadStrokes() {
+    const std::u16string& text = character->Text();
+    if (text.empty()) return;
+    // The character is asked for by its Unicode code point, so letters beyond ASCII get their
+    // own outline whatever the system code page is.
+    uint32_t code = FirstCodePoint(text);
+    std::string face = textconv::utf16ToUtf8(fontface->Text());
+    strokes_ = GlyphsBuffer().FindGlyph(face, code);
+    if (strokes_) return;
+    TOutlineStrokeConverter converter;
+    TOutlineFont font;
+    font.Name = face;
+    font.Size = TruncToInt(fontsize->GetValue());
+    font.Bold = fontbold->Code() == kOn;
+    font.Italic = fontitalic->Code() == kOn;
+    font.Underline = fontunderline->Code() == kOn;
+    converter.SetFont(font);
+    converter.SetPrecision(100);
+    strokes_ = converter.GetCharacterGlyphs(code);
+    if (strokes_) GlyphsBuffer().AddGlyph(face, code, *strokes_);
+}
+
+void TGlyph::PlaceHorizontally() {
+    if (!strokes_ && !character->Text().empty()) LoadStrokes();
+    if (strokes_ && strokes_->Count() > 0 && proportions->Code() != kFree) {
+        win::RECT b = strokes_->GetBounds();
+        if (proportions->Code() == kWtoh) {
+            int32_t h = TruncToInt(height->GetValue());
+            height->SetValue(h);
+            width->SetValue(
+                TruncToInt(h * static_cast<double>(InclusiveWidth(b)) / InclusiveHeight(b)));
+        } else if (proportions->Code() == kHtow) {
+            int32_t w = TruncToInt(width->GetValue());
+            width->SetValue(w);
+            height->SetValue(
+                TruncToInt(w * static_cast<double>(InclusiveHeight(b)) / InclusiveWidth(b)));
+        }
+    }
+    TDocContent::PlaceHorizontally();
+}
+
+void TGlyph::DrawStrokes(const win::RECT& box) {
+    win::HDC canvas = TDocument::GetCanvas();
+    win::RECT b = strokes_->GetBounds();
+    double sx = static_cast<double>(InclusiveWidth(box)) / InclusiveWidth(b);
+    double sy = static_cast<double>(InclusiveHeight(box)) / InclusiveHeight(b);
+    double l = left->GetValue(), t = top->GetValue();
+    int32_t boxHeight = InclusiveHeight(box);
+    auto map = [&](const win::POINT& p) {
+        return win::POINT{TruncToInt(l + (p.x - b.left) * sx),
+                          TruncToInt(t + boxHeight - (p.y - b.top) * sy)};
+    };
+    if (outline->Code() != kOn) {
+        std::vector<win::POINT> points;
+        std::vector<win::INT> counts;
+        for (int32_t g = 0; g < strokes_->NumGlyphs(); ++g) {
+            int start = strokes_->StartOfGlyph(g), n = strokes_->GlyphNumStrokes(g);
+            if (start < 0 || n <= 0) continue;
+            for (int k = 0; k < n; ++k)
+                points.push_back(map(strokes_->GetFontStroke(start + k).Pt1));
+            counts.push_back(n);
+        }
+        if (counts.empty()) return;
+        win::HPEN pen = win::CreatePen(win::PS_SOLID, 0, fontcolor->ColorRef());
+        win::HBRUSH brush = win::CreateSolidBrush(fontcolor->ColorRef());
+        win::HGDIOBJ previousPen = win::SelectObject(canvas, pen);
+        win::HGDIOBJ previousBrush = win::SelectObject(canvas, brush);
+        int previousMode = win::SetPolyFillMode(canvas, win::WINDING);
+        win::PolyPolygon(canvas, points.data(), counts.data(), static_cast<int>(counts.size()));
+        win::SetPolyFillMode(canvas, previousMode);
+        win::SelectObject(canvas, previousBrush);
+        win::SelectObject(canvas, previousPen);
+        win::DeleteObject(brush);
+        win::DeleteObject(pen);
+        return;
+    }
+    win::HPEN pen = win::CreatePen(PenStyleOf(penstyle->Code()), TruncToInt(pensize->GetValue()),
+                                   pencolor->ColorRef());
+    win::HGDIOBJ previous = win::SelectObject(canvas, pen);
+    for (int i = 0; i < strokes_->Count(); ++i) {
+        TFontStroke stroke = strokes_->GetFontStroke(i);
+        win::POINT p1 = map(stroke.Pt1), p2 = map(stroke.Pt2);
+        win::MoveToEx(canvas, p1.x, p1.y, nullptr);
+        win::LineTo(canvas, p2.x, p2.y);
+    }
+    win::SelectObject(canvas, previous);
+    win::DeleteObject(pen);
+}
+
+bool TGlyph::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
+    bool draw = pass ? pass->drawing : true;
+    out = 0;
+    if (breakState == 2 && !measureOnly) return true;
+    out = TruncToInt(height->GetValue());
+    // An empty outline has nothing to scale into the box.
+    if (!strokes_ || strokes_->Count() == 0) return true;
+    if (IsTooTallForPage() && !measureOnly) {
+        breakState = 2;
+        return false;
+    }
+    EnterParentSpace(measureOnly);
+    win::RECT r = GetBoxRect();
+    if (draw && r.right >= r.left && r.bottom >= r.top) DrawStrokes(r);
+    consumedHeight = InclusiveHeight(r);
+    out = InclusiveHeight(r);
+    Cursor() += out;
+    if (!measureOnly) breakState = RepeatsOnEveryPage() ? 0 : 2;
+    LeaveParentSpace(measureOnly);
+    return true;
+}

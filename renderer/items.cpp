@@ -1,0 +1,316 @@
+#include "renderer/items.h"
+
+#include "picture/context_bitmap.h"
+#include "platform/codepage.h"
+#include "platform/gdi.h"
+#include "renderer/pages.h"
+#include "xml/element.h"
+
+#include <cmath>
+
+using namespace folvane;
+
+int PenStyleOf(uint32_t keyword) {
+    switch (keyword) {
+    case kDash:
+        return win::PS_DASH;
+    case kDot:
+        return win::PS_DOT;
+    case kDashDot:
+        return win::PS_DASHDOT;
+    case kDashDotDot:
+        return win::PS_DASHDOTDOT;
+    default:
+        return win::PS_SOLID;
+    }
+}
+
+TRenderableItem::TRenderableItem(TDocItem* parent) : TDocItem(parent) {
+    className = NewProperty<TTextProperty>("class");
+    name = NewProperty<TTextProperty>("name");
+    textalign = NewProperty<TConstantProperty>("textalign", uint32_t{kLeft});
+    textvalign = NewProperty<TConstantProperty>("textvalign", uint32_t{kTop});
+    fontface = NewProperty<TTextProperty>("fontface", u"Arial");
+    fontcolor = NewProperty<TColorProperty>("fontcolor", "black");
+    fontsize = NewProperty<TScalarProperty>("fontsize", 10.0, kUnitPt);
+    fontbold = NewProperty<TConstantProperty>("fontbold", uint32_t{kOff});
+    fontitalic = NewProperty<TConstantProperty>("fontitalic", uint32_t{kOff});
+    fontunderline = NewProperty<TConstantProperty>("fontunderline", uint32_t{kOff});
+    height = NewProperty<TScalarProperty>("height", 0.0, kUnitPx);
+    width = NewProperty<TScalarProperty>("width", 100.0, kUnitPercent);
+    valign = NewProperty<TConstantProperty>("valign", uint32_t{kTop});
+    align = NewProperty<TConstantProperty>("align", uint32_t{kLeft});
+    breakable = NewProperty<TConstantProperty>("breakable", uint32_t{kOn});
+    left = NewProperty<TScalarProperty>("left", 0.0, kUnitPx);
+    top = NewProperty<TScalarProperty>("top", 0.0, kUnitPx);
+    negativecoordinatesmode =
+        NewProperty<TConstantProperty>("negativecoordinatesmode", uint32_t{kBouncing});
+    interln = NewProperty<TScalarProperty>("interln", 100.0, kUnitPercent);
+    rotation = NewProperty<TAngleProperty>("rotation", 0.0L, kUnitDeg);
+    position = NewProperty<TConstantProperty>("position", uint32_t{kRelative});
+    verticalorder = NewProperty<TConstantProperty>("verticalorder", uint32_t{kAbove});
+    pencolor = NewProperty<TColorProperty>("pencolor", "black");
+    pensize = NewProperty<TScalarProperty>("pensize", 1.0, kUnitPx);
+    penstyle = NewProperty<TConstantProperty>("penstyle", uint32_t{kSolid});
+
+    if (TRenderableItem* parentItem = GetParentItem()) {
+        fontface->Assign(*parentItem->fontface);
+        fontsize->Assign(*parentItem->fontsize);
+        fontcolor->Assign(*parentItem->fontcolor);
+        fontbold->Assign(*parentItem->fontbold);
+        fontunderline->Assign(*parentItem->fontunderline);
+        fontitalic->Assign(*parentItem->fontitalic);
+        textalign->Assign(*parentItem->textalign);
+        textvalign->Assign(*parentItem->textvalign);
+        interln->Assign(*parentItem->interln);
+        negativecoordinatesmode->Assign(*parentItem->negativecoordinatesmode);
+    }
+}
+
+TRenderableItem::~TRenderableItem() {
+    if (font_) {
+        if (previousObject_) win::SelectObject(fontCanvas_, previousObject_);
+        win::DeleteObject(font_);
+    }
+    if (savedClip) win::DeleteObject(savedClip);
+}
+
+void TRenderableItem::ReadXML(const XMLElement* element) {
+    int count = element->GetVariableCount();
+    int matched = 0;
+    if (count != 0 && className->ReadXML(element)) matched = 1;
+    if (TDocument* document = GetDocument()) {
+        std::u16string text = className->Text();
+        std::string styleName;
+        if (!text.empty()) {
+            int length =
+                win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+            styleName.resize(static_cast<std::size_t>(std::max(length, 0)));
+            if (length > 0)
+                win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         styleName.data(), length, nullptr, nullptr);
+        }
+        if (const TClass* style = document->FindClass(styleName)) ApplyClass(*style);
+    }
+    if (count == 0 || matched >= count) return;
+    for (int i = 0; i < GetPropertyCount(); ++i) {
+        TTagProperty* property = GetProperty(i);
+        if (property == className) continue;
+        if (property->ReadXML(element) && ++matched >= count) return;
+    }
+}
+
+void TRenderableItem::ApplyClass(const TClass& style) {
+    for (int i = 0; i < GetPropertyCount(); ++i) {
+        TTagProperty* property = GetProperty(i);
+        if (TTagProperty* value = style.FindProperty(property->Name())) {
+            property->Assign(*value);
+            property->NotifyFollowers();
+        }
+    }
+}
+
+TRenderableItem::TBreakPointParams* TRenderableItem::FindBreakPoint(int32_t page) {
+    for (auto& record : breakPoints_)
+        if (record.page == page) return &record;
+    return nullptr;
+}
+
+void TRenderableItem::SelectFont() {
+    win::HDC canvas = TDocument::GetCanvas();
+    if (!canvas) return;
+    ++fontCount_;
+    if (font_) return;
+    double size = fontsize->GetValue();
+    int fontHeight = TruncToInt(size);
+    if (fontHeight > 0) fontHeight = -fontHeight;
+    const std::u16string& face = fontface->Text();
+    std::string faceName(64, '\0');
+    int length = face.empty() ? 0
+                              : win::WideCharToMultiByte(win::CP_ACP, 0, face.data(),
+                                                         static_cast<int>(face.size()),
+                                                         faceName.data(), 63, nullptr, nullptr);
+    faceName.resize(static_cast<std::size_t>(std::max(length, 0)));
+    font_ = win::CreateFontA(fontHeight, 0, 0, 0, fontbold->Code() == kOn ? 700 : 400,
+                             fontitalic->Code() == kOn, fontunderline->Code() == kOn, 0, 1, 8, 0, 2,
+                             0, faceName.c_str());
+    fontCanvas_ = canvas;
+    previousObject_ = win::SelectObject(canvas, font_);
+    win::SetTextColor(canvas, fontcolor->ColorRef());
+}
+
+void TRenderableItem::ReleaseFont() {
+    if (!font_) return;
+    if (fontCount_ > 0) --fontCount_;
+    if (fontCount_ > 0) return;
+    if (previousObject_) win::SelectObject(fontCanvas_, previousObject_);
+    win::DeleteObject(font_);
+    font_ = 0;
+    previousObject_ = 0;
+    fontCanvas_ = 0;
+}
+
+int32_t TRenderableItem::GetTextHeight() {
+    if (textHeight_ != 0) return textHeight_;
+    win::HDC canvas = TDocument::GetCanvas();
+    if (!canvas) return 0;
+    SelectFont();
+    win::SIZE size{};
+    win::GetTextExtentPoint32W(canvas, u"XYZxyz", 6, &size);
+    ReleaseFont();
+    textHeight_ = size.cy;
+    return textHeight_;
+}
+
+int32_t TRenderableItem::GetInterlineExtra() {
+    return TruncToInt(GetTextHeight() * (interln->GetValue() - 100) / 100);
+}
+
+int32_t TRenderableItem::GetLineHeight() {
+    return GetTextHeight() + GetInterlineExtra();
+}
+
+TRenderableItem* TRenderableItem::GetParentItem() const {
+    return dynamic_cast<TRenderableItem*>(GetParent());
+}
+
+TRenderableItem* TRenderableItem::GetItem(int index) const {
+    return dynamic_cast<TRenderableItem*>(GetChild(index));
+}
+
+win::RECT TRenderableItem::GetBoxRect() const {
+    double l = left->GetValue(), t = top->GetValue();
+    return {TruncToInt(l), TruncToInt(t), TruncToInt(l + width->GetValue() - 1),
+            TruncToInt(t + height->GetValue() - 1)};
+}
+
+void TRenderableItem::PlaceHorizontally() {
+    TRenderableItem* parent = GetParentItem();
+    if (!parent) return;
+    if (!IsRelative()) {
+        left->SetValue(left->GetValue() + parent->left->GetValue());
+        return;
+    }
+    win::RECT p = parent->GetContentRect();
+    win::RECT b = GetOuterRect();
+    int32_t excess = (b.right - b.left) - (p.right - p.left);
+    if (excess > 0) {
+        if (width->GetValue() <= excess) {
+            width->SetValue(0);
+            return;
+        }
+        width->SetValue(width->GetValue() - excess);
+    }
+    win::RECT r = GetBoxRect();
+    b = GetOuterRect();
+    switch (align->Code()) {
+    case kLeft:
+        left->SetValue(p.left + (r.left - b.left));
+        break;
+    case kRight:
+        left->SetValue(p.right - width->GetValue() - (b.right - r.right));
+        break;
+    default:
+        left->SetValue(p.left + ((p.right - p.left + 1) - (r.right - r.left + 1)) / 2);
+        break;
+    }
+}
+
+TPage* TRenderableItem::GetPage() {
+    if (auto* page = dynamic_cast<TPage*>(this)) return page;
+    TRenderableItem* parent = GetParentItem();
+    return parent ? parent->GetPage() : nullptr;
+}
+
+TDocument* TRenderableItem::GetDocument() {
+    if (auto* document = dynamic_cast<TDocument*>(GetParent())) return document;
+    TRenderableItem* parent = GetParentItem();
+    return parent ? parent->GetDocument() : nullptr;
+}
+
+bool TRenderableItem::IsBreakable() const {
+    if (absolute || hasAbsoluteChildren || breakable->Code() != kOn) return false;
+    int32_t type = TypeCode();
+    if (type >= 13 && type <= 16) return false;
+    if (type >= 19 && type <= 23) return false;
+    return true;
+}
+
+int32_t TRenderableItem::GetRemainingHeight() const {
+    int32_t rest = GetOuterHeight() - consumedHeight;
+    return rest > 0 ? rest : 0;
+}
+
+bool TRenderableItem::IsTooTallForPage() {
+    TPage* page = GetPage();
+    if (!page || page == this) return false;
+    return page->GetContentHeight() < GetOuterHeight() && !absolute;
+}
+
+bool TRenderableItem::IsAbsolute() const {
+    if (!IsRelative()) return true;
+    TRenderableItem* parent = GetParentItem();
+    return parent && !parent->IsRelative();
+}
+
+bool TRenderableItem::RepeatsOnEveryPage() const {
+    return absolute;
+}
+
+double TRenderableItem::GetUnitResolution() {
+    const TRenderSettings& settings = TDocument::Settings();
+    double resolution = settings.device ? win::GetDeviceCaps(settings.device, win::LOGPIXELSX)
+                                        : settings.resolution;
+    if (settings.scale != 1.0) resolution = TruncToInt(resolution * settings.scale);
+    return resolution;
+}
+
+void TRenderableItem::ResolveLengths() {
+    for (int i = 0; i < GetPropertyCount(); ++i) {
+        TTagProperty* property = GetProperty(i);
+        if (property == interln) continue;
+        if (auto* scalar = dynamic_cast<TScalarProperty*>(property)) scalar->ResolveToPixels();
+    }
+}
+
+void TRenderableItem::Prepare() {
+    textHeight_ = 0;
+    if (width->GetValue() == 0) width->Parse("100%");
+    ResolveLengths();
+    TRenderableItem* parent = GetParentItem();
+    if (!IsRelative() && parent && negativecoordinatesmode->Code() == kBouncing &&
+        left->GetValue() < 0)
+        left->SetValue(parent->width->GetValue() + left->GetValue());
+    PlaceHorizontally();
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (TRenderableItem* child = GetItem(i)) child->Prepare();
+}
+
+void TRenderableItem::ResetBreakState() {
+    breakState = 0;
+    consumedHeight = 0;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (TRenderableItem* child = GetItem(i)) child->ResetBreakState();
+}
+
+void TRenderableItem::SaveBreakPoint(int32_t page) {
+    TBreakPointParams* record = FindBreakPoint(page);
+    if (!record) {
+        breakPoints_.emplace_back();
+        record = &breakPoints_.back();
+    }
+    record->page = page;
+    record->state = breakState;
+    record->consumed = consumedHeight;
+    record->nextChild = nextChild;
+}
+
+bool TRenderableItem::RestoreBreakPoint(int32_t page) {
+    TBreakPointParams* record = FindBreakPoint(page);
+    if (!record) return false;
+    breakState = record->state;
+    consumedHeight = record->consumed;
+    nextChild = record->nextChild;
+    return true;
+}

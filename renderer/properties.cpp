@@ -1,0 +1,424 @@
+#include "renderer/properties.h"
+
+#include "renderer/document.h"
+#include "renderer/items.h"
+#include "textconv/utf8.h"
+#include "xml/element.h"
+#include "xml/nodes.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace folvane {
+
+double ReadNumber(std::string_view text) {
+    std::string kept;
+    for (char c : text) {
+        if (c == '.' || c == '-' || (c >= '0' && c <= '9')) kept.push_back(c);
+    }
+    if (kept.empty()) return 0;
+    double value = 0;
+    auto [end, error] = std::from_chars(kept.data(), kept.data() + kept.size(), value);
+    if (error != std::errc() || end != kept.data() + kept.size()) return 0;
+    return value;
+}
+
+std::string WriteNumber(double value) {
+    if (!std::isfinite(value)) return "0";
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    std::string text = buffer;
+    if (text.find('e') != std::string::npos) {
+        // The general format chose an exponent; write the same digits in fixed notation.
+        int exponent = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        int decimals = std::max(0, std::min(340, 14 - exponent));
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        text = buffer;
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0')
+                text.pop_back();
+            if (text.back() == '.') text.pop_back();
+        }
+    }
+    std::string kept;
+    for (char c : text) {
+        if (c == '.' || c == '-' || (c >= '0' && c <= '9')) kept.push_back(c);
+    }
+    return kept;
+}
+
+int32_t TruncToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+} // namespace folvane
+
+using namespace folvane;
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
+}
+
+struct UnitSuffix {
+    const char* text;
+    int32_t unit;
+};
+constexpr UnitSuffix kLengthSuffixes[] = {{"mm", kUnitMm}, {"cm", kUnitCm},     {"in", kUnitIn},
+                                          {"pt", kUnitPt}, {"%", kUnitPercent}, {"ln", kUnitLn},
+                                          {"px", kUnitPx}};
+constexpr UnitSuffix kAngleSuffixes[] = {{"deg", kUnitDeg}, {"rad", kUnitRad}};
+
+const char* SuffixOf(int32_t unit) {
+    for (const auto& s : kLengthSuffixes)
+        if (s.unit == unit) return s.text;
+    for (const auto& s : kAngleSuffixes)
+        if (s.unit == unit) return s.text;
+    return "";
+}
+
+// Reads "number[suffix]"; the unit changes only when a suffix matched.
+template <std::size_t N>
+double ReadWithSuffix(std::string_view text, const UnitSuffix (&suffixes)[N], int32_t& unit) {
+    for (const auto& s : suffixes) {
+        std::string_view suffix = s.text;
+        if (text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix) {
+            unit = s.unit;
+            return ReadNumber(text.substr(0, text.size() - suffix.size()));
+        }
+    }
+    return ReadNumber(text);
+}
+
+struct KeywordName {
+    const char* word;
+    uint32_t code;
+    const char* upper;
+};
+constexpr KeywordName kKeywords[] = {
+    {"top", kTop, "TOP"},
+    {"middle", kMiddle, "MIDDLE"},
+    {"bottom", kBottom, "BOTTOM"},
+    {"left", kLeft, "LEFT"},
+    {"center", kCenter, "CENTER"},
+    {"right", kRight, "RIGHT"},
+    {"off", kOff, "OFF"},
+    {"on", kOn, "ON"},
+    {"none", kNone, "NONE"},
+    {"all", kAll, "ALL"},
+    {"absolute", kAbsolute, "ABS"},
+    {"relative", kRelative, "REL"},
+    {"wtoh", kWtoh, "WTOH"},
+    {"htow", kHtow, "HTOW"},
+    {"free", kFree, "FREE"},
+    {"fittoparent", kFitToParent, "FITTOPARENT"},
+    {"fast", kFast, "FAST"},
+    {"quality", kQuality, "QUALITY"},
+    {"solid", kSolid, "SOLID"},
+    {"dash", kDash, "DASH"},
+    {"dot", kDot, "DOT"},
+    {"dashdot", kDashDot, "DASHDOT"},
+    {"dashdotdot", kDashDotDot, "DASHDOTDOT"},
+    {"below", kBelow, "BELOW"},
+    {"above", kAbove, "ABOVE"},
+    {"bouncing", kBouncing, "BOUNCING"},
+    {"crossing", kCrossing, "CROSSING"},
+    {"date", kDate, "DATE"},
+    {"time", kTime, "TIME"},
+    {"datetime", kDateTime, "DATETIME"},
+    {"pagenum", kPageNum, "PAGENUM"},
+    {"pagecount", kPageCount, "PAGECOUNT"},
+};
+
+struct ColorName {
+    const char* name;
+    const char* hex;
+};
+constexpr ColorName kColors[] = {
+    {"black", "#000000"},  {"white", "#ffffff"},  {"red", "#ff0000"},   {"green", "#008000"},
+    {"lime", "#00ff00"},   {"cyan", "#00ffff"},   {"blue", "#0000ff"},  {"navy", "#000080"},
+    {"maroon", "#800000"}, {"yellow", "#ffff00"}, {"olive", "#808000"}, {"orange", "#ff8040"},
+    {"brown", "#804000"},  {"ltgray", "#c0c0c0"}, {"gray", "#808080"},  {"dkgray", "#404040"},
+    {"teal", "#008080"},   {"purple", "#800080"},
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+uint8_t HexByte(char high, char low) {
+    return static_cast<uint8_t>(HexDigit(high) * 16 + HexDigit(low));
+}
+
+} // namespace
+
+// --- TTagProperty ------------------------------------------------------------------------------
+
+TTagProperty::TTagProperty(TDocItem* owner, std::string name)
+    : owner_(owner), name_(std::move(name)) {}
+
+bool TTagProperty::ReadXML(const XMLElement* element) {
+    if (!element) return false;
+    int index = element->FindVariable(name_.c_str());
+    if (index < 0) return false;
+    const XMLVariable* variable = element->GetVariables()[index];
+    std::string value(variable->GetValue(nullptr, false), '\0');
+    variable->GetValue(value.data(), false);
+    Parse(value);
+    return true;
+}
+
+void TTagProperty::AddFollower(TTagProperty* follower) {
+    for (TTagProperty* existing : followers_)
+        if (existing == follower) return;
+    followers_.push_back(follower);
+}
+
+void TTagProperty::Follow(TTagProperty* leader) {
+    leader->AddFollower(this);
+}
+
+void TTagProperty::NotifyFollowers() {
+    for (TTagProperty* follower : followers_)
+        follower->Assign(*this);
+}
+
+// --- TScalarProperty ---------------------------------------------------------------------------
+
+TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, std::string_view text)
+    : TTagProperty(owner, std::move(name)) {
+    unit_ = kUnitPt;
+    Parse(text);
+}
+
+TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, double value, int32_t unit)
+    : TTagProperty(owner, std::move(name)), value_(value), unit_(unit) {}
+
+void TScalarProperty::Assign(const TTagProperty& other) {
+    if (auto* scalar = dynamic_cast<const TScalarProperty*>(&other)) {
+        value_ = scalar->value_;
+        unit_ = scalar->unit_;
+    }
+}
+
+void TScalarProperty::Parse(std::string_view text) {
+    text = Trim(text);
+    if (text.empty()) {
+        value_ = 0;
+        return;
+    }
+    if (text == "0")
+        value_ = 0;
+    else
+        value_ = ReadWithSuffix(text, kLengthSuffixes, unit_);
+    NotifyFollowers();
+}
+
+std::string TScalarProperty::ToText() const {
+    return WriteNumber(value_) + SuffixOf(unit_);
+}
+
+double TScalarProperty::GetValue() const {
+    if (rounded_) return std::trunc(value_ + 0.5);
+    return value_;
+}
+
+void TScalarProperty::SetUnit(int32_t unit) {
+    if (unit >= kUnitMm && unit <= kUnitPx) unit_ = unit;
+}
+
+bool TScalarProperty::ResolveToPixels() {
+    auto* item = dynamic_cast<TRenderableItem*>(Owner());
+    if (!item || !resolvable_) return false;
+    if (unit_ == kUnitPx) return true;
+    double r = item->GetUnitResolution();
+    double result = 0;
+    switch (unit_) {
+    case kUnitMm:
+        result = value_ * r * 0.039370078740157;
+        break;
+    case kUnitCm:
+        result = value_ * r * 0.39370078740157;
+        break;
+    case kUnitIn:
+        result = value_ * r;
+        break;
+    case kUnitPt:
+        result = value_ * r / 72;
+        break;
+    case kUnitPercent: {
+        TDocItem* parent = item->GetParent();
+        auto* same =
+            parent ? dynamic_cast<TScalarProperty*>(parent->FindProperty(Name())) : nullptr;
+        result = same ? same->GetValue() * value_ / 100 : 0;
+        break;
+    }
+    case kUnitLn:
+        result = item->GetTextHeight() * value_;
+        break;
+    default:
+        result = value_;
+        break;
+    }
+    if (result > 0 && result < 1) result = 1;
+    value_ = TruncToInt(result + 0.5);
+    unit_ = kUnitPx;
+    return true;
+}
+
+// --- TAngleProperty ----------------------------------------------------------------------------
+
+TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, std::string_view text)
+    : TTagProperty(owner, std::move(name)) {
+    Parse(text);
+}
+
+TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, long double value, int32_t unit)
+    : TTagProperty(owner, std::move(name)), value_(value), unit_(unit) {}
+
+void TAngleProperty::Assign(const TTagProperty& other) {
+    if (auto* angle = dynamic_cast<const TAngleProperty*>(&other)) {
+        value_ = angle->value_;
+        unit_ = angle->unit_;
+    }
+}
+
+void TAngleProperty::Parse(std::string_view text) {
+    text = Trim(text);
+    if (text.empty()) {
+        value_ = 0;
+        return;
+    }
+    value_ = ReadWithSuffix(text, kAngleSuffixes, unit_);
+    NotifyFollowers();
+}
+
+std::string TAngleProperty::ToText() const {
+    return WriteNumber(static_cast<double>(value_)) + SuffixOf(unit_);
+}
+
+void TAngleProperty::SetUnit(int32_t unit) {
+    if (unit == kUnitDeg || unit == kUnitRad) unit_ = unit;
+}
+
+long double TAngleProperty::GetRadians() const {
+    return unit_ == kUnitRad ? value_ : value_ * 3.14159265358979323846L / 180;
+}
+
+long double TAngleProperty::GetDegrees() const {
+    return unit_ == kUnitDeg ? value_ : value_ * 180 / 3.14159265358979323846L;
+}
+
+// --- TColorProperty ----------------------------------------------------------------------------
+
+TColorProperty::TColorProperty(TDocItem* owner, std::string name, std::string_view text)
+    : TTagProperty(owner, std::move(name)) {
+    Parse(text);
+}
+
+void TColorProperty::Assign(const TTagProperty& other) {
+    if (auto* color = dynamic_cast<const TColorProperty*>(&other)) {
+        red_ = color->red_;
+        green_ = color->green_;
+        blue_ = color->blue_;
+    }
+}
+
+void TColorProperty::Parse(std::string_view text) {
+    text = Trim(text);
+    std::string_view hex = text.empty() ? std::string_view("#000000") : text;
+    if (hex.front() != '#') {
+        std::string_view found = "#000000";
+        for (const auto& color : kColors)
+            if (hex == color.name) found = color.hex;
+        hex = found;
+    }
+    if (hex.size() != 7) hex = "#000000";
+    red_ = HexByte(hex[1], hex[2]);
+    green_ = HexByte(hex[3], hex[4]);
+    blue_ = HexByte(hex[5], hex[6]);
+    NotifyFollowers();
+}
+
+std::string TColorProperty::ToText() const {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", red_, green_, blue_);
+    return buffer;
+}
+
+uint32_t TColorProperty::ColorRef() const {
+    return red_ + green_ * 256u + blue_ * 65536u;
+}
+
+bool TColorProperty::SameColor(const TColorProperty& other) const {
+    return red_ == other.red_ && green_ == other.green_ && blue_ == other.blue_;
+}
+
+// --- TConstantProperty -------------------------------------------------------------------------
+
+TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, std::string_view text)
+    : TTagProperty(owner, std::move(name)) {
+    Parse(text);
+}
+
+TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, uint32_t code)
+    : TTagProperty(owner, std::move(name)), code_(code), set_(true) {}
+
+void TConstantProperty::Assign(const TTagProperty& other) {
+    if (auto* constant = dynamic_cast<const TConstantProperty*>(&other)) {
+        if (!constant->set_) return;
+        code_ = constant->code_;
+        set_ = true;
+    }
+}
+
+void TConstantProperty::Parse(std::string_view text) {
+    text = Trim(text);
+    for (const auto& keyword : kKeywords) {
+        if (text == keyword.word) {
+            code_ = keyword.code;
+            set_ = true;
+        }
+    }
+    NotifyFollowers();
+}
+
+std::string TConstantProperty::ToText() const {
+    if (!set_) return "";
+    for (const auto& keyword : kKeywords)
+        if (keyword.code == code_) return keyword.upper;
+    return "";
+}
+
+// --- TTextProperty -----------------------------------------------------------------------------
+
+TTextProperty::TTextProperty(TDocItem* owner, std::string name, std::u16string text)
+    : TTagProperty(owner, std::move(name)), text_(std::move(text)) {
+    NotifyFollowers();
+}
+
+void TTextProperty::Assign(const TTagProperty& other) {
+    if (auto* text = dynamic_cast<const TTextProperty*>(&other)) text_ = text->text_;
+}
+
+void TTextProperty::Parse(std::string_view text) {
+    text_ = textconv::utf8ToUtf16(text);
+    NotifyFollowers();
+}
+
+std::string TTextProperty::ToText() const {
+    return textconv::utf16ToUtf8(text_);
+}

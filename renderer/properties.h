@@ -1,0 +1,203 @@
+// Typed markup properties: every attribute of an item is one of these, with its own syntax,
+// default and text form. A general property (margin) hands each new value on to the specific
+// properties that follow it (the four sides).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDocItem;
+class XMLElement;
+
+namespace folvane {
+
+// Unit codes.
+constexpr int32_t kUnitMm = 1;
+constexpr int32_t kUnitCm = 2;
+constexpr int32_t kUnitIn = 3;
+constexpr int32_t kUnitPt = 4;
+constexpr int32_t kUnitPercent = 5;
+constexpr int32_t kUnitLn = 6;
+constexpr int32_t kUnitPx = 7;
+constexpr int32_t kUnitDeg = 8;
+constexpr int32_t kUnitRad = 9;
+
+// Keyword codes.
+enum Keyword : uint32_t {
+    kTop = 0,
+    kMiddle = 1,
+    kBottom = 2,
+    kLeft = 10,
+    kCenter = 11,
+    kRight = 12,
+    kOff = 20,
+    kOn = 21,
+    kNone = 25,
+    kAll = 26,
+    kAbsolute = 30,
+    kRelative = 31,
+    kWtoh = 40,
+    kHtow = 41,
+    kFree = 42,
+    kFitToParent = 43,
+    kFast = 50,
+    kQuality = 51,
+    kSolid = 60,
+    kDash = 61,
+    kDot = 62,
+    kDashDot = 63,
+    kDashDotDot = 64,
+    kBelow = 70,
+    kAbove = 71,
+    kAutomaticBreak = 80,
+    kExplicitBreak = 81,
+    kBouncing = 90,
+    kCrossing = 91,
+    kDate = 100,
+    kTime = 101,
+    kDateTime = 102,
+    kPageNum = 103,
+    kPageCount = 104,
+};
+
+// Locale-free numbers: only '.', digits and '-' count; anything unreadable is 0.
+double ReadNumber(std::string_view text);
+// Fixed notation with up to 15 significant digits and '.' as decimal mark.
+std::string WriteNumber(double value);
+// A double truncated toward zero and saturated to the int range (NaN gives 0).
+int32_t TruncToInt(double value);
+
+} // namespace folvane
+
+class TTagProperty {
+public:
+    TTagProperty(TDocItem* owner, std::string name);
+    virtual ~TTagProperty() = default;
+    TTagProperty(const TTagProperty&) = delete;
+    TTagProperty& operator=(const TTagProperty&) = delete;
+
+    // Copies the value of a property of the same kind; another kind leaves this one unchanged.
+    virtual void Assign(const TTagProperty& other) = 0;
+    virtual void Parse(std::string_view text) = 0;
+    virtual std::string ToText() const = 0;
+    // Parses the element's attribute of exactly this name; false when there is none.
+    bool ReadXML(const XMLElement* element);
+    void AddFollower(TTagProperty* follower);
+    void Follow(TTagProperty* leader);
+    void NotifyFollowers();
+
+    const std::string& Name() const { return name_; }
+    TDocItem* Owner() const { return owner_; }
+
+private:
+    TDocItem* owner_;
+    std::vector<TTagProperty*> followers_; // not owned
+    std::string name_;
+};
+
+class TScalarProperty : public TTagProperty {
+public:
+    // From attribute text: a number without a suffix is in points.
+    TScalarProperty(TDocItem* owner, std::string name, std::string_view text);
+    TScalarProperty(TDocItem* owner, std::string name, double value, int32_t unit);
+
+    void Assign(const TTagProperty& other) override;
+    void Parse(std::string_view text) override;
+    std::string ToText() const override;
+
+    double GetValue() const;
+    double RawValue() const { return value_; }
+    void SetValue(double value) { value_ = value; }
+    int32_t Unit() const { return unit_; }
+    void SetUnit(int32_t unit);
+    void SetRounded(bool rounded) { rounded_ = rounded ? 1 : 0; }
+    void SetResolvable(bool resolvable) { resolvable_ = resolvable ? 1 : 0; }
+    // Turns the value into whole device pixels of the owner's item; false when the owner is not
+    // a renderable item or the property is not resolvable.
+    bool ResolveToPixels();
+
+private:
+    double value_ = 0;
+    int32_t rounded_ = 0;
+    int32_t unit_ = folvane::kUnitPt;
+    uint8_t resolvable_ = 1;
+};
+
+class TAngleProperty : public TTagProperty {
+public:
+    TAngleProperty(TDocItem* owner, std::string name, std::string_view text);
+    TAngleProperty(TDocItem* owner, std::string name, long double value, int32_t unit);
+
+    void Assign(const TTagProperty& other) override;
+    void Parse(std::string_view text) override;
+    std::string ToText() const override;
+
+    void SetUnit(int32_t unit);
+    int32_t Unit() const { return unit_; }
+    long double GetRadians() const;
+    long double GetDegrees() const;
+
+private:
+    long double value_ = 0;
+    int32_t unit_ = folvane::kUnitDeg;
+};
+
+class TColorProperty : public TTagProperty {
+public:
+    TColorProperty(TDocItem* owner, std::string name, std::string_view text);
+
+    void Assign(const TTagProperty& other) override;
+    void Parse(std::string_view text) override;
+    std::string ToText() const override;
+
+    // red + green * 256 + blue * 65536
+    uint32_t ColorRef() const;
+    bool SameColor(const TColorProperty& other) const;
+    uint8_t Red() const { return red_; }
+    uint8_t Green() const { return green_; }
+    uint8_t Blue() const { return blue_; }
+
+private:
+    uint8_t blue_ = 0, green_ = 0, red_ = 0, reserved_ = 0;
+};
+
+class TConstantProperty : public TTagProperty {
+public:
+    // From text: a word that is not a keyword leaves the property unset, and an unset property is
+    // never handed on by a style class.
+    TConstantProperty(TDocItem* owner, std::string name, std::string_view text);
+    TConstantProperty(TDocItem* owner, std::string name, uint32_t code);
+
+    void Assign(const TTagProperty& other) override;
+    void Parse(std::string_view text) override;
+    std::string ToText() const override;
+
+    uint32_t Code() const { return code_; }
+    void SetCode(uint32_t code) {
+        code_ = code;
+        set_ = true;
+    }
+    bool IsSet() const { return set_; }
+
+private:
+    uint32_t code_ = 0;
+    bool set_ = false;
+};
+
+class TTextProperty : public TTagProperty {
+public:
+    TTextProperty(TDocItem* owner, std::string name, std::u16string text = {});
+
+    void Assign(const TTagProperty& other) override;
+    // The text is UTF-8.
+    void Parse(std::string_view text) override;
+    std::string ToText() const override;
+
+    const std::u16string& Text() const { return text_; }
+    void SetText(std::u16string text) { text_ = std::move(text); }
+
+private:
+    std::u16string text_;
+};

@@ -1,0 +1,120 @@
+#include "renderer/shapes.h"
+
+#include "platform/gdi.h"
+#include "renderer/pages.h"
+
+using namespace folvane;
+
+TShape::TShape(TDocItem* parent) : TDocContent(parent) {
+    x1 = NewProperty<TScalarProperty>("x1", 0.0, kUnitPx);
+    y1 = NewProperty<TScalarProperty>("y1", 0.0, kUnitPx);
+    x2 = NewProperty<TScalarProperty>("x2", 0.0, kUnitPx);
+    y2 = NewProperty<TScalarProperty>("y2", 0.0, kUnitPx);
+}
+
+void TShape::SelectPen() {
+    if (previousPen_) ReleasePen();
+    win::HDC canvas = TDocument::GetCanvas();
+    pen_ = win::CreatePen(PenStyleOf(penstyle->Code()), TruncToInt(pensize->GetValue()),
+                          pencolor->ColorRef());
+    penCanvas_ = canvas;
+    previousPen_ = win::SelectObject(canvas, pen_);
+}
+
+void TShape::ReleasePen() {
+    if (!pen_) return;
+    if (previousPen_) win::SelectObject(penCanvas_, previousPen_);
+    win::DeleteObject(pen_);
+    pen_ = 0;
+    previousPen_ = 0;
+    penCanvas_ = 0;
+}
+
+bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
+    out = 0;
+    if (measureOnly) {
+        double lowest = std::max(y1->GetValue(), y2->GetValue());
+        if (lowest > height->GetValue()) height->SetValue(lowest);
+        out = TruncToInt(height->GetValue());
+        Cursor() += GetOuterHeight();
+        return true;
+    }
+    if (breakState == 2) return true;
+    TPage* page = GetPage();
+    bool forced = page && page->ForcingFit();
+    if (IsTooTallForPage() && !forced) {
+        breakState = 2;
+        return false;
+    }
+    if (page && page->GetContentBottom() - Cursor() + 1 < GetOuterHeight() && !absolute && !forced)
+        return false;
+    breakState = 1;
+    EnterParentSpace(false);
+    if (pass ? pass->drawing : true) {
+        BeginRotation();
+        SelectPen();
+        double l = left->GetValue(), t = top->GetValue();
+        win::POINT p1{TruncToInt(l + x1->GetValue()), TruncToInt(t + y1->GetValue())};
+        win::POINT p2{TruncToInt(l + x2->GetValue()), TruncToInt(t + y2->GetValue())};
+        DrawFigure(TDocument::GetCanvas(), p1, p2);
+        ReleasePen();
+        EndRotation();
+    }
+    breakState = 2;
+    if (IsRelative())
+        Cursor() += GetOuterHeight();
+    else
+        LeaveParentSpace(false);
+    out = TruncToInt(height->GetValue());
+    return true;
+}
+
+TFilledShape::TFilledShape(TDocItem* parent) : TShape(parent) {
+    filled = NewProperty<TConstantProperty>("filled", uint32_t{kOff});
+    fillcolor = NewProperty<TColorProperty>("fillcolor", "black");
+}
+
+TRect::TRect(TDocItem* parent) : TFilledShape(parent) {
+    typeCode_ = 20;
+    className->SetText(u"rect");
+}
+
+void TRect::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
+    if (filled->Code() == kOn) {
+        win::HBRUSH brush = win::CreateSolidBrush(fillcolor->ColorRef());
+        win::HGDIOBJ previous = win::SelectObject(canvas, brush);
+        win::Rectangle(canvas, p1.x, p1.y, p2.x, p2.y);
+        win::SelectObject(canvas, previous);
+        win::DeleteObject(brush);
+        return;
+    }
+    win::POINT points[5] = {p1, {p2.x, p1.y}, p2, {p1.x, p2.y}, p1};
+    win::Polyline(canvas, points, 5);
+}
+
+TEllipse::TEllipse(TDocItem* parent) : TFilledShape(parent) {
+    typeCode_ = 21;
+    className->SetText(u"ellipse");
+}
+
+void TEllipse::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
+    if (filled->Code() == kOn) {
+        win::HBRUSH brush = win::CreateSolidBrush(fillcolor->ColorRef());
+        win::HGDIOBJ previous = win::SelectObject(canvas, brush);
+        win::Ellipse(canvas, p1.x, p1.y, p2.x, p2.y);
+        win::SelectObject(canvas, previous);
+        win::DeleteObject(brush);
+        return;
+    }
+    win::Arc(canvas, p1.x, p1.y, p2.x, p2.y, 0, 0, 0, 0);
+}
+
+TLine::TLine(TDocItem* parent) : TShape(parent) {
+    typeCode_ = 22;
+    className->SetText(u"line");
+}
+
+void TLine::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
+    win::POINT points[2] = {p1, p2};
+    win::Polyline(canvas, points, 2);
+}

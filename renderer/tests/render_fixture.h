@@ -1,0 +1,82 @@
+// A raster canvas for renderer tests: a 32-bit top-down DIB section selected into a memory DC,
+// with pixel reads at device positions and millimetres at a given resolution.
+#pragma once
+
+#include "platform/gdi.h"
+#include "renderer/exports.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+class DibCanvas {
+public:
+    DibCanvas(int width, int height) : width_(width), height_(height) {
+        win::BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(win::BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap_ = win::CreateDIBSection(0, &info, 0, &bits, 0, 0);
+        bits_ = static_cast<uint8_t*>(bits);
+        dc_ = win::CreateCompatibleDC(0);
+        previous_ = win::SelectObject(dc_, bitmap_);
+    }
+    ~DibCanvas() {
+        win::SelectObject(dc_, previous_);
+        win::DeleteDC(dc_);
+        win::DeleteObject(bitmap_);
+    }
+    DibCanvas(const DibCanvas&) = delete;
+    DibCanvas& operator=(const DibCanvas&) = delete;
+
+    win::HDC dc() const { return dc_; }
+    // 0x00RRGGBB of the pixel.
+    uint32_t Pixel(int x, int y) const {
+        const uint8_t* p = bits_ + (static_cast<std::size_t>(y) * width_ + x) * 4;
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    }
+    // How many pixels in the rectangle (inclusive) are not white.
+    int InkIn(int left, int top, int right, int bottom) const {
+        int ink = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (Pixel(x, y) != 0xFFFFFF) ++ink;
+        return ink;
+    }
+
+private:
+    int width_, height_;
+    win::HBITMAP bitmap_ = 0;
+    win::HGDIOBJ previous_ = 0;
+    win::HDC dc_ = 0;
+    uint8_t* bits_ = nullptr;
+};
+
+inline int MmToPx(double mm, int dpi) {
+    return static_cast<int>(mm * dpi / 25.4 + 0.5);
+}
+
+// A renderer with loaded and built markup; the handle is freed at the end.
+class Job {
+public:
+    explicit Job(const std::string& markup) : markup_(markup) {
+        handle_ = Folvane_CreateObject();
+        params.lpXMLBuffer = markup_.data();
+        params.nXMLBufferSize = static_cast<uint32_t>(markup_.size());
+        loaded = Folvane_LoadXML(handle_, &params) != 0;
+        built = loaded && Folvane_BuildTree(handle_, &params) != 0;
+    }
+    ~Job() { Folvane_FreeObject(handle_); }
+    uint32_t handle() const { return handle_; }
+
+    FOLVANE params{};
+    bool loaded = false;
+    bool built = false;
+
+private:
+    std::string markup_;
+    uint32_t handle_;
+};

@@ -1,0 +1,121 @@
+// The whole road: markup loaded, built, paginated and drawn into a bitmap, checked at millimetre
+// positions of the page.
+#include "renderer/tests/render_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kDpi = 96;
+const int kPageWidth = MmToPx(210, kDpi);
+const int kPageHeight = MmToPx(297, kDpi);
+
+// A mounting template in the shape the markup generator writes: a letter, a red cross-circle
+// and a header text, absolutely placed in a div on a page without padding. Like the generator,
+// one element a line: the reader takes no line breaks between attributes.
+const char* kTemplateBody = R"(
+<div width="60mm" height="100%" breakable="off">
+<glyph char="A" outline="off" fontface="DejaVu Sans" fontcolor="black" position="absolute" width="20mm" height="30mm" left="20mm" top="25mm"/>
+<ellipse position="absolute" left="47.75mm" top="47.75mm" width="5mm" height="5mm" pensize="0.1mm" pencolor="red" filled="on" fillcolor="white" x1="0mm" x2="4.5mm" y1="0mm" y2="4.5mm"/>
+<line position="absolute" left="47.75mm" top="50mm" width="5mm" height="1mm" pensize="0.1mm" pencolor="red" x1="0mm" x2="4.5mm" y1="0mm" y2="0mm"/>
+<line position="absolute" left="50mm" top="47.75mm" width="1mm" height="5mm" pensize="0.1mm" pencolor="red" x1="0mm" x2="0mm" y1="0mm" y2="4.5mm"/>
+<text position="absolute" left="20mm" top="10mm" width="80mm" height="8mm" fontface="DejaVu Sans" fontsize="12pt">Plan 1:1</text>
+</div>)";
+
+std::string Template(const std::string& body) {
+    return "<document><head><title>Plan</title></head>"
+           "<page width=\"210mm\" height=\"297mm\" padding=\"0mm\"/><body>" +
+           body + "</body></document>";
+}
+
+struct PageCanvases {
+    std::vector<DibCanvas*> canvases;
+    std::size_t next = 1;
+};
+PageCanvases* pageCanvases = nullptr;
+
+// Turns to the next prepared canvas at every page break.
+uint8_t STDCALL NextCanvas(PAGEBREAKPARAMS* params) {
+    if (pageCanvases->next >= pageCanvases->canvases.size()) return 0;
+    params->hCanvas = pageCanvases->canvases[pageCanvases->next++]->dc();
+    return 1;
+}
+
+void DrawAll(Job& job, std::vector<DibCanvas*> canvases) {
+    PageCanvases pages{canvases};
+    pageCanvases = &pages;
+    job.params.hCanvas = canvases[0]->dc();
+    job.params.uResolution = kDpi;
+    job.params.bCountPages = 1;
+    job.params.lpPageBreakProc = &NextCanvas;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    // Counting calls the procedure at its breaks too; drawing starts again on the first canvas.
+    pages.next = 1;
+    ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
+    pageCanvases = nullptr;
+}
+
+int Mm(double mm) {
+    return MmToPx(mm, kDpi);
+}
+
+TEST(RenderRoad, MountingTemplateLandsAtItsMillimetres) {
+    Job job(Template(kTemplateBody));
+    ASSERT_TRUE(job.built);
+    DibCanvas page(kPageWidth, kPageHeight);
+    DrawAll(job, {&page});
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+
+    // The cross at the centre of the mark is red, the disc around it white inside a red rim.
+    EXPECT_EQ(page.Pixel(Mm(50), Mm(50)), 0xFF0000u);
+    EXPECT_EQ(page.Pixel(Mm(49), Mm(49)), 0xFFFFFFu);
+    EXPECT_GT(page.InkIn(Mm(47.5), Mm(47.5), Mm(52.5), Mm(48.0)), 0);
+
+    // The letter fills its box as an A: ink at the apex and in both feet, paper between the legs
+    // at the baseline.
+    int left = Mm(20), top = Mm(25), w = Mm(20), h = Mm(30);
+    EXPECT_EQ(page.Pixel(left + w / 2, top + h / 50), 0x000000u);
+    EXPECT_EQ(page.Pixel(left + w / 25, top + h - h / 50), 0x000000u);
+    EXPECT_EQ(page.Pixel(left + w - w / 25, top + h - h / 50), 0x000000u);
+    EXPECT_EQ(page.Pixel(left + w / 2, top + h - h / 50), 0xFFFFFFu);
+    // Nothing of the letter outside its box.
+    EXPECT_EQ(page.InkIn(left - 6, top, left - 3, top + h), 0);
+
+    // The header text is drawn where it was placed.
+    EXPECT_GT(page.InkIn(Mm(20), Mm(10), Mm(50), Mm(16)), 0);
+    // Blank paper elsewhere.
+    EXPECT_EQ(page.InkIn(Mm(120), Mm(120), Mm(180), Mm(200)), 0);
+}
+
+TEST(RenderRoad, PageBreakGivesTwoPagesEachWithItsContent) {
+    Job job(Template(std::string(kTemplateBody) + "<pagebreak/>" + kTemplateBody));
+    ASSERT_TRUE(job.built);
+    DibCanvas first(kPageWidth, kPageHeight), next(kPageWidth, kPageHeight);
+    DrawAll(job, {&first, &next});
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 2u);
+    EXPECT_EQ(first.Pixel(Mm(50), Mm(50)), 0xFF0000u);
+    EXPECT_EQ(next.Pixel(Mm(50), Mm(50)), 0xFF0000u);
+    EXPECT_EQ(next.Pixel(Mm(30), Mm(25) + 2), 0x000000u);
+}
+
+TEST(RenderRoad, WithoutPageBreakProcedureOnlyTheFirstPageIsDrawn) {
+    // The second page would blacken the blank part of the first if it were drawn there too.
+    Job job(Template(std::string(kTemplateBody) +
+                     "<pagebreak/><div><rect position=\"absolute\" left=\"120mm\" top=\"120mm\" "
+                     "width=\"60mm\" height=\"80mm\" filled=\"on\" x2=\"60mm\" "
+                     "y2=\"80mm\"/></div>"));
+    ASSERT_TRUE(job.built);
+    DibCanvas page(kPageWidth, kPageHeight);
+    job.params.hCanvas = page.dc();
+    job.params.uResolution = kDpi;
+    job.params.bCountPages = 1;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 2u);
+    ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
+    EXPECT_EQ(page.Pixel(Mm(50), Mm(50)), 0xFF0000u);
+    EXPECT_EQ(page.InkIn(Mm(125), Mm(125), Mm(175), Mm(195)), 0);
+}
+
+} // namespace
