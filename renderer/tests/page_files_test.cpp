@@ -1,0 +1,126 @@
+#include "renderer/page_files.h"
+
+#include "picture/context_bitmap.h"
+#include "picture/picture.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PageFiles, NamesFromDirectoryTitlePageAndFormat) {
+    struct Case {
+        std::string directory;
+        std::u16string title;
+        int32_t page;
+        uint32_t code;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/out", u"Plan 1:1", 2, 2, "/out/Plan 1_1 (2).png"},
+        {"/out/", u"Plan", 7, 3, "/out/Plan (7).gif"},
+        {"/out", u"Plan", 1, 4, "/out/Plan (1).jpg"},
+        {"/out", u"Plan", 1, 5, "/out/Plan (1).tif"},
+        {"/out", u"Plan", 1, 0, "/out/Plan (1).bmp"},
+        {"/out", u"Plan", 1, 9, "/out/Plan (1).bmp"},
+        // The title cannot leave the directory; the directory itself is kept as given.
+        {"/a:b", u"../x\\y/z", 12, 2, "/a:b/.._x_y_z (12).png"},
+        {"rel", u"N\u00e1hrobek", 3, 2, "rel/N\xc3\xa1hrobek (3).png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageFileName(c.directory, c.title, c.page, c.code), c.expected) << c.expected;
+}
+
+// Without a directory pages go into a directory of the process's own inside the temporary
+// directory, which only this user can enter.
+TEST(PageFiles, PrivateTemporaryDirectory) {
+    const std::string& directory = PageFilesTempDirectory();
+    ASSERT_FALSE(directory.empty());
+    EXPECT_EQ(directory.rfind(platform::tempDirectory(), 0), 0u);
+    EXPECT_EQ(directory.back(), '/');
+    struct stat info {};
+    ASSERT_EQ(lstat(directory.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(&PageFilesTempDirectory(), &directory);
+    EXPECT_EQ(PageFileName("", u"", 1, 4), directory + "Document (1).jpg");
+}
+
+class PageFilesSaving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/page-files-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        // A white 40 x 30 page with a red block at (5, 5)-(15, 10), right and bottom left out.
+        ASSERT_NE(canvas_.GetMemDC(), nullptr);
+        canvas_.Fill(win::RGB(255, 255, 255));
+        win::HBRUSH red = win::CreateSolidBrush(win::RGB(255, 0, 0));
+        const win::RECT block{5, 5, 15, 10};
+        win::FillRect(canvas_.GetMemDC(), &block, red);
+        win::DeleteObject(red);
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    std::string directory_;
+    CContextBitmap canvas_{nullptr, 40, 30, 24};
+};
+
+int redPixels(const CPicture& picture) {
+    int count = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            const PictureColour c = picture.ColourAt(x, y, false);
+            count += c.rgbRed == 255 && c.rgbGreen == 0 && c.rgbBlue == 0;
+        }
+    return count;
+}
+
+TEST_F(PageFilesSaving, WrittenFilesHoldThePage) {
+    for (uint32_t code : {0u, 9u}) {
+        SCOPED_TRACE(code);
+        const auto name =
+            SavePhysicalPage(canvas_.GetMemDC(), 40.9, 30.2, directory_, u"Plan", 1, code);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(*name, PageFileName(directory_, u"Plan", 1, code));
+        CPicture picture(name->c_str(), IMAGE_ANY);
+        ASSERT_EQ(picture.GetWidth(), 40);
+        ASSERT_EQ(picture.GetHeight(), 30);
+        EXPECT_EQ(redPixels(picture), 10 * 5);
+        // Row for row as the canvas holds it (both keep their rows bottom-up).
+        const auto* rows = static_cast<const uint8_t*>(canvas_.GetBits());
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(picture.ColourAt(x, y, false).rgbGreen, rows[y * 120 + 3 * x + 1])
+                    << x << "," << y;
+    }
+    // The same name again overwrites the file.
+    EXPECT_TRUE(SavePhysicalPage(canvas_.GetMemDC(), 10, 10, directory_, u"Plan", 1, 0));
+    EXPECT_EQ(CPicture((directory_ + "/Plan (1).bmp").c_str(), IMAGE_ANY).GetWidth(), 10);
+}
+
+// The page is taken in the canvas's logical coordinates: with logical (0, 0) on device pixel
+// (5, 5) the copy starts at the red block.
+TEST_F(PageFilesSaving, CopyFollowsTheCanvasOrigin) {
+    win::SetWindowOrgEx(canvas_.GetMemDC(), -5, -5, nullptr);
+    const auto name = SavePhysicalPage(canvas_.GetMemDC(), 10, 5, directory_, u"", 1, 0);
+    win::SetWindowOrgEx(canvas_.GetMemDC(), 0, 0, nullptr);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(redPixels(CPicture(name->c_str(), IMAGE_ANY)), 10 * 5);
+}
+
+TEST_F(PageFilesSaving, FailuresWriteNothing) {
+    EXPECT_FALSE(SavePhysicalPage(canvas_.GetMemDC(), 40, 30, directory_ + "/missing", u"P", 1, 2));
+    EXPECT_FALSE(SavePhysicalPage(canvas_.GetMemDC(), 0, 30, directory_, u"P", 1, 2));
+    EXPECT_FALSE(SavePhysicalPage(canvas_.GetMemDC(), 40, -1, directory_, u"P", 1, 2));
+    EXPECT_FALSE(SavePhysicalPage(nullptr, 40, 30, directory_, u"P", 1, 2));
+    EXPECT_TRUE(fs::is_empty(directory_));
+}
+
+} // namespace
