@@ -1,0 +1,206 @@
+// Attribute values: their syntax, their text form, the hand-on to following properties and the
+// conversion of lengths to device pixels.
+#include "renderer/blocks.h"
+#include "renderer/document.h"
+#include "renderer/pages.h"
+#include "renderer/properties.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace folvane;
+
+namespace {
+
+struct ScalarCase {
+    const char* text;
+    int32_t startUnit;
+    double value;
+    int32_t unit;
+    const char* written;
+};
+
+TEST(ScalarProperty, ReadsNumbersAndSuffixes) {
+    const ScalarCase cases[] = {
+        {"12.5mm", kUnitPx, 12.5, kUnitMm, "12.5mm"},
+        {" 2cm ", kUnitPx, 2, kUnitCm, "2cm"},
+        {"1,5mm", kUnitPx, 15, kUnitMm, "15mm"},       // the comma is dropped
+        {"1.2.3mm", kUnitPx, 0, kUnitMm, "0mm"},       // two decimal marks read as 0
+        {"50", kUnitPercent, 50, kUnitPercent, "50%"}, // no suffix keeps the unit
+        {"0", kUnitCm, 0, kUnitCm, "0cm"},
+        {"-3.25in", kUnitPx, -3.25, kUnitIn, "-3.25in"},
+        {"7pt", kUnitPx, 7, kUnitPt, "7pt"},
+        {"0.5ln", kUnitPx, 0.5, kUnitLn, "0.5ln"},
+        {"8px", kUnitMm, 8, kUnitPx, "8px"},
+        {"abc", kUnitMm, 0, kUnitMm, "0mm"},
+        {"1-2mm", kUnitPx, 0, kUnitMm, "0mm"}, // a misplaced '-'
+    };
+    for (const auto& c : cases) {
+        TScalarProperty property(nullptr, "width", 1.0, c.startUnit);
+        property.Parse(c.text);
+        EXPECT_DOUBLE_EQ(property.GetValue(), c.value) << c.text;
+        EXPECT_EQ(property.Unit(), c.unit) << c.text;
+        EXPECT_EQ(property.ToText(), c.written) << c.text;
+    }
+}
+
+TEST(ScalarProperty, FromTextANumberWithoutSuffixIsInPoints) {
+    TScalarProperty property(nullptr, "width", "50");
+    EXPECT_EQ(property.Unit(), kUnitPt);
+    TScalarProperty empty(nullptr, "width", 3.0, kUnitMm);
+    empty.Parse("   ");
+    EXPECT_EQ(empty.GetValue(), 0);
+    EXPECT_EQ(empty.Unit(), kUnitMm);
+}
+
+TEST(Numbers, WrittenWithoutExponent) {
+    EXPECT_EQ(WriteNumber(0.00001), "0.00001");
+    EXPECT_EQ(WriteNumber(1e20), "100000000000000000000");
+    EXPECT_EQ(WriteNumber(-2.5), "-2.5");
+    EXPECT_EQ(WriteNumber(1.0 / 3), "0.333333333333333");
+    EXPECT_EQ(TruncToInt(1e300), INT32_MAX);
+    EXPECT_EQ(TruncToInt(-1e300), INT32_MIN);
+    EXPECT_EQ(TruncToInt(std::nan("")), 0);
+    EXPECT_EQ(TruncToInt(-2.7), -2);
+}
+
+TEST(AngleProperty, DegreesAndRadians) {
+    TAngleProperty angle(nullptr, "rotation", "90deg");
+    EXPECT_NEAR(static_cast<double>(angle.GetRadians()), M_PI / 2, 1e-12);
+    angle.Parse("3.14159rad");
+    EXPECT_NEAR(static_cast<double>(angle.GetDegrees()), 180, 0.001);
+    angle.Parse("45");
+    EXPECT_EQ(angle.Unit(), kUnitRad);
+    EXPECT_EQ(angle.ToText(), "45rad");
+}
+
+struct ColorCase {
+    const char* text;
+    uint32_t colorRef;
+    const char* written;
+};
+
+TEST(ColorProperty, HexAndNames) {
+    const ColorCase cases[] = {
+        {"#ff8000", 0x0080FF, "#FF8000"},
+        {"#FF8000", 0x0080FF, "#FF8000"}, // upper-case digits read back what ToText writes
+        {"#abc", 0, "#000000"},
+        {"chartreuse", 0, "#000000"},
+        {"", 0, "#000000"},
+        {"orange", 0x4080FF, "#FF8040"},
+        {"navy", 0x800000, "#000080"},
+        {" red ", 0x0000FF, "#FF0000"},
+    };
+    for (const auto& c : cases) {
+        TColorProperty color(nullptr, "fontcolor", c.text);
+        EXPECT_EQ(color.ColorRef(), c.colorRef) << c.text;
+        EXPECT_EQ(color.ToText(), c.written) << c.text;
+    }
+}
+
+TEST(ConstantProperty, KeywordsAndUnknownWords) {
+    TConstantProperty keyword(nullptr, "position", uint32_t{kRelative});
+    EXPECT_EQ(keyword.ToText(), "REL");
+    keyword.Parse("absolute");
+    EXPECT_EQ(keyword.Code(), uint32_t{kAbsolute});
+    EXPECT_EQ(keyword.ToText(), "ABS");
+    keyword.Parse("ABS"); // the written name is not a keyword
+    EXPECT_EQ(keyword.Code(), uint32_t{kAbsolute});
+    keyword.Parse("pagecount");
+    EXPECT_EQ(keyword.ToText(), "PAGECOUNT");
+    keyword.SetCode(80);
+    EXPECT_EQ(keyword.ToText(), "");
+
+    // A style class's unknown word leaves the property unset, and an unset one hands nothing on.
+    TConstantProperty unset(nullptr, "position", "sideways");
+    EXPECT_FALSE(unset.IsSet());
+    TConstantProperty target(nullptr, "position", uint32_t{kRelative});
+    target.Assign(unset);
+    EXPECT_EQ(target.Code(), uint32_t{kRelative});
+}
+
+TEST(TextProperty, Utf8RoundTrip) {
+    TTextProperty text(nullptr, "char");
+    text.Parse("\xC5\x81\xC3\xB3"
+               "d\xC5\xBA");
+    EXPECT_EQ(text.Text(), u"\u0141\u00F3d\u017A");
+    EXPECT_EQ(text.ToText(), "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA");
+}
+
+TEST(Followers, AGeneralValueReachesTheSidesAndASideKeepsItsOwn) {
+    TDocument document(nullptr);
+    TPage* page = document.NewPage();
+    auto* block = page->AppendChild(std::make_unique<TDiv>(page));
+    block->margin->Parse("5mm");
+    for (TScalarProperty* side :
+         {block->marginTop, block->marginLeft, block->marginBottom, block->marginRight})
+        EXPECT_EQ(side->ToText(), "5mm");
+    block->marginLeft->Parse("2mm");
+    EXPECT_EQ(block->marginLeft->ToText(), "2mm");
+    EXPECT_EQ(block->marginTop->ToText(), "5mm");
+    // The page's default padding reaches its four sides too.
+    EXPECT_EQ(page->paddingBottom->ToText(), "2.5cm");
+}
+
+struct ResolveCase {
+    double value;
+    int32_t unit;
+    uint32_t resolution;
+    double scale;
+    double pixels;
+};
+
+TEST(ScalarProperty, ResolvesToWholePixels) {
+    const ResolveCase cases[] = {
+        {12.5, kUnitMm, 300, 1.0, 148},
+        {5, kUnitMm, 96, 1.0, 19},
+        {4.5, kUnitMm, 96, 1.0, 17},
+        {0.1, kUnitMm, 96, 1.0, 1},
+        {210, kUnitMm, 600, 1.0, 4961},
+        {21, kUnitCm, 96, 1.0, 794},
+        {10, kUnitPt, 96, 1.0, 13},
+        {1, kUnitIn, 600, 0.5, 300},
+        {0.1, kUnitPx, 96, 1.0, 0.1},
+        {-0.028, kUnitIn, 100, 1.0, -2}, // -2.8 + 0.5 truncated toward zero
+        {0.003, kUnitIn, 100, 1.0, 1},   // 0.3 pixels become one
+    };
+    for (const auto& c : cases) {
+        TDocument::Settings() = {};
+        TDocument::Settings().resolution = c.resolution;
+        TDocument::Settings().scale = c.scale;
+        TDocument document(nullptr);
+        TPage* page = document.NewPage();
+        auto* block = page->AppendChild(std::make_unique<TDiv>(page));
+        block->left->SetValue(c.value);
+        block->left->SetUnit(c.unit);
+        EXPECT_TRUE(block->left->ResolveToPixels());
+        EXPECT_DOUBLE_EQ(block->left->GetValue(), c.pixels) << c.value << " unit " << c.unit;
+        EXPECT_EQ(block->left->Unit(), kUnitPx);
+    }
+    TDocument::Settings() = {};
+}
+
+TEST(ScalarProperty, PercentOfTheParentsResolvedValue) {
+    TDocument::Settings() = {};
+    TDocument::Settings().resolution = 96;
+    TDocument document(nullptr);
+    TPage* page = document.NewPage();
+    page->width->Parse("400px");
+    auto* block = page->AppendChild(std::make_unique<TDiv>(page));
+    block->width->Parse("25%");
+    ASSERT_TRUE(block->width->ResolveToPixels());
+    EXPECT_EQ(block->width->GetValue(), 100);
+    // The page has no x1, so a percentage of it is 0.
+    TScalarProperty* unmatched = block->NewProperty<TScalarProperty>("x1", 50.0, kUnitPercent);
+    ASSERT_TRUE(unmatched->ResolveToPixels());
+    EXPECT_EQ(unmatched->GetValue(), 0);
+    // Without an owning item nothing is resolved.
+    TScalarProperty loose(nullptr, "width", 5.0, kUnitMm);
+    EXPECT_FALSE(loose.ResolveToPixels());
+    EXPECT_EQ(loose.Unit(), kUnitMm);
+    TDocument::Settings() = {};
+}
+
+} // namespace
