@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -315,8 +316,8 @@ win::BOOL stretch(win::HDC dest, int x, int y, int w, int h, win::HDC src, int x
 
 // Source rows of a caller's DIB counted from the top, given a source origin that counts from
 // the bottom-left corner for bottom-up images.
-int topRow(const Surface& view, int ySrc, int height) {
-    return view.topDown ? ySrc : view.height - ySrc - height;
+int topRow(const Surface& view, int64_t ySrc, int64_t height) {
+    return clampCoordinate(double(view.topDown ? ySrc : view.height - ySrc - height));
 }
 
 } // namespace
@@ -354,11 +355,12 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     t.height = dy.size;
     t.source = view.get();
     // A negative source size mirrors like a negative destination size.
+    if (srcWidth == INT_MIN || srcHeight == INT_MIN) return 0;
     const int absWidth = srcWidth < 0 ? -srcWidth : srcWidth;
     const int absHeight = srcHeight < 0 ? -srcHeight : srcHeight;
-    t.sx = srcWidth < 0 ? xSrc + srcWidth + 1 : xSrc;
+    t.sx = clampCoordinate(srcWidth < 0 ? double(xSrc) + srcWidth + 1 : xSrc);
     t.sw = absWidth;
-    const int lowest = srcHeight < 0 ? ySrc + srcHeight + 1 : ySrc;
+    const int64_t lowest = srcHeight < 0 ? int64_t(ySrc) + srcHeight + 1 : ySrc;
     t.sy = topRow(*view, lowest, absHeight);
     t.sh = absHeight;
     t.mirrorX = dx.mirror != (srcWidth < 0);
@@ -383,7 +385,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     const int firstPresent = view->topDown ? static_cast<int>(startScan)
                                            : static_cast<int>(fullHeight - startScan - present);
     view->height = present;
-    top -= firstPresent;
+    top = clampCoordinate(double(top) - firstPresent);
     const QPointF origin = d->toDevice().map(QPointF(xDest, yDest));
     Transfer t;
     t.x = roundCoordinate(origin.x());

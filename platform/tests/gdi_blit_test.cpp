@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace win;
 using gdi_test::Canvas;
 using gdi_test::dibInfo;
@@ -206,6 +208,16 @@ TEST(DibTransfer, StretchDIBitsCountsSourceRowsFromTheBottom) {
               0);
     EXPECT_EQ(StretchDIBits(dst.dc, 0, 0, 1, 1, 0, 0, 1, 1, nullptr, info, DIB_RGB_COLORS, SRCCOPY),
               0);
+    // Extreme rectangles are clipped away, never wrapped around.
+    info->bmiHeader.biWidth = 2;
+    fill(dst.dc, 0, 0, 2, 3, 0xFFFFFF);
+    for (int v : {INT_MIN, INT_MAX, -INT_MAX})
+        StretchDIBits(dst.dc, v, v, v, v, v, v, v, v, rows, info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dst.dc, 0, 0, 2, 3, INT_MAX, INT_MIN, 2, 3, rows, info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(
+        SetDIBitsToDevice(dst.dc, 0, 0, 2, 3, INT_MIN, INT_MAX, 0, 3, rows, info, DIB_RGB_COLORS),
+        3);
+    EXPECT_EQ(dst.count(0xFFFFFF), 6);
 }
 
 TEST(DibTransfer, SetDIBitsToDeviceMapsOnlyTheOriginAndTakesPartialScans) {
