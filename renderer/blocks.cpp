@@ -208,6 +208,8 @@ bool TDocBlock::Render(TRenderPass* pass) {
     if (breakState == 0) {
         breakState = 1;
         nextChild = 0;
+        // An item that repeats on every page starts whole again on each.
+        consumedHeight = 0;
     }
     TPage* page = GetPage();
     if (!page) return true;

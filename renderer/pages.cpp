@@ -2,6 +2,9 @@
 
 #include "picture/picture.h"
 #include "platform/gdi.h"
+#include "renderer/page_files.h"
+
+#include <optional>
 
 using namespace folvane;
 
@@ -141,9 +144,13 @@ void TPage::FinishPhysicalPage(TRenderPass* pass, bool afterBreak) {
     }
 }
 
-// Page picture files are written by the page-file area of the renderer, which is not part of
-// this library yet; until it is, a page asked to be saved is drawn but not written.
-void TPage::SavePagePicture() {}
+void TPage::SavePagePicture() {
+    TDocument* document = GetDocument();
+    std::optional<std::string> written = SavePhysicalPage(
+        TDocument::GetCanvas(), width->GetValue(), height->GetValue(), document->saveDir,
+        document->title, currentPhysicalPage_, document->pageFileFormat);
+    if (written) document->AddSavedPagesFile(*written);
+}
 
 bool TPage::PageBreak(TRenderPass* pass) {
     bool counting = pass && pass->counting;
