@@ -1,0 +1,211 @@
+// Texts, text fields and glyphs: line pitch arithmetic with real font metrics, lines spread over
+// pages, field texts, and outlines scaled into their boxes.
+#include "renderer/contents.h"
+#include "renderer/glyph_cache.h"
+#include "renderer/glyphs.h"
+#include "renderer/pages.h"
+#include "renderer/tests/render_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A document with one page whose canvas is a bitmap, for measuring items directly.
+class ItemBench : public ::testing::Test {
+protected:
+    ItemBench() : canvas_(400, 400), document_(nullptr) {
+        TDocument::Settings() = {};
+        TDocument::Settings().canvas = canvas_.dc();
+        TDocument::Settings().resolution = 96;
+        page_ = document_.NewPage();
+    }
+    ~ItemBench() override { TDocument::Settings() = {}; }
+
+    TText* NewText(const char* fontSize, const char* interln) {
+        auto* text = page_->AppendChild(std::make_unique<TText>(page_));
+        text->fontface->Parse("DejaVu Sans");
+        text->fontsize->Parse(fontSize);
+        text->interln->Parse(interln);
+        return text;
+    }
+
+    DibCanvas canvas_;
+    TDocument document_;
+    TPage* page_;
+};
+
+// The pixel size of DejaVu Sans whose text height is 20, so the documented examples apply.
+std::string SizeWithTextHeight20(TText* probe) {
+    for (int px = 8; px < 40; ++px) {
+        probe->fontsize->Parse(std::to_string(px) + "px");
+        probe->Prepare();
+        if (probe->GetTextHeight() == 20) return std::to_string(px) + "px";
+    }
+    return "";
+}
+
+TEST_F(ItemBench, InterlineExtraAndLinePitch) {
+    TText* text = NewText("10px", "150%");
+    std::string size = SizeWithTextHeight20(text);
+    ASSERT_FALSE(size.empty());
+    EXPECT_EQ(text->GetInterlineExtra(), 10);
+    EXPECT_EQ(text->GetLineHeight(), 30);
+    // Lines that fit: 25 rows hold one line of a 30 pitch with 10 extra, 15 rows none.
+    text->height->SetValue(1000);
+    text->top->SetValue(0);
+    EXPECT_EQ(text->FitHeight(0, 24), 20);
+    EXPECT_EQ(text->FitHeight(0, 14), 0);
+    EXPECT_EQ(text->FitHeight(5, 4), 0);
+
+    TText* close = NewText(size.c_str(), "80%");
+    close->Prepare();
+    EXPECT_EQ(close->GetInterlineExtra(), -4);
+    EXPECT_EQ(close->GetLineHeight(), 16);
+    close->SetText(u"one\r\ntwo\r\nthree");
+    close->width->SetValue(300);
+    EXPECT_EQ(close->Measure(), 52);
+
+    TText* tight = NewText(size.c_str(), "50");
+    tight->Prepare();
+    EXPECT_EQ(tight->GetInterlineExtra(), -10);
+    EXPECT_EQ(tight->GetLineHeight(), 10);
+}
+
+TEST_F(ItemBench, FontSelectionIsCounted) {
+    TText* text = NewText("12px", "100%");
+    win::HGDIOBJ before = win::GetCurrentObject(canvas_.dc(), win::OBJ_FONT);
+    text->SelectFont();
+    text->SelectFont();
+    win::HGDIOBJ selected = win::GetCurrentObject(canvas_.dc(), win::OBJ_FONT);
+    EXPECT_NE(selected, before);
+    text->ReleaseFont();
+    EXPECT_EQ(win::GetCurrentObject(canvas_.dc(), win::OBJ_FONT), selected);
+    text->ReleaseFont();
+    EXPECT_EQ(win::GetCurrentObject(canvas_.dc(), win::OBJ_FONT), before);
+}
+
+TEST_F(ItemBench, TextFieldTexts) {
+    auto* field = page_->AppendChild(std::make_unique<TTextField>(page_));
+    field->fillpattern->Parse("# of #");
+    EXPECT_EQ(field->GetText(), u"0 of 0");
+    field->filltype->Parse("date");
+    field->fillpattern->Parse("");
+    std::u16string date = field->GetText();
+    ASSERT_EQ(date.size(), 10u);
+    EXPECT_EQ(date[2], u'-');
+    EXPECT_EQ(date[5], u'-');
+    field->filltype->Parse("time");
+    EXPECT_EQ(field->GetText().size(), 5u);
+
+    TTextField detached(nullptr);
+    EXPECT_EQ(detached.GetText(), u"XXX");
+}
+
+TEST(TextLines, SpreadOverPagesByWholeLines) {
+    TDocument::Settings() = {};
+    DibCanvas canvas(200, 300);
+    // Measure the text height of the face first, then build a page around it: the text starts
+    // 100 rows above the content bottom.
+    std::string lines;
+    for (int i = 0; i < 10; ++i)
+        lines += (i ? "\r\n" : "") + std::string("line ") + char('0' + i);
+    auto markup = [&](int pageHeight) {
+        return "<document><page width=\"200px\" height=\"" + std::to_string(pageHeight) +
+               "px\" padding=\"0px\"/><body><div height=\"" + std::to_string(pageHeight - 100) +
+               "px\" breakable=\"off\"/><text fontface=\"DejaVu Sans\" fontsize=\"14px\" "
+               "interln=\"150%\">" +
+               lines + "</text></body></document>";
+    };
+    Job job(markup(300));
+    ASSERT_TRUE(job.built);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    Folvane_Paginate(job.handle(), &job.params);
+    auto* text = dynamic_cast<TText*>(folvane::FindNode(4));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->LineCount(), 10);
+    int th = text->GetTextHeight(), extra = text->GetInterlineExtra(), pitch = th + extra;
+    ASSERT_GT(th, 0);
+    int firstPage = (extra + 100) / pitch;
+    int perPage = (extra + 300) / pitch;
+    int rest = 10 - firstPage;
+    uint32_t expected = 1 + static_cast<uint32_t>((rest + perPage - 1) / perPage);
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), expected);
+
+    // Drawn, the first page shows exactly its lines below the block (the page background
+    // leaves out its right column and bottom row).
+    job.params.bCountPages = 0;
+    Folvane_Render(job.handle(), &job.params);
+    int bottomOfLines = 200 + firstPage * th + (firstPage - 1) * extra;
+    EXPECT_GT(canvas.InkIn(0, 200, 198, bottomOfLines - 1), 0);
+    EXPECT_EQ(canvas.InkIn(0, bottomOfLines + extra, 198, 298), 0);
+    EXPECT_EQ(canvas.InkIn(0, 0, 198, 199), 0);
+}
+
+// A stroke set 50 wide and 200 high (inclusive), one stroke along its bottom, one along its top.
+void CacheBar(const char* face) {
+    TStrokeCollection strokes;
+    strokes.Add({0, {0, 0}, {49, 0}});
+    strokes.Add({0, {49, 199}, {0, 199}});
+    GlyphsBuffer().AddGlyph(face, 'X', strokes);
+}
+
+TEST(Glyphs, ProportionsAndTheUpwardOutline) {
+    CacheBar("Bar Face");
+    DibCanvas canvas(300, 300);
+    Job job("<document><page width=\"300px\" height=\"300px\" padding=\"0px\"/><body>"
+            "<div height=\"300px\"><glyph char=\"X\" fontface=\"Bar Face\" proportions=\"wtoh\" "
+            "position=\"absolute\" left=\"10px\" top=\"50px\" height=\"100px\" width=\"7px\"/>"
+            "<glyph char=\"X\" fontface=\"Bar Face\" position=\"absolute\" left=\"100px\" "
+            "top=\"50px\" height=\"100px\" width=\"40px\" pencolor=\"red\"/></div>"
+            "<glyph char=\"X\" fontface=\"Bar Face\" height=\"10px\"/></body></document>");
+    ASSERT_TRUE(job.built);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    Folvane_Paginate(job.handle(), &job.params);
+    auto* sized = dynamic_cast<TGlyph*>(folvane::FindNode(4));
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->width->GetValue(), 25);
+    EXPECT_EQ(sized->height->GetValue(), 100);
+    // Measuring leaves a relative glyph not started, so counting lays it out.
+    auto* relative = dynamic_cast<TGlyph*>(folvane::FindNode(6));
+    ASSERT_NE(relative, nullptr);
+    EXPECT_EQ(relative->breakState, 0);
+
+    Folvane_Render(job.handle(), &job.params);
+    // The outline's lowest y lands at the box bottom edge (top + height), its highest at the top.
+    EXPECT_EQ(canvas.Pixel(120, 150), 0xFF0000u);
+    EXPECT_EQ(canvas.Pixel(120, 50), 0xFF0000u);
+    EXPECT_EQ(canvas.InkIn(101, 52, 138, 148), 0);
+}
+
+TEST(Glyphs, LettersBeyondAsciiHaveTheirOwnOutline) {
+    DibCanvas canvas(100, 100);
+    TDocument::Settings() = {};
+    TDocument::Settings().canvas = canvas.dc();
+    TDocument::Settings().resolution = 96;
+    TDocument document(nullptr);
+    TPage* page = document.NewPage();
+    auto* stroke = page->AppendChild(std::make_unique<TGlyph>(page));
+    stroke->fontface->Parse("DejaVu Sans");
+    stroke->character->Parse("\xC5\x81"); // L with stroke
+    auto* plain = page->AppendChild(std::make_unique<TGlyph>(page));
+    plain->fontface->Parse("DejaVu Sans");
+    plain->character->Parse("L");
+    stroke->PlaceHorizontally();
+    plain->PlaceHorizontally();
+    ASSERT_NE(stroke->Strokes(), nullptr);
+    ASSERT_NE(plain->Strokes(), nullptr);
+    EXPECT_NE(stroke->Strokes()->Count(), plain->Strokes()->Count());
+    // An empty character loads nothing and draws nothing.
+    auto* empty = page->AppendChild(std::make_unique<TGlyph>(page));
+    empty->PlaceHorizontally();
+    EXPECT_EQ(empty->Strokes(), nullptr);
+    TDocument::Settings() = {};
+}
+
+} // namespace
