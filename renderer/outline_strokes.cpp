@@ -124,7 +124,8 @@ int TStrokeCollection::GlyphNumStrokes(int32_t GlyphNumber) const {
     // Counted rather than taken from the next contour's start: a contour whose strokes were all
     // dropped would otherwise give its neighbour a wrong (or negative) count.
     const int start = index;
-    while (index < Count() && strokes_[std::size_t(index)].GlyphNumber == GlyphNumber) ++index;
+    while (index < Count() && strokes_[std::size_t(index)].GlyphNumber == GlyphNumber)
+        ++index;
     return index - start;
 }
 
