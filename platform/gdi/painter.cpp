@@ -1,6 +1,8 @@
 #include "platform/gdi/painter.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -42,6 +44,13 @@ void storeScratch(Surface& s, const QRect& r, const QImage& img, const QImage& b
     }
 }
 
+// Qt may spread a fill over its global thread pool. Without an application object nothing else
+// uses that pool, so its threads are ended before the drawing call returns: no thread outlives
+// a call, and a process that forks afterwards (as test runners do) stays safe.
+void endPoolThreads() {
+    if (QCoreApplication::instance() == nullptr) QThreadPool::globalInstance()->waitForDone();
+}
+
 } // namespace
 
 bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw) {
@@ -73,6 +82,8 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
         if (!s->topDown) p.setTransform(QTransform(1, 0, 0, -1, 0, s->height));
         p.setClipRegion(region);
         draw(p);
+        p.end();
+        endPoolThreads();
         return true;
     }
     const QRect r = region.boundingRect();
@@ -87,6 +98,7 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
         p.setClipRegion(region);
         draw(p);
     }
+    endPoolThreads();
     storeScratch(*s, r, img, before);
     return true;
 }

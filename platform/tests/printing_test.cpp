@@ -32,6 +32,20 @@ void ensureApplication() {
 }
 
 // Selects the PDF printer and a file of its own for a test.
+// A GUI application object starts threads, and a process with threads must not fork: the other
+// tests of this executable fork for their death tests. So each printing test runs in a process
+// of its own (started afresh, not forked), and this one never makes the application object.
+void inOwnProcess(void (*body)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ensureApplication();
+            body();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 struct ApplicationFirst {
     ApplicationFirst() { ensureApplication(); }
 };
@@ -99,7 +113,7 @@ TEST(PrintingDeathTest, WithoutAnApplicationOnlyThePagesMetricsAreThere) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Printing, ThePdfPrinterIsAlwaysThereWithA4At600Dpi) {
+void thePdfPrinterIsAlwaysThereWithA4At600Dpi() {
     PdfJob job;
     const auto& names = job.printer.Printers();
     ASSERT_FALSE(names.empty());
@@ -121,7 +135,11 @@ TEST(Printing, ThePdfPrinterIsAlwaysThereWithA4At600Dpi) {
     EXPECT_EQ(LineTo(dc, 100, 100), FALSE);
 }
 
-TEST(Printing, ALineOf100MillimetresMeasures100MillimetresOnThePrintedPage) {
+TEST(PrintingDeathTest, ThePdfPrinterIsAlwaysThereWithA4At600Dpi) {
+    inOwnProcess(thePdfPrinterIsAlwaysThereWithA4At600Dpi);
+}
+
+void aLineOf100MillimetresMeasures100MillimetresOnThePrintedPage() {
     PdfJob job;
     job.printer.BeginDoc();
     EXPECT_TRUE(job.printer.Printing());
@@ -173,6 +191,10 @@ TEST(Printing, ALineOf100MillimetresMeasures100MillimetresOnThePrintedPage) {
     EXPECT_NEAR(first * 25.4 / 600, 20.0, 0.2);
 }
 
+TEST(PrintingDeathTest, ALineOf100MillimetresMeasures100MillimetresOnThePrintedPage) {
+    inOwnProcess(aLineOf100MillimetresMeasures100MillimetresOnThePrintedPage);
+}
+
 // The bounding box of the dark pixels of a picture in [x0, x1) x [y0, y1).
 template <class Dark> RECT darkBox(int x0, int y0, int x1, int y1, Dark&& dark) {
     RECT r = {x1, y1, x0, y0};
@@ -187,7 +209,7 @@ template <class Dark> RECT darkBox(int x0, int y0, int x1, int y1, Dark&& dark) 
     return r;
 }
 
-TEST(Printing, TextAndShapesLandWhereTheyDoOnABitmap) {
+void textAndShapesLandWhereTheyDoOnABitmap() {
     auto drawAll = [](HDC dc) {
         HFONT font = CreateFontW(-300, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
         HGDIOBJ oldFont = SelectObject(dc, font);
@@ -226,7 +248,11 @@ TEST(Printing, TextAndShapesLandWhereTheyDoOnABitmap) {
     }
 }
 
-TEST(Printing, AbortDiscardsTheJob) {
+TEST(PrintingDeathTest, TextAndShapesLandWhereTheyDoOnABitmap) {
+    inOwnProcess(textAndShapesLandWhereTheyDoOnABitmap);
+}
+
+void abortDiscardsTheJob() {
     PdfJob job;
     job.printer.BeginDoc();
     Rectangle(job.printer.Handle(), 10, 10, 100, 100);
@@ -234,6 +260,10 @@ TEST(Printing, AbortDiscardsTheJob) {
     EXPECT_FALSE(job.printer.Printing());
     EXPECT_TRUE(job.printer.Aborted());
     EXPECT_FALSE(std::ifstream(job.file).good());
+}
+
+TEST(PrintingDeathTest, AbortDiscardsTheJob) {
+    inOwnProcess(abortDiscardsTheJob);
 }
 
 } // namespace
