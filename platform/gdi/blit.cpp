@@ -133,6 +133,8 @@ bool transferToSurface(Dc& dest, Surface& ds, const Transfer& t) {
     const Brush* brush = st.brush.object.get();
     if (brush && brush->style == win::BS_SOLID) {
         pattern = destMono ? (ds.nearestIndex(brush->color) ? 0xFFFFFFFF : 0) : brush->color;
+    } else if (ropUsesPattern(t.rop)) {
+        return true; // a hollow brush paints nothing
     }
     const SourceReader reader{usesSource ? *t.source : ds, destMono, st.textColor, st.bkColor,
                               t.sourceBk};
@@ -204,6 +206,8 @@ bool transferToPage(Dc& dest, const Transfer& t) {
         else if (code == 0xF0 && dest.state.brush.object &&
                  dest.state.brush.object->style == win::BS_SOLID)
             fill = toQColor(dest.state.brush.object->color);
+        else if (code == 0xF0)
+            return true; // a hollow brush paints nothing
         else
             return false;
         return paintDevice(dest, target, [&](QPainter& p) { p.fillRect(target, fill); });

@@ -27,6 +27,9 @@ inline bool ropUsesSource(win::DWORD rop) {
 inline bool ropUsesDest(win::DWORD rop) {
     return (((rop >> 1) ^ rop) & 0x550000) != 0;
 }
+inline bool ropUsesPattern(win::DWORD rop) {
+    return (((rop >> 4) ^ rop) & 0x0F0000) != 0;
+}
 
 bool transfer(Dc& dest, const Transfer& t);
 

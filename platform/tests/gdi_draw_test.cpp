@@ -402,6 +402,10 @@ TEST(Shapes, RoundRectChordPieBeziersAndPixels) {
     ASSERT_EQ(PatBlt(b.dc, 2, 2, 2, 2, PATCOPY), TRUE);
     EXPECT_EQ(b.count(paint), 4);
     EXPECT_EQ(PatBlt(b.dc, 0, 0, 1, 1, SRCCOPY), FALSE);
+    SelectObject(b.dc, GetStockObject(NULL_BRUSH));
+    ASSERT_EQ(PatBlt(b.dc, 0, 0, 21, 11, PATCOPY), TRUE); // a hollow brush paints nothing
+    EXPECT_EQ(b.count(paint), 4);
+    SelectObject(b.dc, t.brush);
 }
 
 TEST(Paths, RecordedFiguresAreFilledStrokedOrClipped) {
