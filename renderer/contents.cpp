@@ -139,7 +139,9 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
         Wrap(r);
         int32_t count = LineCount();
         double fraction = interln->GetValue() / 100 - 1;
-        out = count == 0 ? 0 : TruncToInt(std::floor(th * fraction)) * (count - 1) + count * th;
+        out = count == 0 ? 0
+                         : TruncToInt(std::floor(th * fraction) * (count - 1.0) +
+                                      static_cast<double>(count) * th);
         height->SetValue(out);
         ReleaseFont();
         if (draw) EndRotation();
@@ -150,7 +152,7 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
         n = LineCount();
     }
     if (!draw) {
-        out = n == 0 ? 0 : pitch * n - (pitch - th);
+        out = n == 0 ? 0 : TruncToInt(static_cast<double>(pitch) * n - (pitch - th));
     } else if (n == 0 && !absolute) {
         out = 0;
     } else {
@@ -160,17 +162,18 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
                            : textalign->Code() == kRight ? 2
                                                          : 0) +
                           0x2800;
-        int32_t y = r.top;
+        int64_t y = r.top;
         bool firstDrawn = true;
         for (int i = 0; i < LineCount(); ++i) {
             if ((first >= 0 && i < first) || (last >= 0 && i > last)) continue;
             if (!firstDrawn) y += extra;
             firstDrawn = false;
-            win::RECT line{r.left, y, r.right, y + 2 * pitch};
+            win::RECT line{r.left, TruncToInt(static_cast<double>(y)), r.right,
+                           TruncToInt(static_cast<double>(y) + 2.0 * pitch)};
             win::DrawTextW(canvas, Line(i).c_str(), -1, &line, format);
             y += th;
         }
-        out = y - r.top;
+        out = TruncToInt(static_cast<double>(y - r.top));
     }
     ReleaseFont();
     if (draw) EndRotation();

@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace folvane {
 
@@ -51,8 +50,8 @@ std::string WriteNumber(double value) {
 
 int32_t TruncToInt(double value) {
     if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    if (value >= kMaxCoordinate) return kMaxCoordinate;
+    if (value <= -kMaxCoordinate) return -kMaxCoordinate;
     return static_cast<int32_t>(value);
 }
 

@@ -66,7 +66,10 @@ enum Keyword : uint32_t {
 double ReadNumber(std::string_view text);
 // Fixed notation with up to 15 significant digits and '.' as decimal mark.
 std::string WriteNumber(double value);
-// A double truncated toward zero and saturated to the int range (NaN gives 0).
+// Layout coordinates stay within this many pixels either way (at 600 pixels per inch more than
+// 10 km), so that sums of a few of them never overflow.
+constexpr int32_t kMaxCoordinate = 1 << 28;
+// A double truncated toward zero and saturated to +-kMaxCoordinate (NaN gives 0).
 int32_t TruncToInt(double value);
 
 } // namespace folvane

@@ -59,8 +59,8 @@ TEST(Numbers, WrittenWithoutExponent) {
     EXPECT_EQ(WriteNumber(1e20), "100000000000000000000");
     EXPECT_EQ(WriteNumber(-2.5), "-2.5");
     EXPECT_EQ(WriteNumber(1.0 / 3), "0.333333333333333");
-    EXPECT_EQ(TruncToInt(1e300), INT32_MAX);
-    EXPECT_EQ(TruncToInt(-1e300), INT32_MIN);
+    EXPECT_EQ(TruncToInt(1e300), kMaxCoordinate);
+    EXPECT_EQ(TruncToInt(-1e300), -kMaxCoordinate);
     EXPECT_EQ(TruncToInt(std::nan("")), 0);
     EXPECT_EQ(TruncToInt(-2.7), -2);
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +119,60 @@ TEST(RenderRoad, WithoutPageBreakProcedureOnlyTheFirstPageIsDrawn) {
     ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
     EXPECT_EQ(page.Pixel(Mm(50), Mm(50)), 0xFF0000u);
     EXPECT_EQ(page.InkIn(Mm(125), Mm(125), Mm(175), Mm(195)), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// What the markup generator writes for the screen and for a tiled print.
+const std::string kGolden = std::string(LETTORA_TEST_DATA) + "../../model/markup/tests/golden/";
+
+TEST(RenderRoad, GeneratorScreenMarkupDrawsLettersAndMarks) {
+    std::string markup = ReadFile(kGolden + "screen.txt");
+    ASSERT_FALSE(markup.empty());
+    Job job(markup);
+    ASSERT_TRUE(job.built);
+    DibCanvas page(kPageWidth, kPageHeight);
+    DrawAll(job, {&page});
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+    EXPECT_EQ(page.Pixel(Mm(10), Mm(25)), 0xFF0000u);
+    EXPECT_GT(page.InkIn(0, 0, Mm(20) - 1, Mm(30) - 1), Mm(20) * Mm(30) / 10);
+}
+
+TEST(RenderRoad, GeneratorTiledMarkupPrintsTwoSheets) {
+    std::string markup = ReadFile(kGolden + "tiled.txt");
+    ASSERT_FALSE(markup.empty());
+    Job job(markup);
+    ASSERT_TRUE(job.built);
+    DibCanvas first(kPageWidth, kPageHeight), second(kPageWidth, kPageHeight);
+    DrawAll(job, {&first, &second});
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 2u);
+    EXPECT_EQ(first.Pixel(Mm(10), Mm(50)), 0xFF0000u);
+    // The letters are outlines: ink on their contour, paper inside the A's counter at its foot.
+    EXPECT_GT(first.InkIn(0, Mm(25), Mm(20), Mm(55)), 0);
+    EXPECT_GT(second.InkIn(0, 0, Mm(60), Mm(100)), 0);
+    // Nothing right of the 60 mm column.
+    EXPECT_EQ(first.InkIn(Mm(61), Mm(30), Mm(200), Mm(280)), 0);
+}
+
+// Malformed and hostile markup (the fuzz target's seeds) goes the whole road and ends.
+TEST(RenderRoad, MalformedMarkupEnds) {
+    const char* seeds[] = {"template.xml", "unterminated.xml", "hostile.xml", "misplaced.xml",
+                           "style.xml"};
+    for (const char* seed : seeds) {
+        std::string markup = ReadFile(std::string(LETTORA_TEST_DATA) + "../fuzz/corpus/" + seed);
+        ASSERT_FALSE(markup.empty()) << seed;
+        Job job(markup);
+        DibCanvas page(200, 280);
+        DrawAll(job, {&page});
+        EXPECT_LE(Folvane_GetPageCount(job.handle()), 20u) << seed;
+    }
 }
 
 } // namespace
