@@ -1,0 +1,102 @@
+#include "editor/project_file.h"
+
+#include "model/data.h"
+#include "platform/vcl_exception.h"
+#include "platform/vcl_streams.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int32_t MaxSignLength = 255;
+
+[[noreturn]] void ThrowDamaged(const std::string& path) {
+    throw vcl::EReadError("The file \"" + path + "\" is not a Lettora project or it is damaged.");
+}
+
+// Writes all of `size` bytes, going on after interrupted or partial writes.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The replaced file's permissions, or those a newly created file would get.
+mode_t FileMode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+std::unique_ptr<TScriptProject> NewScriptProject() {
+    TFontCatalogue* catalogue = GetFontCatalogue(); // also hands the model's factory over
+    auto project = std::make_unique<TScriptProject>();
+    for (int i = 0; i < ProjectLineCount; ++i)
+        project->Lines->NewItemT();
+    TFontFace* face = catalogue->GetDefaultFace();
+    if (!face) face = catalogue->Faces->ItemT(0);
+    if (face) project->FontFaceId.SetValue(face->Id.GetValue());
+    project->SetUndoLimit(ProjectUndoLimit);
+    project->SetRedoLimit(ProjectUndoLimit);
+    return project;
+}
+
+void WriteProjectFile(const std::string& path, const TScriptProject& project,
+                      const std::string& sign) {
+    vcl::TMemoryStream image;
+    const std::int32_t length = static_cast<std::int32_t>(sign.size());
+    image.WriteBuffer(&length, sizeof length);
+    image.WriteBuffer(sign.data(), length);
+    if (!project.SaveToStream(image))
+        throw vcl::EWriteError("The project could not be written to \"" + path + "\".");
+
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        throw vcl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    ::fchmod(fd, FileMode(path));
+    const bool written = WriteAll(fd, image.Memory(), image.Bytes().size()) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int reason = written ? errno : error;
+        ::unlink(temporary.c_str());
+        throw vcl::EWriteError("The project could not be written to \"" + path + "\". " +
+                               std::strerror(reason));
+    }
+}
+
+std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path) {
+    vcl::TMemoryStream stream;
+    {
+        vcl::TFileStream file(path, vcl::fmOpenRead);
+        stream.LoadFromStream(file);
+    }
+    stream.SetPosition(0);
+    std::int32_t length = 0;
+    if (stream.Read(&length, sizeof length) != sizeof length || length < 0 ||
+        length > MaxSignLength || length > stream.GetRemaining())
+        ThrowDamaged(path);
+    std::string sign(static_cast<std::size_t>(length), '\0');
+    stream.ReadBuffer(sign.data(), length);
+
+    std::unique_ptr<TScriptProject> project = NewScriptProject();
+    if (!project->LoadFromStream(stream, sign) || stream.GetRemaining() != 0 ||
+        project->Lines->GetCount() != ProjectLineCount)
+        ThrowDamaged(path);
+    return project;
+}

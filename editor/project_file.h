@@ -1,0 +1,28 @@
+// Project files (".ltp"): a length-prefixed version sign followed by the project in the object
+// stream form. Reading never touches a project the caller already has: it builds a fresh one
+// and hands it over only when the whole file read well.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class TScriptProject;
+
+// Every project the editor shows has exactly this many lines.
+constexpr int ProjectLineCount = 8;
+constexpr int ProjectUndoLimit = 50;
+
+// A project with eight empty lines in the catalogue's default face (its first face when none is
+// marked; unset when it has none) and undo and redo limits of 50.
+std::unique_ptr<TScriptProject> NewScriptProject();
+
+// Writes `sign` and `project` to `path` through a temporary file that replaces the old file only
+// when every byte was written. Throws vcl::EFCreateError or vcl::EWriteError; the old file is
+// then left as it was.
+void WriteProjectFile(const std::string& path, const TScriptProject& project,
+                      const std::string& sign);
+
+// Reads a project file into a new project. Any sign is accepted. Throws vcl::EFOpenError when
+// the file cannot be opened and vcl::EReadError when it ends early, carries trailing bytes, has
+// a sign longer than 255 bytes or other than eight lines.
+std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path);

@@ -1,0 +1,170 @@
+// Project files: the exact bytes of a new project, round trips, foreign signs, and damaged files
+// that are refused without a half-read project.
+#include "editor/project_file.h"
+
+#include "appcommons/appcommons.h"
+#include "platform/vcl_exception.h"
+#include "test_catalogue.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+class ProjectFile : public ::testing::Test {
+protected:
+    void SetUp() override { test_catalogue::Install(); }
+    std::string Path(const char* name) const { return dir_.path().toStdString() + "/" + name; }
+    QTemporaryDir dir_;
+};
+
+TEST_F(ProjectFile, NewProjectIsTheExact161Bytes) {
+    const std::string path = Path("new.ltp");
+    WriteProjectFile(path, *NewScriptProject(), MyApp()->VersionSign);
+
+    Bytes expected(161, 0);
+    Put32(expected, 0, 10);
+    std::memcpy(expected.data() + 4, "LTR310TSM4", 10);
+    Put32(expected, 18, test_catalogue::MixedFaceId);
+    Put32(expected, 29, 8);
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(ProjectFile, LettersAndSettingsSurviveARoundTripWithTheirIds) {
+    auto project = NewScriptProject();
+    project->FontFaceId.SetValue(test_catalogue::CapitalsFaceId);
+    project->Alignment.SetValue(2);
+    project->Outline.SetValue(true);
+    project->FixedSpacingOn.SetValue(true);
+    project->FixedSpacing.SetValue(-12);
+    project->ObjectId = 77;
+    TTextLine* line = project->Lines->ItemT(3);
+    line->LineSpacing.SetValue(4.5);
+    for (char code : {'A', 'V'}) {
+        TCharacter* c = line->Characters->NewItemT();
+        c->Code.SetValue(static_cast<unsigned char>(code));
+        c->Size.SetValue(40);
+        c->SpaceBefore.SetValue(1.25);
+        c->SpaceAfter.SetValue(-0.5);
+        c->Flag.SetValue(true);
+    }
+    const std::string path = Path("letters.ltp");
+    WriteProjectFile(path, *project, "LTR310TSM4");
+    EXPECT_EQ(ReadBytes(path).size(), 161u + 2 * 27);
+
+    auto loaded = ReadProjectFile(path);
+    EXPECT_EQ(loaded->ObjectId, 77);
+    EXPECT_EQ(loaded->FontFaceId.GetValue(), test_catalogue::CapitalsFaceId);
+    EXPECT_EQ(loaded->Alignment.GetValue(), 2);
+    EXPECT_TRUE(loaded->Outline.GetValue());
+    EXPECT_TRUE(loaded->FixedSpacingOn.GetValue());
+    EXPECT_EQ(loaded->FixedSpacing.GetValue(), -12);
+    ASSERT_EQ(loaded->Lines->GetCount(), 8);
+    TTextLine* back = loaded->Lines->ItemT(3);
+    EXPECT_EQ(back->LineSpacing.GetValue(), 4.5);
+    EXPECT_EQ(back->GetText(), "AV");
+    EXPECT_EQ(back->Characters->ItemT(1)->Size.GetValue(), 40u);
+    EXPECT_EQ(back->Characters->ItemT(1)->SpaceBefore.GetValue(), 1.25);
+    EXPECT_EQ(back->Characters->ItemT(1)->SpaceAfter.GetValue(), -0.5);
+    EXPECT_EQ(loaded->GetUndoLimit(), 50);
+    EXPECT_EQ(loaded->GetUndoCount(), 0);
+
+    // Written again, the file is byte for byte the same.
+    const std::string again = Path("again.ltp");
+    WriteProjectFile(again, *loaded, "LTR310TSM4");
+    EXPECT_EQ(ReadBytes(again), ReadBytes(path));
+}
+
+TEST_F(ProjectFile, AnotherSignOfAnotherLengthLoads) {
+    const std::string path = Path("sign.ltp");
+    WriteProjectFile(path, *NewScriptProject(), "OLDER-SIGN-2");
+    EXPECT_EQ(ReadBytes(path).size(), 163u);
+    EXPECT_EQ(ReadProjectFile(path)->Lines->GetCount(), 8);
+}
+
+TEST_F(ProjectFile, DamagedFilesAreRefused) {
+    const std::string good = Path("good.ltp");
+    auto project = NewScriptProject();
+    project->Lines->ItemT(0)->Characters->NewItemT()->Code.SetValue('A');
+    WriteProjectFile(good, *project, "LTR310TSM4");
+    const Bytes bytes = ReadBytes(good);
+
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}});
+    cases.push_back({"ends inside the sign", Bytes(bytes.begin(), bytes.begin() + 9)});
+    cases.push_back({"ends inside a letter", Bytes(bytes.begin(), bytes.end() - 40)});
+    cases.push_back({"ends before the last line", Bytes(bytes.begin(), bytes.end() - 16)});
+    Bytes trailing = bytes;
+    trailing.push_back(0);
+    cases.push_back({"trailing bytes", trailing});
+    Bytes negativeSign = bytes;
+    Put32(negativeSign, 0, 0xFFFFFFF0u);
+    cases.push_back({"negative sign length", negativeSign});
+    Bytes hugeSign = bytes;
+    Put32(hugeSign, 0, 0x7FFFFFFFu);
+    cases.push_back({"huge sign length", hugeSign});
+    Bytes sevenLines = bytes;
+    Put32(sevenLines, 29, 7);
+    sevenLines.resize(sevenLines.size() - 16);
+    cases.push_back({"seven lines", sevenLines});
+    Bytes hugeCount = bytes;
+    Put32(hugeCount, 29 + 4 + 8 + 4, 0xFFFFFFFFu); // letters of the first line
+    cases.push_back({"huge letter count", hugeCount});
+    Bytes notANumber = bytes;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(notANumber.data() + 37, &nan, 8); // the first line's spacing
+    cases.push_back({"spacing that is not a number", notANumber});
+
+    for (const Case& c : cases) {
+        const std::string path = Path("damaged.ltp");
+        WriteBytes(path, c.data);
+        EXPECT_THROW(ReadProjectFile(path), vcl::EReadError) << c.name;
+    }
+}
+
+TEST_F(ProjectFile, MissingFileThrowsTheOpenError) {
+    EXPECT_THROW(ReadProjectFile(Path("none.ltp")), vcl::EFOpenError);
+}
+
+TEST_F(ProjectFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    // A directory in the file's place: the temporary file is written but cannot replace it.
+    const std::string path = Path("taken.ltp");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path)));
+    EXPECT_THROW(WriteProjectFile(path, *NewScriptProject(), "LTR310TSM4"), vcl::EWriteError);
+    EXPECT_TRUE(QDir(QString::fromStdString(path)).exists());
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+
+    EXPECT_THROW(WriteProjectFile(Path("no/such/dir.ltp"), *NewScriptProject(), "LTR310TSM4"),
+                 vcl::EFCreateError);
+}
+
+} // namespace
