@@ -5,6 +5,7 @@
 #include "renderer/glyphs.h"
 #include "renderer/markup.h"
 #include "renderer/pages.h"
+#include "renderer/pictures.h"
 #include "renderer/shapes.h"
 
 using namespace folvane;
@@ -330,6 +331,9 @@ TRenderableItem* TDocBlock::AddContent(int32_t type) {
         break;
     case 18:
         child = std::make_unique<TText>(this);
+        break;
+    case 19:
+        child = std::make_unique<TImg>(this);
         break;
     case 20:
         child = std::make_unique<TRect>(this);

@@ -1,0 +1,104 @@
+// Picture elements: sized from the file's proportions, loaded once into the shared cache, drawn
+// where their box is; unreadable sources draw nothing.
+#include "picture/cache.h"
+#include "picture/picture.h"
+#include "renderer/pictures.h"
+#include "renderer/tests/render_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A 400 x 200 picture file, red, in the given format; empty when the picture library cannot
+// write that format.
+std::string WritePicture(const std::string& name, int format) {
+    std::string dir = ::testing::TempDir() + "renderer_pictures/";
+    std::filesystem::create_directories(dir);
+    CPicture picture(400, 200, 24, format);
+    for (int y = 0; y < 200; ++y) {
+        uint8_t* row = picture.RowAddress(static_cast<uint32_t>(y));
+        for (int x = 0; x < 400; ++x) {
+            row[x * 3] = 0;
+            row[x * 3 + 1] = 0;
+            row[x * 3 + 2] = 255;
+        }
+    }
+    std::string path = dir + name;
+    return picture.SaveFile(path.c_str(), format) ? path : "";
+}
+
+std::string ImgMarkup(const std::string& src, const std::string& attributes) {
+    return "<document><page width=\"300px\" height=\"300px\" padding=\"0px\"/><body>"
+           "<img src=\"" +
+           src + "\" " + attributes + "/></body></document>";
+}
+
+TEST(Pictures, WidthFromHeightAndDrawnInTheBox) {
+    std::string path = WritePicture("wide.bmp", IMAGE_BMP);
+    ASSERT_FALSE(path.empty());
+    Job job(ImgMarkup(path, "proportions=\"wtoh\" height=\"100px\" left=\"0px\""));
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(300, 300);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    Folvane_Paginate(job.handle(), &job.params);
+    auto* img = dynamic_cast<TImg*>(folvane::FindNode(3));
+    ASSERT_NE(img, nullptr);
+    ASSERT_NE(img->Picture(), nullptr);
+    EXPECT_EQ(img->width->GetValue(), 200);
+    EXPECT_EQ(img->Picture()->GetWidth(), 200);
+    EXPECT_EQ(img->Picture()->GetHeight(), 100);
+    Folvane_Render(job.handle(), &job.params);
+    EXPECT_EQ(canvas.Pixel(10, 10), 0xFF0000u);
+    EXPECT_EQ(canvas.Pixel(199, 99), 0xFF0000u);
+    EXPECT_EQ(canvas.Pixel(201, 50), 0xFFFFFFu);
+    EXPECT_EQ(canvas.Pixel(50, 101), 0xFFFFFFu);
+}
+
+TEST(Pictures, SecondDocumentTakesThePictureFromTheCache) {
+    // The cache reads JPEG files only.
+    std::string path = WritePicture("cached.jpg", IMAGE_JPG);
+    if (path.empty()) GTEST_SKIP() << "the picture library writes no JPEG files yet";
+    int before = SharedImageBuffer().NamedCount();
+    const CPicture* first = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        Job job(ImgMarkup(path, "proportions=\"htow\" width=\"100px\""));
+        ASSERT_TRUE(job.built);
+        DibCanvas canvas(300, 300);
+        job.params.hCanvas = canvas.dc();
+        job.params.uResolution = 96;
+        Folvane_Paginate(job.handle(), &job.params);
+        auto* img = dynamic_cast<TImg*>(folvane::FindNode(3));
+        ASSERT_NE(img, nullptr);
+        ASSERT_NE(img->Picture(), nullptr);
+        // The height the cache computed from the proportions is the item's too.
+        EXPECT_EQ(img->height->GetValue(), 50);
+        if (round == 0)
+            first = img->Picture();
+        else
+            EXPECT_EQ(img->Picture(), first);
+    }
+    EXPECT_EQ(SharedImageBuffer().NamedCount(), before + 1);
+}
+
+TEST(Pictures, UnreadableSourcesDrawNothing) {
+    for (const char* src : {"/nonexistent/picture.png", "/dev/zero", "/tmp"}) {
+        Job job(ImgMarkup(src, "height=\"50px\""));
+        ASSERT_TRUE(job.built);
+        DibCanvas canvas(300, 300);
+        job.params.hCanvas = canvas.dc();
+        job.params.uResolution = 96;
+        job.params.bCountPages = 1;
+        Folvane_Paginate(job.handle(), &job.params);
+        Folvane_Render(job.handle(), &job.params);
+        auto* img = dynamic_cast<TImg*>(folvane::FindNode(3));
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->Picture(), nullptr) << src;
+        EXPECT_EQ(canvas.InkIn(0, 0, 298, 298), 0) << src;
+    }
+}
+
+} // namespace
