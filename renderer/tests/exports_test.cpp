@@ -273,4 +273,39 @@ TEST(Scale, ZeroOrNegativeIsIgnored) {
     EXPECT_EQ(PropertyValue(job.handle(), 2, "width"), "50px");
 }
 
+TEST(BuildTree, NestingBelowTheBodyIsCapped) {
+    std::string open, close;
+    for (int i = 0; i < 400; ++i) {
+        open += "<div>";
+        close += "</div>";
+    }
+    Job job(Doc(open + close));
+    ASSERT_TRUE(job.built);
+    uint32_t node = Child(job.handle(), 1, 0);
+    int depth = 0;
+    while (Folvane_GetChildNodeCount(job.handle(), node) > 0) {
+        node = Child(job.handle(), node, 0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 256);
+}
+
+TEST(Paginate, CountingAgainFollowsANewPaperSize) {
+    std::string body;
+    for (int i = 0; i < 6; ++i)
+        body += "<div height=\"300px\" breakable=\"off\"/>";
+    Job job(Doc(body, "", "<page autodimensions=\"on\" padding=\"0px\"/>"));
+    ASSERT_TRUE(job.built);
+    job.params.uResolution = 96;
+    job.params.uPhysicalWidth = 800;
+    job.params.uPhysicalHeight = 1000;
+    job.params.bCountPages = 1;
+    Folvane_Paginate(job.handle(), &job.params);
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 2u);
+    // The same tree counted again on shorter paper holds two blocks a page.
+    job.params.uPhysicalHeight = 700;
+    Folvane_Paginate(job.handle(), &job.params);
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 3u);
+}
+
 } // namespace
