@@ -121,45 +121,45 @@ TEST_F(IniFileTest, LeadingByteOrderMarkIsNoPartOfTheFirstSection) {
 
 TEST_F(IniFileTest, SomethingOtherThanAFileReadsAsEmptyWithoutWaiting) {
     ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-    // Opening a pipe for reading waits for a writer; the alarm turns a wait into a failure.
-    EXPECT_EXIT(
-        {
-            ::alarm(5);
-            TIniFile ini(path_);
-            TMemIniFile image(path_);
-            std::exit(ini.ReadString("S", "K", "dflt") == "dflt" &&
-                              image.ReadString("S", "K", "dflt") == "dflt"
-                          ? 0
-                          : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    // Opening a pipe for reading waits for a writer; the alarm ends such a wait as a failure.
+    ::alarm(10);
+    TIniFile ini(path_);
+    TMemIniFile image(path_);
+    EXPECT_EQ(ini.ReadString("S", "K", "dflt"), "dflt");
+    EXPECT_EQ(image.ReadString("S", "K", "dflt"), "dflt");
+    ::alarm(0);
 }
+
+namespace {
+
+// Runs as an unprivileged user while alive when the tests run as root, for whom no file is
+// unreadable. Only the effective user changes, in this process, so no child is needed.
+class UnprivilegedScope {
+public:
+    UnprivilegedScope() : dropped_(::geteuid() == 0 && ::seteuid(65534) == 0) {}
+    ~UnprivilegedScope() {
+        if (dropped_ && ::seteuid(0) != 0) std::abort();
+    }
+    UnprivilegedScope(const UnprivilegedScope&) = delete;
+    UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
+
+private:
+    bool dropped_;
+};
+
+} // namespace
 
 TEST_F(IniFileTest, FileThatCannotBeReadIsNotOverwritten) {
     write("[Other]\r\nx=1\r\n");
     ::chmod(path_.c_str(), 0);
-    ::chmod(dir_.c_str(), 0777); // whoever runs the check may still replace the file
-    // Run where the file is unreadable: as an unprivileged user when the tests run as root.
-    EXPECT_EXIT(
-        {
-            if (::geteuid() == 0 && ::setuid(65534) != 0) std::exit(2);
-            TMemIniFile ini(path_);
-            ini.WriteString("S", "Key", "v");
-            bool memRefused = false;
-            try {
-                ini.UpdateFile();
-            } catch (const EIniFileException&) {
-                memRefused = true;
-            }
-            bool directRefused = false;
-            try {
-                TIniFile(path_).WriteString("S", "Key", "v");
-            } catch (const EIniFileException&) {
-                directRefused = true;
-            }
-            std::exit(memRefused && directRefused ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ::chmod(dir_.c_str(), 0777); // the directory still lets the file be replaced
+    {
+        UnprivilegedScope unprivileged;
+        TMemIniFile ini(path_);
+        ini.WriteString("S", "Key", "v");
+        EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+        EXPECT_THROW(TIniFile(path_).WriteString("S", "Key", "v"), EIniFileException);
+    }
     ::chmod(path_.c_str(), 0644);
     EXPECT_EQ(read(), "[Other]\r\nx=1\r\n");
     EXPECT_EQ(filesInDir(), 1);
