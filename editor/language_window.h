@@ -6,7 +6,6 @@
 #include "appcommons/baseform.h"
 
 #include <cstdint>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -17,10 +16,6 @@ class TLangWnd2 : public TBaseForm {
 
 public:
     explicit TLangWnd2(QWidget* owner = nullptr);
-
-    // Where the dialog reads and stores the settings' `Language`. Until one is given the
-    // dialog behaves as on a first start (-1) and stores nothing.
-    void SetLanguageSetting(std::function<int32_t()> read, std::function<void(int32_t)> store);
 
     int32_t PreviousLanguage() const { return FPreviousLanguage; }
 
@@ -38,13 +33,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void done(int modalResult) override;
 
 private:
-    int32_t currentSetting() const;
     int32_t chosenCode() const;
 
     int32_t FPreviousLanguage = -1;
-    std::function<int32_t()> readLanguage_;
-    std::function<void(int32_t)> storeLanguage_;
 };

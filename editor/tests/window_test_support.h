@@ -1,0 +1,63 @@
+// What the tests of the editor's small windows share: one offscreen application, the language
+// library bound with the program's five GUI languages registered as start-up registers them,
+// and a watcher that answers message boxes.
+#pragma once
+
+#include "appcommons/guimarvane.h"
+#include "appcommons/languages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+
+inline QApplication& windowTestApp() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+    static int argc = 1;
+    static char name[] = "editor_tests";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return *new QApplication(argc, argv);
+}
+
+// Binds the language library once and registers the GUI languages in the program's order
+// (Italian first); English is made current.
+inline void registerGuiLanguages() {
+    QApplication& app = windowTestApp();
+    if (GuiMarvaneModule == nullptr) {
+        InitGuiMarvane(std::string(LETTORA_APP_DIR) + MarvaneFileName);
+        MRV_SetAppObject(&app);
+        MRV_SetResourceModule(reinterpret_cast<win::HINSTANCE>(&app));
+    }
+    GUILanguages()->Clear();
+    LoadEmbeddedGUILang(LANG_IT, 10004);
+    LoadEmbeddedGUILang(LANG_EN, 10003);
+    LoadEmbeddedGUILang(LANG_DE, 10005);
+    LoadEmbeddedGUILang(LANG_PL, 10002);
+    LoadEmbeddedGUILang(LANG_FI, 10006);
+    GUILanguages()->FindByCode(LANG_EN)->Load();
+}
+
+// Records the text of every message box that opens while it lives and presses its first button.
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || box->buttons().isEmpty()) return;
+            texts.append(box->text());
+            box->buttons().first()->click();
+        });
+        timer_.start();
+    }
+
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
