@@ -237,10 +237,7 @@ bool TDocBlock::Render(TRenderPass* pass) {
                consumedHeight);
     int32_t topMargin = std::max(0, TruncToInt(marginTop->GetValue()) - consumedHeight);
     if (contentBottom - cursor + 1 < a && !absolute && !forced) {
-        if (!IsBreakable()) {
-            if (relative) top->SetValue(top->GetValue() - marginTop->GetValue());
-            return false;
-        }
+        if (!IsBreakable()) return false;
         if (GetItemCount() > 0 && height->GetValue() != 0)
             a = FitHeight(cursor, contentBottom);
         else

@@ -8,13 +8,12 @@
 #include "renderer/pages.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 using namespace folvane;
 
 namespace {
-
-// Off-screen bitmaps of rotated items stay within this size a side.
-constexpr int32_t kMaxRotationSide = 32768;
 
 void FillSolid(win::HDC canvas, const win::RECT& rect, uint32_t color) {
     win::HBRUSH brush = win::CreateSolidBrush(color);
@@ -77,8 +76,12 @@ void TDocBlock::LoadBackgroundImage(int32_t w, int32_t h) {
         trimmed.erase(trimmed.begin());
     if (trimmed.empty()) return;
     background.reset();
+    // Only regular files: a device or a pipe could block the job.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return;
+    if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return;
     auto picture = std::make_unique<CPicture>(name.c_str(), IMAGE_ANY);
-    if (picture->GetWidth() <= 0 || picture->GetHeight() <= 0 || w <= 0 || h <= 0) return;
+    if (picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return;
     if (!picture->ScaleTo(w, h, bcgimagescaling->Code() == kFast ? 1 : 0, nullptr)) return;
     background = std::move(picture);
 }
@@ -171,7 +174,7 @@ void TRenderableItem::BeginRotation() {
     win::RECT o = GetOuterRect();
     win::RECT r = GetBoxRect();
     int32_t w = o.right - o.left + 1, h = o.bottom - o.top + 1;
-    if (w <= 0 || h <= 0 || w > kMaxRotationSide || h > kMaxRotationSide) return;
+    if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return;
     win::HDC reference = TDocument::Settings().device;
     auto bitmap = std::make_unique<CContextBitmap>(reference, w, h, 24);
     if (!bitmap->GetMemDC()) return;

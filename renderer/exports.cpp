@@ -8,7 +8,6 @@
 #include "renderer/items.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>

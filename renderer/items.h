@@ -127,5 +127,10 @@ private:
     int32_t fontCount_ = 0;
 };
 
+namespace folvane {
+// Off-screen bitmaps and scaled pictures of an item stay within this many pixels a side.
+constexpr int32_t kMaxBitmapSide = 32768;
+} // namespace folvane
+
 // Pen style of a style keyword: dash, dot, dash-dot, dash-dot-dot, else solid.
 int PenStyleOf(uint32_t keyword);

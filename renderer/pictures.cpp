@@ -112,6 +112,7 @@ bool TImg::TakeFromCache(CImageBuffer& cache, bool fast) {
     default:
         break;
     }
+    if (rw > kMaxBitmapSide || rh > kMaxBitmapSide) return false;
     CPicture* cached = cache.AcquireImage(name, rw, rh, mode, 0);
     if (!cached) return false;
     picture_ = cached;
@@ -157,7 +158,8 @@ void TImg::LoadPicture() {
         break;
     }
     int32_t w = TruncToInt(width->GetValue()), h = TruncToInt(height->GetValue());
-    if (w <= 0 || h <= 0 || !ownPicture_->ScaleTo(w, h, fast ? 1 : 0, nullptr)) {
+    if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide ||
+        !ownPicture_->ScaleTo(w, h, fast ? 1 : 0, nullptr)) {
         ownPicture_.reset();
         picture_ = nullptr;
     }

@@ -405,9 +405,7 @@ std::string TConstantProperty::ToText() const {
 // --- TTextProperty -----------------------------------------------------------------------------
 
 TTextProperty::TTextProperty(TDocItem* owner, std::string name, std::u16string text)
-    : TTagProperty(owner, std::move(name)), text_(std::move(text)) {
-    NotifyFollowers();
-}
+    : TTagProperty(owner, std::move(name)), text_(std::move(text)) {}
 
 void TTextProperty::Assign(const TTagProperty& other) {
     if (auto* text = dynamic_cast<const TTextProperty*>(&other)) text_ = text->text_;

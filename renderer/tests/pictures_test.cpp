@@ -101,4 +101,25 @@ TEST(Pictures, UnreadableSourcesDrawNothing) {
     }
 }
 
+TEST(Pictures, BlockBackgroundScaledToTheBlock) {
+    std::string path = WritePicture("background.bmp", IMAGE_BMP);
+    ASSERT_FALSE(path.empty());
+    Job job("<document><page width=\"300px\" height=\"300px\" padding=\"0px\"/><body>"
+            "<div height=\"50px\" width=\"100px\" bcgcolor=\"blue\" bcgimage=\"" +
+            path +
+            "\"/><div height=\"50px\" bcgcolor=\"blue\" bcgimage=\"/nonexistent.bmp\"/>"
+            "</body></document>");
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(300, 300);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    Folvane_Paginate(job.handle(), &job.params);
+    Folvane_Render(job.handle(), &job.params);
+    EXPECT_EQ(canvas.Pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(canvas.Pixel(99, 49), 0xFF0000u);
+    EXPECT_EQ(canvas.Pixel(150, 25), 0xFFFFFFu);
+    // A background file that cannot be read leaves the colour.
+    EXPECT_EQ(canvas.Pixel(5, 75), 0x0000FFu);
+}
+
 } // namespace
