@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 #include "platform/metafile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,7 @@ void play(win::HENHMETAFILE metafile) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto length = static_cast<win::UINT>(size);
     play(win::SetEnhMetaFileBits(length, data));
     for (win::LONG mode : {win::MM_ANISOTROPIC, win::MM_TEXT}) {

@@ -22,7 +22,6 @@ public:
         if (itemSize != 0 && count > (size_ - offset) / itemSize) return false;
         return true;
     }
-    bool u8(uint64_t offset, uint8_t& out) const { return read(offset, out); }
     bool u16(uint64_t offset, uint16_t& out) const { return read(offset, out); }
     bool i16(uint64_t offset, int16_t& out) const { return read(offset, out); }
     bool u32(uint64_t offset, uint32_t& out) const { return read(offset, out); }

@@ -374,7 +374,7 @@ bool Player::addPathPoint(const QPointF& p) {
 void Player::addBezier(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3) {
     const double length =
         QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
-    const int steps = std::clamp(int(length / 4), 1, 64);
+    const int steps = int(std::clamp(length / 4, 1.0, 64.0));
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps, u = 1 - t;
         addPathPoint(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);

@@ -23,7 +23,6 @@ struct Dib {
     const win::BITMAPINFO* header() const {
         return reinterpret_cast<const win::BITMAPINFO*>(info.data());
     }
-    int width() const { return header()->bmiHeader.biWidth; }
     // Rows, whichever their order.
     int height() const {
         const int h = header()->bmiHeader.biHeight;
