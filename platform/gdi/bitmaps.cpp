@@ -112,8 +112,10 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     s->compression = h.biCompression;
     std::memcpy(s->masks, view->masks, sizeof(s->masks));
     s->dibSection = true;
-    if (bits != nullptr) *bits = s->bits;
-    return addBitmap(std::move(s));
+    void* memory = s->bits;
+    HBITMAP handle = addBitmap(std::move(s));
+    if (handle != nullptr && bits != nullptr) *bits = memory;
+    return handle;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
