@@ -599,6 +599,45 @@ TEST(WindowsMetafile, LinesPolygonsAndBitmaps) {
     expectBox(canvas.box(red), {32, 32, 38, 38});
 }
 
+TEST(WindowsMetafile, TextAndBlitRecordsReadTheirParametersInOrder) {
+    const std::vector<uint8_t> image = dib32({{red, green}, {blue, white}});
+    const auto lo = [](win::DWORD v) { return int(v & 0xFFFF); };
+    const auto hi = [](win::DWORD v) { return int(v >> 16); };
+    const win::COLORREF orange = win::RGB(200, 100, 0);
+    Wmf wmf;
+    // DIB blit: rop, source y and x, height, width, destination y and x.
+    wmf.add(win::META_DIBBITBLT, {lo(win::SRCCOPY), hi(win::SRCCOPY), 0, 1, 1, 1, 7, 8}, image);
+    // DIB stretch: rop, source height, width, y, x, destination height, width, y, x.
+    wmf.add(win::META_DIBSTRETCHBLT, {lo(win::SRCCOPY), hi(win::SRCCOPY), 1, 1, 1, 0, 4, 4, 20, 20},
+            image);
+    wmf.brush(red).add(win::META_SELECTOBJECT, {0});
+    wmf.add(win::META_PATBLT, {lo(win::PATCOPY), hi(win::PATCOPY), 5, 5, 30, 30});
+    // An opaque text box without text: y, x, count, options, then the box.
+    wmf.add(win::META_SETBKCOLOR, {lo(orange), hi(orange)});
+    wmf.add(win::META_EXTTEXTOUT, {0, 0, 0, int(win::ETO_OPAQUE), 40, 2, 50, 12});
+    std::vector<uint8_t> face = {'D', 'e', 'j', 'a', 'V', 'u', ' ', 'S', 'a', 'n', 's', 0};
+    wmf.add(win::META_CREATEFONTINDIRECT, {-16, 0, 0, 0, 400, 0, 0, 0, 0}, face)
+        .add(win::META_SELECTOBJECT, {1});
+    wmf.add(win::META_SETBKMODE, {win::TRANSPARENT});
+    // Three characters take two words; the position follows them.
+    wmf.add(win::META_TEXTOUT, {3, 'a' | ('b' << 8), 'c', 40, 5});
+    Canvas canvas(60, 60, 24);
+    ASSERT_TRUE(play(canvas, wmf.load(win::MM_TEXT), {0, 0, 60, 60}));
+    EXPECT_EQ(canvas.at(8, 7), green);
+    EXPECT_EQ(canvas.count(green), 1);
+    EXPECT_EQ(canvas.box(blue).left, 20);
+    EXPECT_EQ(canvas.box(blue).bottom, 24);
+    EXPECT_EQ(canvas.box(red).left, 30);
+    EXPECT_EQ(canvas.box(red).right, 35);
+    EXPECT_EQ(canvas.box(orange).left, 40);
+    EXPECT_EQ(canvas.box(orange).bottom, 12);
+    const win::RECT ink = canvas.box(0);
+    EXPECT_GT(canvas.count(0), 10);
+    EXPECT_GE(ink.left, 5);
+    EXPECT_GE(ink.top, 40);
+    EXPECT_LE(ink.right, 45);
+}
+
 TEST(WindowsMetafile, MalformedBitsAndPicturesAreRefused) {
     const std::vector<uint8_t> good = Wmf().rectangle(0, 0, 5, 5).bytes();
     const win::METAFILEPICT aniso = {win::MM_ANISOTROPIC, 100, 100, nullptr};
