@@ -1,6 +1,9 @@
 #include "picture/codecs.h"
 
 #include "picture/bmp.h"
+#include "picture/pcx.h"
+#include "picture/tga.h"
+#include "picture/wbmp.h"
 
 namespace {
 
@@ -23,6 +26,9 @@ template <class Format> constexpr PictureCodec codec(int formatId) {
 // One line per built format.
 const PictureCodec kCodecs[] = {
     codec<CPictureBMP>(IMAGE_BMP),
+    codec<CPictureTGA>(IMAGE_TGA),
+    codec<CPicturePCX>(IMAGE_PCX),
+    codec<CPictureWBMP>(IMAGE_WBMP),
 };
 
 } // namespace
