@@ -154,6 +154,9 @@ BOOL SelectClipPath(HDC dc, int mode);
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
+// The pixels whose centres lie inside the polygons (mode ALTERNATE or WINDING).
+HRGN CreatePolygonRgn(const POINT* points, int count, int mode);
+HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int mode);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 // Answers the kind of the result (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);

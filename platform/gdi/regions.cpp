@@ -4,6 +4,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/geometry.h"
 
+#include <QPainterPath>
+
 #include <algorithm>
 #include <cstring>
 
@@ -61,6 +63,35 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
 HRGN CreateRectRgnIndirect(const RECT* rect) {
     if (rect == nullptr) return nullptr;
     return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int mode) {
+    if (points == nullptr || counts == nullptr || polygons <= 0 ||
+        (mode != ALTERNATE && mode != WINDING))
+        return nullptr;
+    QPainterPath path;
+    int64_t used = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2 || used + counts[i] > (1 << 24)) return nullptr;
+        const POINT* p = points + used;
+        path.moveTo(clampCoordinate(p[0].x), clampCoordinate(p[0].y));
+        for (int k = 1; k < counts[i]; ++k)
+            path.lineTo(clampCoordinate(p[k].x), clampCoordinate(p[k].y));
+        path.closeSubpath();
+        used += counts[i];
+    }
+    const Qt::FillRule rule = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    path.setFillRule(rule);
+    auto r = std::make_shared<Region>();
+    // QRegion's polygon fill takes the pixels whose centres are inside.
+    for (const QPolygonF& polygon : path.toFillPolygons())
+        r->area += QRegion(polygon.toPolygon(), rule);
+    return handleOf<HRGN>(addObject(Kind::Region, r));
+}
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int mode) {
+    const INT counts[1] = {count};
+    return CreatePolyPolygonRgn(points, counts, 1, mode);
 }
 
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {

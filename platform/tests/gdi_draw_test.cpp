@@ -346,6 +346,23 @@ TEST(Regions, CombinationsKindsAndData) {
     rd->rdh.nCount = 0x10000000;
     EXPECT_EQ(ExtCreateRegion(nullptr, size, rd), nullptr);
     EXPECT_EQ(ExtCreateRegion(nullptr, 8, rd), nullptr);
+    // Polygon regions: a square and two overlapping squares in both fill modes.
+    const POINT square[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    HRGN poly = CreatePolygonRgn(square, 4, ALTERNATE);
+    RECT pbox{};
+    EXPECT_EQ(GetRgnBox(poly, &pbox), SIMPLEREGION);
+    const RECT fourByFour = {0, 0, 4, 4};
+    EXPECT_TRUE(EqualRect(&pbox, &fourByFour));
+    const POINT two[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}, {4, 4}, {12, 4}, {12, 12}, {4, 12}};
+    const INT counts[] = {4, 4};
+    HRGN alternate = CreatePolyPolygonRgn(two, counts, 2, ALTERNATE);
+    HRGN winding = CreatePolyPolygonRgn(two, counts, 2, WINDING);
+    EXPECT_EQ(PtInRegion(alternate, 6, 6), FALSE);
+    EXPECT_EQ(PtInRegion(winding, 6, 6), TRUE);
+    EXPECT_EQ(CreatePolygonRgn(square, 1, ALTERNATE), nullptr);
+    EXPECT_EQ(CreatePolygonRgn(square, 4, 7), nullptr);
+    for (HRGN r : {poly, alternate, winding})
+        DeleteObject(r);
     EXPECT_EQ(OffsetRgn(copy, 100, 0), COMPLEXREGION);
     EXPECT_EQ(PtInRegion(copy, 102, 2), TRUE);
     for (HRGN r : {a, b, out, copy})
