@@ -254,11 +254,12 @@ bool changeMapping(Player& p, uint32_t type, const Bytes& r) {
     if (type == win::EMR_SETMAPMODE) {
         if (a < win::MM_TEXT || a > win::MM_ANISOTROPIC) return false;
         m.mode = a;
-        if (a != win::MM_ISOTROPIC && a != win::MM_ANISOTROPIC)
-            m.windowExt = m.viewportExt = {1, 1};
+        if (!scaledMode(a)) m.windowExt = m.viewportExt = {1, 1};
         return p.applyMapping(m);
     }
     if (!r.i32(12, b)) return false;
+    const bool extent = type == win::EMR_SETWINDOWEXTEX || type == win::EMR_SETVIEWPORTEXTEX;
+    if (extent && !scaledMode(m.mode)) return true;
     switch (type) {
     case win::EMR_SETWINDOWEXTEX:
         m.windowExt = {a, b};

@@ -36,6 +36,11 @@ bool readDib(const Bytes& info, const Bytes& bits, Dib& out, uint64_t rows = UIN
 // The header, the colour table and the rows one after the other, as Windows metafiles hold them.
 bool readPackedDib(const Bytes& data, Dib& out);
 
+// Mapping modes whose extents the metafile sets; GDI ignores extents in the others.
+inline bool scaledMode(int mode) {
+    return mode == win::MM_ISOTROPIC || mode == win::MM_ANISOTROPIC;
+}
+
 // The mapping a metafile sets for itself: its logical coordinates to its device space.
 struct Mapping {
     int mode = win::MM_TEXT;

@@ -207,6 +207,8 @@ bool changeMapping(Player& p, uint16_t function, Words& w, bool viewportFixed) {
     }
     const int b = w[1];
     if (!w.ok) return false;
+    const bool extent = function == win::META_SETWINDOWEXT || function == win::META_SETVIEWPORTEXT;
+    if (extent && !scaledMode(m.mode)) return true;
     switch (function) {
     case win::META_SETWINDOWORG:
         m.windowOrg = {b, a};

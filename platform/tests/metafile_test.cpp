@@ -416,42 +416,43 @@ TEST(MetafilePlay, TextIsDrawnInTheTextColour) {
 TEST(MetafilePlay, BadRecordsAreSkippedAndReported) {
     struct Case {
         const char* name;
-        uint32_t type;
-        std::vector<uint32_t> words;
+        std::vector<std::pair<uint32_t, std::vector<uint32_t>>> records;
         bool played;
     };
     const std::vector<Case> cases = {
-        {"unknown record", 0x7777, {1, 2, 3}, true},
-        {"comment", win::EMR_GDICOMMENT, {4, 0}, true},
-        {"point count past the record", win::EMR_POLYGON16, {0, 0, 0, 0, 0x40000000, 0}, false},
+        {"unknown record", {{0x7777, {1, 2, 3}}}, true},
+        {"comment", {{win::EMR_GDICOMMENT, {4, 0}}}, true},
+        {"point count past the record", {{win::EMR_POLYGON16, {0, 0, 0, 0, 0x40000000, 0}}}, false},
         {"poly counts that do not add up",
-         win::EMR_POLYPOLYGON16,
-         {0, 0, 0, 0, 2, 3, 2, 2, 0, 0, 0},
+         {{win::EMR_POLYPOLYGON16, {0, 0, 0, 0, 2, 3, 2, 2, 0, 0, 0}}},
          false},
-        {"object index past the table", win::EMR_CREATEPEN, {99, 0, 1, 0, 0}, false},
-        {"object slot 0", win::EMR_CREATEPEN, {0, 0, 1, 0, 0}, false},
-        {"selecting an empty slot", win::EMR_SELECTOBJECT, {5}, false},
-        {"window extent 0", win::EMR_SETWINDOWEXTEX, {0, 0}, false},
+        {"object index past the table", {{win::EMR_CREATEPEN, {99, 0, 1, 0, 0}}}, false},
+        {"object slot 0", {{win::EMR_CREATEPEN, {0, 0, 1, 0, 0}}}, false},
+        {"selecting an empty slot", {{win::EMR_SELECTOBJECT, {5}}}, false},
+        {"window extent 0",
+         {{win::EMR_SETMAPMODE, {win::MM_ANISOTROPIC}}, {win::EMR_SETWINDOWEXTEX, {0, 0}}},
+         false},
+        {"extent outside the scaled modes is ignored", {{win::EMR_SETWINDOWEXTEX, {0, 0}}}, true},
         {"transform that cannot be inverted",
-         win::EMR_SETWORLDTRANSFORM,
-         {0, 0, 0, 0, 0, 0},
+         {{win::EMR_SETWORLDTRANSFORM, {0, 0, 0, 0, 0, 0}}},
          false},
         {"text past the record",
-         win::EMR_EXTTEXTOUTW,
-         {0, 0, 0, 0, 1, 0, 0, 0, 0, 1000, 76, 0, 0, 0, 0, 0, 0},
+         {{win::EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1000, 76, 0, 0, 0, 0, 0, 0}}},
          false},
-        {"short record", win::EMR_RECTANGLE, {1}, false},
-        {"fill without a path", win::EMR_FILLPATH, {0, 0, 0, 0}, false},
+        {"short record", {{win::EMR_RECTANGLE, {1}}}, false},
+        {"fill without a path", {{win::EMR_FILLPATH, {0, 0, 0, 0}}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Canvas canvas(40, 40, 32);
         Emf emf(40, 40);
         emf.redFill();
-        std::vector<uint8_t> tail;
-        for (uint32_t w : c.words)
-            put32(tail, w);
-        emf.add(c.type, {}, tail);
+        for (const auto& [type, words] : c.records) {
+            std::vector<uint8_t> tail;
+            for (uint32_t w : words)
+                put32(tail, w);
+            emf.add(type, {}, tail);
+        }
         emf.rectangle(10, 10, 30, 20);
         EXPECT_EQ(play(canvas, emf.load(), {0, 0, 40, 40}) != win::FALSE, c.played);
         expectBox(canvas.box(red), {10, 10, 30, 20});
