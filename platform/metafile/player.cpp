@@ -353,14 +353,17 @@ QPointF Player::position() const {
 }
 
 void Player::startFigure(const QPointF& p) {
+    if (!pathOpen_ || pathOverflow_) return;
     path_.push_back({});
     addPathPoint(p);
 }
 
 bool Player::addPathPoint(const QPointF& p) {
-    if (!pathOpen_) return false;
+    if (!pathOpen_ || pathOverflow_) return false;
+    // A path this long is dropped; the records up to its end still belong to it.
     if (pathPoints_ >= pathPointLimit) {
-        abortPath();
+        path_.clear();
+        pathOverflow_ = true;
         fail();
         return false;
     }
@@ -509,6 +512,7 @@ void Player::abortPath() {
     path_.clear();
     pathPoints_ = 0;
     pathOpen_ = false;
+    pathOverflow_ = false;
 }
 
 void Player::closeFigure() {
@@ -541,7 +545,7 @@ void Player::beginPathDrawing() {
 }
 
 bool Player::drawPath(bool fill, bool stroke) {
-    if (pathOpen_ || path_.empty()) {
+    if (pathOpen_ || pathOverflow_ || path_.empty()) {
         abortPath();
         return false;
     }

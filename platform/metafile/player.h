@@ -159,6 +159,7 @@ private:
     bool pathOpen_ = false;
     std::vector<Figure> path_;
     size_t pathPoints_ = 0;
+    bool pathOverflow_ = false;
 };
 
 } // namespace platform::metafile

@@ -337,6 +337,19 @@ TEST(MetafilePlay, PathsFillAndStroke) {
     EXPECT_EQ(canvas.at(30, 30), blue);
 }
 
+TEST(MetafilePlay, PathOverThePointLimitIsDroppedAndReported) {
+    Canvas canvas(40, 40, 32);
+    Emf emf(40, 40);
+    emf.redFill().add(win::EMR_BEGINPATH, {});
+    // Each ellipse adds 64 points: more than a million in all.
+    for (int i = 0; i < 17000; ++i)
+        emf.add(win::EMR_ELLIPSE, {5, 5, 35, 35});
+    emf.add(win::EMR_ENDPATH, {}).add(win::EMR_FILLPATH, {0, 0, 0, 0});
+    emf.rectangle(0, 0, 4, 4);
+    EXPECT_FALSE(play(canvas, emf.load(), {0, 0, 40, 40}));
+    expectBox(canvas.box(red), {0, 0, 4, 4});
+}
+
 TEST(MetafilePlay, BitmapRecords) {
     const std::vector<uint8_t> image = dib32({{red, green}, {blue, white}});
     const auto info = std::vector<uint8_t>(image.begin(), image.begin() + 40);
