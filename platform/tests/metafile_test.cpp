@@ -210,6 +210,50 @@ TEST(MetafilePlay, PolygonLineAndOutline) {
     EXPECT_EQ(canvas.at(30, 38), white) << "a line leaves out its end point";
 }
 
+TEST(MetafilePlay, ShapeRecordsInBothPointSizes) {
+    struct Case {
+        const char* name;
+        uint32_t type;
+        std::vector<uint32_t> words;
+        win::RECT box;
+        win::POINT empty; // a pixel inside the box that stays white
+    };
+    const auto pt16 = [](uint32_t x, uint32_t y) { return x | (y << 16); };
+    const std::vector<Case> cases = {
+        {"polygon",
+         win::EMR_POLYGON,
+         {0, 0, 0, 0, 3, 4, 4, 36, 4, 4, 36},
+         {4, 4, 36, 36},
+         {30, 30}},
+        {"two figures",
+         win::EMR_POLYPOLYGON16,
+         {0, 0, 0, 0, 2, 8, 4, 4, pt16(2, 2), pt16(12, 2), pt16(12, 12), pt16(2, 12), pt16(20, 20),
+          pt16(30, 20), pt16(30, 30), pt16(20, 30)},
+         {2, 2, 30, 30},
+         {16, 16}},
+        {"two figures of 32-bit points",
+         win::EMR_POLYPOLYGON,
+         {0, 0, 0, 0, 2, 6, 3, 3, 2, 2, 12, 2, 2, 12, 20, 20, 30, 20, 30, 30},
+         {2, 2, 30, 30},
+         {16, 16}},
+        {"ellipse", win::EMR_ELLIPSE, {4, 4, 36, 36}, {4, 4, 36, 36}, {5, 5}},
+        {"rounded rectangle", win::EMR_ROUNDRECT, {4, 4, 36, 36, 16, 16}, {4, 4, 36, 36}, {4, 4}},
+        {"pie", win::EMR_PIE, {4, 4, 36, 36, 36, 20, 20, 4}, {20, 4, 36, 21}, {35, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(40, 40, 32);
+        Emf emf(40, 40);
+        std::vector<uint8_t> tail;
+        for (uint32_t w : c.words)
+            put32(tail, w);
+        emf.redFill().add(c.type, {}, tail);
+        ASSERT_TRUE(play(canvas, emf.load(), {0, 0, 40, 40}));
+        expectBox(canvas.box(red), c.box);
+        EXPECT_EQ(canvas.at(c.empty.x, c.empty.y), white);
+    }
+}
+
 TEST(MetafilePlay, FrameMapsOntoTheRectangle) {
     Canvas canvas(80, 80, 32);
     Emf emf(40, 40);
