@@ -2,6 +2,7 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/metafile/calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metafile/handles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/metafile/dib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metafile/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metafile/emf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metafile/wmf.cpp)

@@ -1,6 +1,7 @@
 #include "platform/metafile/emf.h"
 
 #include "platform/metafile/bytes.h"
+#include "platform/metafile/dib.h"
 #include "platform/metafile/player.h"
 
 #include <cmath>

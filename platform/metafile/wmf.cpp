@@ -1,6 +1,7 @@
 #include "platform/metafile/wmf.h"
 
 #include "platform/metafile/bytes.h"
+#include "platform/metafile/dib.h"
 #include "platform/metafile/player.h"
 
 #include <cstring>
