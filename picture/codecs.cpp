@@ -2,6 +2,7 @@
 
 #include "picture/bmp.h"
 #include "picture/pcx.h"
+#include "picture/png.h"
 #include "picture/tga.h"
 #include "picture/wbmp.h"
 
@@ -26,6 +27,7 @@ template <class Format> constexpr PictureCodec codec(int formatId) {
 // One line per built format.
 const PictureCodec kCodecs[] = {
     codec<CPictureBMP>(IMAGE_BMP),
+    codec<CPicturePNG>(IMAGE_PNG),
     codec<CPictureTGA>(IMAGE_TGA),
     codec<CPicturePCX>(IMAGE_PCX),
     codec<CPictureWBMP>(IMAGE_WBMP),
