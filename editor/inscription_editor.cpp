@@ -1,0 +1,507 @@
+// The line editor control, the code-page letter rules, and the main window's editing commands:
+// every change goes into the project inside an undo group with its action id and is then
+// mirrored into the editor.
+#include "editor/inscription_editor.h"
+
+#include "editor/main_window.h"
+#include "model/data.h"
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QSpinBox>
+
+#include <vector>
+
+namespace {
+
+constexpr int MaxLineLength = 100;
+
+enum UndoActionId {
+    ActionTyping = 1,
+    ActionSize = 2,
+    ActionFace = 3,
+    ActionAlignment = 4,
+    ActionFixedSpacingOnOff = 6,
+    ActionFixedSpacingValue = 7,
+    ActionSpacingReset = 8,
+    ActionLineSpacing = 9,
+    ActionPaste = 10,
+    ActionCut = 11,
+};
+
+bool IsCaretKey(const QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy)) return true;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Shortcuts that the window's actions own even while an editor has the focus.
+bool IsActionShortcut(const QKeyEvent* event) {
+    return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
+           event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Undo) ||
+           event->matches(QKeySequence::Redo) ||
+           (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+           (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35);
+}
+
+} // namespace
+
+TInscriptionEdit::TInscriptionEdit(int tag, QWidget* parent) : QLineEdit(parent), tag_(tag) {
+    setProperty("Tag", tag);
+    setAcceptDrops(false);
+    setDragEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+int TInscriptionEdit::SelStart() const {
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+int TInscriptionEdit::SelLength() const {
+    return hasSelectedText() ? selectionLength() : 0;
+}
+
+void TInscriptionEdit::ReplaceSelection(const QString& text) {
+    const int start = SelStart();
+    QString content = this->text();
+    content.replace(start, SelLength(), text);
+    setText(content);
+    setCursorPosition(start + int(text.size()));
+}
+
+bool TInscriptionEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        IsActionShortcut(static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void TInscriptionEdit::keyPressEvent(QKeyEvent* event) {
+    bool handled = false;
+    emit KeyDown(event, handled);
+    if (handled) return;
+    if (IsCaretKey(event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        emit KeyPress(text);
+        return;
+    }
+    event->ignore();
+}
+
+void TInscriptionEdit::keyReleaseEvent(QKeyEvent* event) {
+    QLineEdit::keyReleaseEvent(event);
+    emit KeyUp();
+}
+
+void TInscriptionEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty()) emit KeyPress(event->commitString());
+    event->accept();
+}
+
+void TInscriptionEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button would paste the selection past the program.
+    if (event->button() != Qt::MiddleButton) QLineEdit::mouseReleaseEvent(event);
+    emit MouseUp();
+}
+
+void TInscriptionEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    emit Entered();
+}
+
+void TInscriptionEdit::focusOutEvent(QFocusEvent* event) {
+    const int start = SelStart();
+    const int length = SelLength();
+    QLineEdit::focusOutEvent(event);
+    if (length > 0) setSelection(start, length);
+}
+
+std::optional<std::uint8_t> CodePageByte(const QString& text) {
+    if (text.size() != 1 && !(text.size() == 2 && text.at(0).isHighSurrogate())) return {};
+    char byte = 0;
+    win::BOOL usedDefault = 0;
+    const int written =
+        win::WideCharToMultiByte(win::CP_ACP, 0, reinterpret_cast<win::LPCWSTR>(text.utf16()),
+                                 int(text.size()), &byte, 1, nullptr, &usedDefault);
+    if (written != 1 || usedDefault) return {};
+    return static_cast<std::uint8_t>(byte);
+}
+
+std::string ToCodePage(const QString& text) {
+    std::string result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString character = text.at(i);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) character += text.at(++i);
+        if (const auto byte = CodePageByte(character)) result += static_cast<char>(*byte);
+    }
+    return result;
+}
+
+QString FromCodePage(const std::string& text) {
+    if (text.empty()) return {};
+    std::u16string wide(text.size(), u'\0');
+    const int written =
+        win::MultiByteToWideChar(win::CP_ACP, 0, text.data(), int(text.size()),
+                                 reinterpret_cast<win::LPWSTR>(wide.data()), int(wide.size()));
+    wide.resize(std::size_t(std::max(written, 0)));
+    return QString::fromStdU16String(wide);
+}
+
+std::optional<std::uint8_t> OtherCase(std::uint8_t code) {
+    const QString character = FromCodePage(std::string(1, static_cast<char>(code)));
+    if (character.size() != 1) return {};
+    const QChar c = character.at(0);
+    QString other;
+    if (c.isLower())
+        other = c.toUpper();
+    else if (c.isUpper())
+        other = c.toLower();
+    else
+        return {};
+    if (other == character) return {};
+    return CodePageByte(other);
+}
+
+bool AcceptCharacter(std::uint8_t& code, TFontSize* size) {
+    if (!size) return false;
+    if (FindGlyph(size->Glyphs, code)) return true;
+    const auto other = OtherCase(code);
+    if (!other) return false;
+    code = *other;
+    return FindGlyph(size->Glyphs, code) != nullptr;
+}
+
+// The main window's editing commands.
+
+void TMainWnd::Changed() {
+    FModified = true;
+    UpdateInterface();
+    RenderPreview();
+}
+
+TFontSize* TMainWnd::SizeForNewLetter(TInscriptionEdit* editor) const {
+    TTextLine* line = LineOfEditor(editor);
+    TFontFace* face = SelectedFace();
+    if (!line || !face) return nullptr;
+    const int start = editor->SelStart();
+    std::int32_t value = 0;
+    if (start == 0) {
+        if (CBFontSizes->currentIndex() < 0) return nullptr;
+        value = CBFontSizes->currentData().toInt();
+    } else {
+        TCharacter* previous = line->Characters->ItemT(start - 1);
+        if (!previous) return nullptr;
+        value = static_cast<std::int32_t>(previous->Size.GetValue());
+    }
+    return FindFontSize(face->Sizes, value);
+}
+
+// Removes the editor's selected letters from the line, each recorded in the open undo group.
+static void RemoveSelectedLetters(TTextLine* line, int start, int length) {
+    for (int i = 0; i < length; ++i)
+        if (TCharacter* c = line->Characters->ItemT(start)) line->Characters->RemoveItemUndoable(c);
+}
+
+// Inserts letters of one size at `start`, recorded in the open undo group.
+static void InsertLetters(TTextLine* line, int start, const std::string& codes, std::int32_t size) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        TCharacter* c = line->Characters->InsertNewItemUndoableT(start + int(i));
+        if (!c) continue;
+        c->Code.SetValue(static_cast<std::uint8_t>(codes[i]));
+        c->Size.SetValue(static_cast<std::uint32_t>(size));
+    }
+}
+
+// Closes the undo group also when the change is left by an exception.
+class UndoGroup {
+public:
+    UndoGroup(TScriptProject& project, int actionId) : project_(project) {
+        project_.BeginUndoGroup(actionId);
+    }
+    ~UndoGroup() { project_.EndUndoGroup(); }
+    UndoGroup(const UndoGroup&) = delete;
+    UndoGroup& operator=(const UndoGroup&) = delete;
+
+private:
+    TScriptProject& project_;
+};
+
+void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& text) {
+    TTextLine* line = LineOfEditor(editor);
+    if (!line) return;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString typed = text.at(i);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) typed += text.at(++i);
+        // The typed character in the code page, not the low byte of its Unicode value.
+        auto code = CodePageByte(typed);
+        if (!code) continue;
+        TFontSize* size = SizeForNewLetter(editor);
+        if (!size || !AcceptCharacter(*code, size)) continue;
+        const int start = editor->SelStart();
+        const int length = editor->SelLength();
+        // The model holds no more letters than the editor shows.
+        if (line->Characters->GetCount() - length >= MaxLineLength) continue;
+        {
+            UndoGroup group(*FProject, ActionTyping);
+            RemoveSelectedLetters(line, start, length);
+            editor->ReplaceSelection(FromCodePage(std::string(1, static_cast<char>(*code))));
+            InsertLetters(line, start, std::string(1, static_cast<char>(*code)),
+                          size->Value.GetValue());
+        }
+        Changed();
+    }
+}
+
+void TMainWnd::EditorKeyDown(TInscriptionEdit* editor, QKeyEvent* event, bool& handled) {
+    TTextLine* line = LineOfEditor(editor);
+    if (!line) return;
+    const int key = event->key();
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        handled = true;
+        const int start = editor->SelStart();
+        const int length = editor->SelLength();
+        if (length > 0) {
+            {
+                UndoGroup group(*FProject, ActionTyping);
+                RemoveSelectedLetters(line, start, length);
+                editor->ReplaceSelection(QString());
+            }
+            FModified = true;
+            RenderPreview();
+        } else {
+            const int position = key == Qt::Key_Backspace ? start - 1 : start;
+            if (position < 0) return;
+            if (position < line->Characters->GetCount()) {
+                line->Characters->RemoveItemInGroup(ActionTyping,
+                                                    line->Characters->ItemT(position));
+                editor->setSelection(position, 1);
+                editor->ReplaceSelection(QString());
+                FModified = true;
+                RenderPreview();
+            }
+        }
+    }
+    UpdateInterface();
+}
+
+void TMainWnd::EditorEntered(TInscriptionEdit* editor) {
+    FLastEditor = editor;
+    HighlightEditors();
+    for (TInscriptionEdit* other : FEditors)
+        if (other != editor) other->deselect();
+    UpdateInterface();
+}
+
+void TMainWnd::CopyCommand() {
+    TInscriptionEdit* editor = ActiveEditor();
+    if (editor && editor->SelLength() > 0) editor->copy();
+}
+
+void TMainWnd::CutCommand() {
+    TInscriptionEdit* editor = ActiveEditor();
+    TTextLine* line = LineOfEditor(editor);
+    if (!line || editor->SelLength() == 0) return;
+    {
+        UndoGroup group(*FProject, ActionCut);
+        RemoveSelectedLetters(line, editor->SelStart(), editor->SelLength());
+        editor->copy();
+        editor->ReplaceSelection(QString());
+    }
+    Changed();
+}
+
+void TMainWnd::PasteCommand() {
+    TInscriptionEdit* editor = ActiveEditor();
+    TTextLine* line = LineOfEditor(editor);
+    if (!line) return;
+    const std::string codes = ToCodePage(QGuiApplication::clipboard()->text().left(MaxLineLength));
+    TFontSize* size = SizeForNewLetter(editor);
+    if (!size) return;
+    std::string kept;
+    for (char c : codes) {
+        auto code = static_cast<std::uint8_t>(c);
+        if (AcceptCharacter(code, size)) kept += static_cast<char>(code);
+    }
+    const int start = editor->SelStart();
+    const int length = editor->SelLength();
+    // Only as much as the line has room for, so that model and editor stay equal.
+    const int room = MaxLineLength - (line->Characters->GetCount() - length);
+    kept.resize(std::min<std::size_t>(kept.size(), std::size_t(std::max(room, 0))));
+    if (kept.empty()) return;
+    {
+        UndoGroup group(*FProject, ActionPaste);
+        RemoveSelectedLetters(line, start, length);
+        editor->ReplaceSelection(FromCodePage(kept));
+        InsertLetters(line, start, kept, size->Value.GetValue());
+    }
+    Changed();
+}
+
+void TMainWnd::UndoCommand() {
+    std::int32_t actionId = 0;
+    if (!FProject || !FProject->Undo(actionId)) return;
+    FModified = true;
+    RefreshAfterUndo(actionId);
+}
+
+void TMainWnd::RedoCommand() {
+    std::int32_t actionId = 0;
+    if (!FProject || !FProject->Redo(actionId)) return;
+    FModified = true;
+    RefreshAfterUndo(actionId);
+}
+
+void TMainWnd::RefreshAfterUndo(int actionId) {
+    FUpdating = true;
+    switch (actionId) {
+    case ActionTyping:
+    case ActionPaste:
+    case ActionCut:
+        SetEditorTexts();
+        break;
+    case ActionFace:
+        SelectFontFace(FProject->FontFaceId.GetValue());
+        // The size box follows the face, so that new letters take sizes the face has.
+        FillFontSizes();
+        break;
+    case ActionFixedSpacingValue:
+        UDFixedSpacing->setValue(FProject->FixedSpacing.GetValue());
+        break;
+    case ActionLineSpacing:
+        SetSpacingUpDowns();
+        break;
+    default:
+        break;
+    }
+    FUpdating = false;
+    UpdateInterface();
+    RenderPreview();
+}
+
+void TMainWnd::FontFaceSelected() {
+    if (!FProject) return;
+    FillFontSizes();
+    TFontFace* face = SelectedFace();
+    if (!face) return;
+    const std::uint32_t size =
+        CBFontSizes->currentIndex() >= 0 ? std::uint32_t(CBFontSizes->currentData().toInt()) : 0;
+    {
+        UndoGroup group(*FProject, ActionFace);
+        FProject->RecordUndo();
+        FProject->FontFaceId.SetValue(face->Id.GetValue());
+        for (int i = 0; i < FProject->Lines->GetCount(); ++i) {
+            TCharactersList* letters = FProject->Lines->ItemT(i)->Characters;
+            for (int j = 0; j < letters->GetCount(); ++j) {
+                letters->ItemT(j)->RecordUndo();
+                letters->ItemT(j)->Size.SetValue(size);
+            }
+        }
+    }
+    Changed();
+}
+
+void TMainWnd::FontSizeSelected() {
+    if (!FProject || CBFontSizes->currentIndex() < 0) return;
+    TInscriptionEdit* editor = nullptr;
+    for (TInscriptionEdit* candidate : FEditors)
+        if (candidate->SelLength() > 0) editor = candidate;
+    TTextLine* line = LineOfEditor(editor);
+    if (!line) return;
+    const auto size = std::uint32_t(CBFontSizes->currentData().toInt());
+    {
+        UndoGroup group(*FProject, ActionSize);
+        for (int i = editor->SelStart(); i < editor->SelStart() + editor->SelLength(); ++i)
+            if (TCharacter* c = line->Characters->ItemT(i)) {
+                c->RecordUndo();
+                c->Size.SetValue(size);
+            }
+    }
+    Changed();
+}
+
+void TMainWnd::ResetCharacterSpacing() {
+    UndoGroup group(*FProject, ActionSpacingReset);
+    for (int i = 0; i < FProject->Lines->GetCount(); ++i) {
+        TCharactersList* letters = FProject->Lines->ItemT(i)->Characters;
+        for (int j = 0; j < letters->GetCount(); ++j) {
+            TCharacter* c = letters->ItemT(j);
+            c->RecordUndo();
+            c->Flag.SetValue(false);
+            c->SpaceBefore.SetValue(0.0);
+            c->SpaceAfter.SetValue(0.0);
+        }
+    }
+}
+
+void TMainWnd::Align(int alignment) {
+    if (!FProject) return;
+    if (alignment != 0 && FProject->Lines->HasExtraSpacing()) ResetCharacterSpacing();
+    FProject->RecordUndoGroup(ActionAlignment);
+    FProject->Alignment.SetValue(static_cast<std::uint8_t>(alignment));
+    Changed();
+}
+
+void TMainWnd::OutlineCommand() {
+    if (!FProject) return;
+    FProject->Outline.SetValue(!FProject->Outline.GetValue());
+    Changed();
+}
+
+void TMainWnd::FixedSpacingCommand() {
+    if (!FProject) return;
+    FProject->RecordUndoGroup(ActionFixedSpacingOnOff);
+    FProject->FixedSpacingOn.SetValue(!FProject->FixedSpacingOn.GetValue());
+    Changed();
+}
+
+void TMainWnd::FixedSpacingChanged(int value) {
+    if (FUpdating || !FProject) return;
+    // Keys that leave the value as it is (Tab, arrows at a limit) record no undo step.
+    if (FProject->FixedSpacing.GetValue() == value) return;
+    FProject->RecordUndoGroup(ActionFixedSpacingValue);
+    FProject->FixedSpacing.SetValue(value);
+    Changed();
+}
+
+void TMainWnd::FixedSpacingKeyUp() {
+    FixedSpacingChanged(UDFixedSpacing->value());
+}
+
+void TMainWnd::LineSpacingChanged(int index, int value) {
+    if (FUpdating || !FProject) return;
+    TTextLine* line = FProject->Lines->ItemT(index + 1);
+    if (!line) return;
+    line->RecordUndoGroup(ActionLineSpacing);
+    line->LineSpacing.SetValue(value);
+    Changed();
+}
+
+void TMainWnd::RestoreDefaultSpacingCommand() {
+    if (!FProject) return;
+    ResetCharacterSpacing();
+    FProject->RecordUndoGroup(ActionSpacingReset);
+    FProject->FixedSpacingOn.SetValue(false);
+    Changed();
+}

@@ -1,0 +1,225 @@
+// The editor's main form: eight line editors over the current project, the tool bar and menus of
+// one action list, the face and size boxes, the layout view's place and the status bar.
+#pragma once
+
+#include "appcommons/baseform.h"
+#include "platform/vcl_string_list.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QScrollArea;
+class QSpinBox;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+class TFontFace;
+class TFontSize;
+class TInscriptionEdit;
+class TQuorinScript;
+class TScriptProject;
+class TTextLine;
+
+// The on-screen layout view inside `ScrollBox`; the layout view supplies it.
+class TLayoutView {
+public:
+    virtual ~TLayoutView() = default;
+    // A new drawing surface for a new project.
+    virtual void CreateLayoutBox() = 0;
+    // Builds the view again from the project and repaints it.
+    virtual void RenderPreview() = 0;
+    virtual void ZoomIn() = 0;
+    virtual void ZoomOut() = 0;
+};
+
+// Printing and the print preview; the print engine supplies them.
+class TPrintJobs {
+public:
+    virtual ~TPrintJobs() = default;
+    virtual bool PrintDocument(vcl::TStringList& markup, bool showProgress) = 0;
+    // 1 when the user chose Print in the preview. `pageSizeChange` writes the markup again into
+    // the list it is given after the user changed the printer or the paper.
+    virtual int PreviewDocument(vcl::TStringList& markup, bool showProgress,
+                                const std::function<void(vcl::TStringList&)>& pageSizeChange) = 0;
+};
+
+class TMainWnd : public TBaseForm {
+    Q_OBJECT
+
+public:
+    explicit TMainWnd(QWidget* owner = nullptr);
+    ~TMainWnd() override;
+
+    void OnShellLoaded() override;
+
+    void SetLayoutView(std::unique_ptr<TLayoutView> view);
+    void SetPrintJobs(std::unique_ptr<TPrintJobs> jobs);
+    // Where the settings are written when the window closes; empty: not written.
+    void SetSettingsPath(const std::string& path) { FSettingsPath = path; }
+
+    virtual void UpdateInterface();
+    virtual bool SaveProjectAs();
+    virtual bool SaveProject();
+    virtual void WriteProjectFile();
+    virtual void OpenProject();
+    // False, leaving the current project as it was, when the file cannot be read.
+    virtual bool LoadProjectFile(const std::string& path);
+    virtual void UpdateControls();
+    virtual void NewProject();
+    virtual void HighlightEditors();
+    virtual bool ConfirmSaveChanges();
+    virtual void CheckForUpdate();
+    virtual void CreateProject();
+    virtual void FillFontFaces();
+    virtual void FillFontSizes();
+    virtual void CreateLayoutBox();
+    virtual void RenderPreview();
+    virtual void SetupScript(TQuorinScript& script);
+    virtual void RefreshAfterUndo(int actionId);
+    virtual TInscriptionEdit* FocusedEditor() const;
+    virtual void SelectFontFace(unsigned faceId);
+    virtual TTextLine* LineOfEditor(QObject* control) const;
+    virtual void ResetCharacterSpacing();
+    virtual void SelectDefaultSize();
+    virtual void OnPageSizeChange(vcl::TStringList& markup);
+
+    TScriptProject* Project() const { return FProject.get(); }
+    bool Modified() const { return FModified; }
+    bool HasFileName() const { return FHasFileName; }
+    const std::string& FileName() const { return FFileName; }
+    const std::vector<TInscriptionEdit*>& Editors() const { return FEditors; }
+    // The editor last focused: the one a menu command works on while a menu has the focus.
+    TInscriptionEdit* ActiveEditor() const;
+
+    // Asks for a file name to open or save as; the tests replace them. Empty: cancelled.
+    std::function<std::string()> AskOpenFileName;
+    std::function<std::string(const std::string& current)> AskSaveFileName;
+    // Shows an error; the tests replace it.
+    std::function<void(const std::string&)> ShowError;
+    // Asks Yes/No/Cancel about unsaved changes (IDYES, IDNO, IDCANCEL); the tests replace it.
+    std::function<int()> AskSaveChanges;
+    // Runs the update check; the update check supplies it.
+    std::function<void()> UpdateCheck;
+    // Shows the about box and the language dialog (true when confirmed); the windows supply them.
+    std::function<void()> ShowAbout;
+    std::function<bool()> ShowLanguageDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus(QMenuBar* menuBar);
+    QWidget* BuildToolBar();
+    QWidget* BuildLines();
+    QWidget* BuildPreviewPanel();
+    QAction* AddAction(const char* name, const char* caption, bool checkable = false);
+    // Runs a command; an exception's message is shown as the application object would.
+    void Guarded(const std::function<void()>& command);
+    void Changed();
+    // The size used for a new letter at the editor's caret; none when the face lacks it.
+    TFontSize* SizeForNewLetter(TInscriptionEdit* editor) const;
+    TFontFace* SelectedFace() const;
+    void SetEditorTexts();
+    void SetSpacingUpDowns();
+
+    // Commands and events of inscription editing.
+    void EditorKeyDown(TInscriptionEdit* editor, QKeyEvent* event, bool& handled);
+    void EditorKeyPress(TInscriptionEdit* editor, const QString& text);
+    void EditorEntered(TInscriptionEdit* editor);
+    void CopyCommand();
+    void CutCommand();
+    void PasteCommand();
+    void UndoCommand();
+    void RedoCommand();
+    void FontFaceSelected();
+    void FontSizeSelected();
+    void Align(int alignment);
+    void OutlineCommand();
+    void FixedSpacingCommand();
+    void FixedSpacingChanged(int value);
+    void FixedSpacingKeyUp();
+    void LineSpacingChanged(int index, int value);
+    void RestoreDefaultSpacingCommand();
+    void PrintCommand();
+    void PreviewCommand();
+    void PrinterSettingsCommand();
+    void HelpCommand();
+    void LanguageCommand();
+    std::unique_ptr<vcl::TStringList> MakeMarkup();
+
+    std::unique_ptr<TScriptProject> FProject;
+    bool FHasFileName = true;
+    std::string FFileName;
+    std::vector<TInscriptionEdit*> FEditors;
+    std::vector<QSpinBox*> FSpacingUpDowns;
+    std::vector<QLabel*> FSpacingLabels;
+    std::vector<QLabel*> FWidthPanels;
+    bool FModified = false;
+    bool FUpdating = false;
+    std::string FSettingsPath;
+    TInscriptionEdit* FLastEditor = nullptr;
+    std::unique_ptr<TLayoutView> FLayoutView;
+    std::unique_ptr<TPrintJobs> FPrintJobs;
+
+public:
+    // Controls, by their component names.
+    QComboBox* CBFontFaces = nullptr;
+    QComboBox* CBFontSizes = nullptr;
+    QSpinBox* UDFixedSpacing = nullptr;
+    QLineEdit* EFixedSpacing = nullptr;
+    QToolButton* TBLeft = nullptr;
+    QToolButton* TBCenter = nullptr;
+    QToolButton* TBRight = nullptr;
+    QToolButton* TBOutline = nullptr;
+    QToolButton* TBFixedSpacing = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    std::vector<QLabel*> StatusPanels;
+    QWidget* PreviewPanel = nullptr;
+    QWidget* LeftRulerBox = nullptr;
+    QWidget* TopRulerBox = nullptr;
+    QScrollArea* ScrollBox = nullptr;
+    QTimer* DragTimer = nullptr;
+
+    QAction* ANew = nullptr;
+    QAction* AOpen = nullptr;
+    QAction* ASave = nullptr;
+    QAction* ASaveAs = nullptr;
+    QAction* APrint = nullptr;
+    QAction* APreview = nullptr;
+    QAction* AExit = nullptr;
+    QAction* APrinterSettings = nullptr;
+    QAction* APrintCharacter = nullptr;
+    QAction* APrintSymmetryAxis = nullptr;
+    QAction* AAutoUpdateSearch = nullptr;
+    QAction* ALanguage = nullptr;
+    QAction* AHelp = nullptr;
+    QAction* ACheckUpdate = nullptr;
+    QAction* AAbout = nullptr;
+    QAction* AUndo = nullptr;
+    QAction* ARedo = nullptr;
+    QAction* ACopy = nullptr;
+    QAction* ACut = nullptr;
+    QAction* APaste = nullptr;
+    QAction* ALeftJustify = nullptr;
+    QAction* ACenter = nullptr;
+    QAction* ARightJustify = nullptr;
+    QAction* AOutline = nullptr;
+    QAction* AFixedSpacing = nullptr;
+    QAction* ARestoreDefaultSpacing = nullptr;
+    QAction* AZoomIn = nullptr;
+    QAction* AZoomOut = nullptr;
+};

@@ -1,0 +1,199 @@
+// The main window: its controls after start, the new/open/save commands and their questions,
+// closing, and the refresh of labels and status bar.
+#include "Kembrel/Commons/number_text.h"
+#include "appcommons/appcommons.h"
+#include "editor/project_file.h"
+#include "editor/settings.h"
+#include "editor_fixture.h"
+#include "platform/shell.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace {
+
+class MainWindow : public MainWindowFixture {
+protected:
+    std::string Path(const char* name) const { return dir_.path().toStdString() + "/" + name; }
+    QTemporaryDir dir_;
+};
+
+TEST_F(MainWindow, StartsWithEightEmptyLinesTheFacesAndSize30) {
+    ASSERT_EQ(wnd_->Editors().size(), 8u);
+    for (int n = 1; n <= 8; ++n) {
+        auto* editor = wnd_->findChild<TInscriptionEdit*>(QString("EditText%1").arg(n));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->Tag(), n);
+        EXPECT_TRUE(editor->text().isEmpty());
+        EXPECT_NE(wnd_->findChild<QLabel*>(QString("PLineHeight%1").arg(n)), nullptr);
+    }
+    EXPECT_EQ(wnd_->findChild<QSpinBox*>("UDTextSpacing1"), nullptr);
+    EXPECT_EQ(wnd_->findChild<QSpinBox*>("UDTextSpacing8")->minimum(), -10000);
+    EXPECT_EQ(Project()->Lines->GetCount(), 8);
+    EXPECT_EQ(Project()->GetUndoLimit(), 50);
+    EXPECT_EQ(wnd_->CBFontFaces->count(), 3);
+    EXPECT_EQ(wnd_->CBFontFaces->currentText(), "Mixed");
+    EXPECT_EQ(wnd_->CBFontSizes->currentText(), "30");
+    EXPECT_FALSE(wnd_->Modified());
+    EXPECT_FALSE(wnd_->HasFileName());
+    EXPECT_EQ(wnd_->AUndo->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(wnd_->ARedo->shortcut(), QKeySequence("Ctrl+Y"));
+    EXPECT_EQ(wnd_->AExit->shortcut(), QKeySequence(Qt::Key_F10));
+    EXPECT_FALSE(wnd_->AUndo->isEnabled());
+}
+
+TEST_F(MainWindow, AFaceWithoutSize30StartsNewProjectsWithItsFirstSize) {
+    TFontCatalogue* catalogue = GetFontCatalogue();
+    catalogue->Faces->ItemT(0)->Default.SetValue(false);
+    catalogue->Faces->ItemT(1)->Default.SetValue(true);
+    wnd_->NewProject();
+    catalogue->Faces->ItemT(1)->Default.SetValue(false);
+    catalogue->Faces->ItemT(0)->Default.SetValue(true);
+    EXPECT_EQ(Project()->FontFaceId.GetValue(), test_catalogue::CapitalsFaceId);
+    EXPECT_EQ(wnd_->CBFontFaces->currentText(), "Capitals");
+    EXPECT_EQ(wnd_->CBFontSizes->currentText(), "40");
+}
+
+TEST_F(MainWindow, LabelsPanelsAndStatusBarFollowTheProject) {
+    QLocale::setDefault(QLocale::c());
+    Type(0, "AB");
+    wnd_->findChild<QSpinBox*>("UDTextSpacing2")->setValue(3);
+    auto text = [&](const char* name) { return wnd_->findChild<QLabel*>(name)->text(); };
+    EXPECT_TRUE(text("PLineHeight1").endsWith(" mm   ")) << text("PLineHeight1").toStdString();
+    EXPECT_TRUE(text("LTextSpacing2").endsWith(" mm")) << text("LTextSpacing2").toStdString();
+    EXPECT_TRUE(text("LTextSpacing2").startsWith("3")) << text("LTextSpacing2").toStdString();
+    // The texts are the current language's; the values are the program's and the project's.
+    EXPECT_TRUE(
+        wnd_->StatusPanels[0]->text().contains(QString::fromStdString(MyApp()->GetFileVersion())));
+    EXPECT_FALSE(wnd_->StatusPanels[1]->text().isEmpty());
+    EXPECT_TRUE(wnd_->StatusPanels[2]->text().contains(QString::fromStdString(
+        kembrel::FormatNumber(Project()->Lines->GetHeight(), 2, true, false))))
+        << wnd_->StatusPanels[2]->text().toStdString();
+}
+
+TEST_F(MainWindow, SaveAsThenSaveWritesTheSameFileWithoutAskingAgain) {
+    Type(0, "A");
+    saveName_ = Path("one.ltp");
+    wnd_->ASave->trigger();
+    EXPECT_EQ(saveDialogs_, 1);
+    EXPECT_FALSE(wnd_->Modified());
+    EXPECT_EQ(ReadProjectFile(saveName_)->Lines->ItemT(0)->GetText(), "A");
+
+    SendText(Editor(0), "B");
+    wnd_->ASave->trigger();
+    EXPECT_EQ(saveDialogs_, 1);
+    EXPECT_EQ(ReadProjectFile(saveName_)->Lines->ItemT(0)->GetText(), "AB");
+}
+
+TEST_F(MainWindow, CancellingTheSaveDialogKeepsTheProjectModified) {
+    Type(0, "A");
+    saveName_.clear();
+    wnd_->ASave->trigger();
+    EXPECT_TRUE(wnd_->Modified());
+    EXPECT_EQ(saveDialogs_, 1);
+}
+
+TEST_F(MainWindow, YesThenACancelledSaveDialogCancelsTheNewProject) {
+    Type(0, "A");
+    saveAnswer_ = win::IDYES;
+    saveName_.clear();
+    wnd_->ANew->trigger();
+    EXPECT_EQ(Line(0)->GetText(), "A");
+    EXPECT_TRUE(wnd_->Modified());
+
+    saveAnswer_ = win::IDNO;
+    wnd_->ANew->trigger();
+    EXPECT_EQ(Line(0)->GetText(), "");
+    EXPECT_FALSE(wnd_->Modified());
+}
+
+TEST_F(MainWindow, OpeningLoadsTheFileAndSetsTheControls) {
+    auto project = NewScriptProject();
+    project->FontFaceId.SetValue(test_catalogue::CapitalsFaceId);
+    project->FixedSpacing.SetValue(12);
+    project->Lines->ItemT(2)->LineSpacing.SetValue(7.9);
+    TCharacter* c = project->Lines->ItemT(1)->Characters->NewItemT();
+    c->Code.SetValue('L');
+    c->Size.SetValue(25);
+    WriteProjectFile(Path("open.ltp"), *project, "LTR310TSM4");
+
+    Type(0, "A");
+    saveAnswer_ = win::IDNO;
+    openName_ = Path("open.ltp");
+    wnd_->AOpen->trigger();
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_FALSE(wnd_->Modified());
+    EXPECT_TRUE(wnd_->HasFileName());
+    EXPECT_EQ(wnd_->FileName(), openName_);
+    EXPECT_EQ(Editor(0)->text(), "");
+    EXPECT_EQ(Editor(1)->text(), "L");
+    EXPECT_EQ(wnd_->CBFontFaces->currentText(), "Capitals");
+    EXPECT_EQ(wnd_->CBFontSizes->itemText(0), "40");
+    EXPECT_EQ(wnd_->UDFixedSpacing->value(), 12);
+    EXPECT_EQ(Project()->GetUndoCount(), 0);
+
+    // The up-down beside line 3 starts from line 3's spacing: one click is one millimetre.
+    QSpinBox* upDown = wnd_->findChild<QSpinBox*>("UDTextSpacing3");
+    EXPECT_EQ(upDown->value(), 7);
+    upDown->stepUp();
+    EXPECT_EQ(Line(2)->LineSpacing.GetValue(), 8.0);
+}
+
+TEST_F(MainWindow, ADamagedFileIsRefusedAndTheCurrentProjectStays) {
+    std::ofstream(Path("bad.ltp"), std::ios::binary) << std::string("\x0a\0\0\0LTR", 7);
+    Type(0, "AB");
+    TScriptProject* before = Project();
+    saveAnswer_ = win::IDNO;
+    openName_ = Path("bad.ltp");
+    wnd_->AOpen->trigger();
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(Project(), before);
+    EXPECT_EQ(Editor(0)->text(), "AB");
+    EXPECT_TRUE(wnd_->Modified());
+    EXPECT_FALSE(wnd_->HasFileName());
+
+    openName_ = Path("missing.ltp");
+    wnd_->AOpen->trigger();
+    EXPECT_EQ(errors_.size(), 2u);
+    EXPECT_EQ(Project(), before);
+}
+
+TEST_F(MainWindow, ClosingWritesTheSettingsFirstAndCancelKeepsEverything) {
+    const std::string ini = Path("lettora.ini");
+    wnd_->SetSettingsPath(ini);
+    GetLocalSettings()->Language = 2;
+    Type(0, "A");
+    saveAnswer_ = win::IDCANCEL;
+    EXPECT_FALSE(wnd_->close());
+    EXPECT_TRUE(wnd_->isVisible());
+    EXPECT_EQ(Line(0)->GetText(), "A");
+    TLocalSettings stored;
+    stored.LoadFromFile(ini);
+    EXPECT_EQ(stored.Language, 2);
+    GetLocalSettings()->Language = -1;
+}
+
+TEST_F(MainWindow, AnUnwritableSettingsFileDoesNotKeepTheWindowOpen) {
+    wnd_->SetSettingsPath(Path("no/such/dir/lettora.ini"));
+    EXPECT_TRUE(wnd_->close());
+    EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(MainWindow, SettingsCommandsCopyTheirCheckMarks) {
+    TLocalSettings* settings = GetLocalSettings();
+    const TLocalSettings saved = *settings;
+    EXPECT_EQ(wnd_->APrintCharacter->isChecked(), settings->PrintCharacter);
+    wnd_->APrintCharacter->trigger();
+    EXPECT_EQ(settings->PrintCharacter, !saved.PrintCharacter);
+    wnd_->APrintSymmetryAxis->trigger();
+    EXPECT_EQ(settings->PrintSymmetryAxis, !saved.PrintSymmetryAxis);
+    wnd_->AAutoUpdateSearch->trigger();
+    EXPECT_EQ(settings->AutoUpdateSearch, !saved.AutoUpdateSearch);
+    *settings = saved;
+}
+
+} // namespace
