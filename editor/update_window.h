@@ -21,7 +21,8 @@ public:
     // one connection error and answers false. Blocks until the server answers or times out.
     virtual bool Check();
 
-    // host[:port] of the publisher's web server; the build's default until set.
+    // host[:port] of the publisher's web server. Until one is set, the check reads `UpdateHost`
+    // from lettora.ini and falls back to the build's default.
     void SetUpdateHost(const std::string& host);
     // "http://" + host + "/web-content/aggiornamenti/".
     std::string UpdateFolder() const;

@@ -1,0 +1,8 @@
+# The update check: version comparison, the bounded HTTP request and the update window.
+set(LETTORA_UPDATE_HOST "www.lettora.example" CACHE STRING
+    "The publisher's web host (host[:port]) the update check asks unless lettora.ini names one")
+target_sources(editor_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/update_check.h ${CMAKE_CURRENT_LIST_DIR}/update_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update_window.h ${CMAKE_CURRENT_LIST_DIR}/update_window.cpp)
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/update_check.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS LETTORA_UPDATE_HOST="${LETTORA_UPDATE_HOST}")

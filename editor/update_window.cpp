@@ -1,0 +1,103 @@
+#include "editor/update_window.h"
+
+#include "appcommons/appcommons.h"
+#include "appcommons/exception.h"
+#include "appcommons/guimarvane.h"
+#include "appcommons/messageboxes.h"
+#include "editor/settings.h"
+#include "editor/update_check.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The hourglass for as long as the check runs, whichever way it ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QString decodePage(const QByteArray& body) {
+    const auto encoding = QStringConverter::encodingForHtml(body);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    return decoder.decode(body);
+}
+
+} // namespace
+
+TUpdateWnd::TUpdateWnd(QWidget* owner) : TBaseForm(owner), timeoutMs_(UpdateRequestTimeoutMs) {
+    setObjectName(QStringLiteral("UpdateWnd"));
+    setWindowTitle(QStringLiteral("Application update"));
+    resize(640, 480);
+
+    WebBrowser = new QTextBrowser(this);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    // The page is outside input: its links open in the desktop's browser, and only web ones.
+    WebBrowser->setOpenLinks(false);
+    connect(WebBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        const QUrl target = WebBrowser->document()->baseUrl().resolved(link);
+        if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"))
+            QDesktopServices::openUrl(target);
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(WebBrowser);
+
+    FormCreate();
+}
+
+void TUpdateWnd::FormCreate() {
+    new QNetworkAccessManager(this);
+}
+
+void TUpdateWnd::SetUpdateHost(const std::string& host) {
+    updateHost_ = host;
+}
+
+void TUpdateWnd::SetRequestTimeout(int milliseconds) {
+    timeoutMs_ = milliseconds;
+}
+
+std::string TUpdateWnd::UpdateFolder() const {
+    const std::string host = !updateHost_.empty()
+                                 ? updateHost_
+                                 : UpdateHostSetting(SettingsFilePath(MyApp()->GetDirectory()));
+    return "http://" + host + "/web-content/aggiornamenti/";
+}
+
+bool TUpdateWnd::DoCheck(const std::string& local, const std::string& remote) {
+    return IsNewerVersion(local, remote);
+}
+
+bool TUpdateWnd::Check() {
+    try {
+        BusyCursor busy;
+        auto* http = findChild<QNetworkAccessManager*>();
+        const QUrl folder(QString::fromStdString(UpdateFolder()));
+        if (!folder.isValid() || folder.host().isEmpty())
+            throw Exception("The update host is not a valid host name.");
+        const QByteArray version =
+            HttpGetBounded(*http, folder.resolved(QUrl(QStringLiteral("version.txt"))), timeoutMs_,
+                           UpdateBodyLimit);
+        if (!DoCheck(MyApp()->GetFileVersion(), version.toStdString())) return false;
+
+        const QUrl page = folder.resolved(QUrl(QStringLiteral("lettora.htm")));
+        const QByteArray html = HttpGetBounded(*http, page, timeoutMs_, UpdateBodyLimit);
+        WebBrowser->document()->setBaseUrl(page);
+        WebBrowser->setHtml(decodePage(html));
+        return true;
+    } catch (const std::exception&) {
+        ErrorMsg(MRV_LngStr("UpdateWnd", "ErrorCantConnect"));
+        return false;
+    }
+}
