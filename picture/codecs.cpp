@@ -1,6 +1,7 @@
 #include "picture/codecs.h"
 
 #include "picture/bmp.h"
+#include "picture/jpeg.h"
 #include "picture/gif.h"
 #include "picture/pcx.h"
 #include "picture/png.h"
@@ -28,6 +29,7 @@ template <class Format> constexpr PictureCodec codec(int formatId) {
 // One line per built format.
 const PictureCodec kCodecs[] = {
     codec<CPictureBMP>(IMAGE_BMP),
+    codec<CPictureJPG>(IMAGE_JPG),
     codec<CPictureGIF>(IMAGE_GIF),
     codec<CPicturePNG>(IMAGE_PNG),
     codec<CPictureTGA>(IMAGE_TGA),
