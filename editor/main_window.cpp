@@ -91,6 +91,8 @@ const char* const ActionNames[] = {"ANew",
 
 } // namespace
 
+TMainWnd* MainWnd = nullptr;
+
 TMainWnd::TMainWnd(QWidget* owner) : TBaseForm(owner) {
     setObjectName("MainWnd");
     setWindowTitle("Lettora");

@@ -223,3 +223,6 @@ public:
     QAction* AZoomIn = nullptr;
     QAction* AZoomOut = nullptr;
 };
+
+// The program's main form while it exists.
+extern TMainWnd* MainWnd;
