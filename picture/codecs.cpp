@@ -6,6 +6,7 @@
 #include "picture/pcx.h"
 #include "picture/png.h"
 #include "picture/tga.h"
+#include "picture/tiff.h"
 #include "picture/wbmp.h"
 
 namespace {
@@ -32,6 +33,7 @@ const PictureCodec kCodecs[] = {
     codec<CPictureJPG>(IMAGE_JPG),
     codec<CPictureGIF>(IMAGE_GIF),
     codec<CPicturePNG>(IMAGE_PNG),
+    codec<CPictureTIF>(IMAGE_TIF),
     codec<CPictureTGA>(IMAGE_TGA),
     codec<CPicturePCX>(IMAGE_PCX),
     codec<CPictureWBMP>(IMAGE_WBMP),

@@ -1,0 +1,431 @@
+// TIFF files: fixtures written with the TIFF library itself for each reading path, our written
+// files read back by the library's own RGBA reader and by ours, and malformed input.
+#include "picture/picture.h"
+#include "picture/streams.h"
+#include "picture/tiff.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string tempPath(const char* name) {
+    return std::string(::testing::TempDir()) + "tiff_" + std::to_string(::getpid()) + "_" + name;
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+// A file made by the TIFF library: `tags` sets the fields, then each row of `rows` is written.
+Bytes libraryFile(const std::function<void(TIFF*)>& tags, const std::vector<Bytes>& rows) {
+    const std::string path = tempPath("fixture.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tiff, nullptr);
+    if (tiff == nullptr) return {};
+    tags(tiff);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        Bytes row = rows[y];
+        EXPECT_GE(TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0), 0);
+    }
+    TIFFClose(tiff);
+    Bytes bytes = readFile(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+void basicTags(TIFF* tiff, uint32_t width, uint32_t height, int bits, int samples,
+               int photometric) {
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+}
+
+bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_TIF) {
+    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return picture.Decode(&file, formatId);
+}
+
+Bytes encode(CPicture& picture) {
+    CPictureMemFile file;
+    file.OpenNew();
+    if (!picture.Encode(&file, IMAGE_TIF)) return {};
+    const uint8_t* data = file.Buffer(false);
+    return {data, data + file.Size()};
+}
+
+// The library's view of a file we wrote: opened from a temporary copy.
+struct LibraryView {
+    explicit LibraryView(const Bytes& bytes) : path(tempPath("written.tif")) {
+        writeFile(path, bytes);
+        tiff = TIFFOpen(path.c_str(), "r");
+    }
+    ~LibraryView() {
+        if (tiff != nullptr) TIFFClose(tiff);
+        std::remove(path.c_str());
+    }
+    std::vector<uint32_t> Rgba(uint32_t width, uint32_t height) const {
+        std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
+        EXPECT_TRUE(
+            TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1));
+        return raster;
+    }
+    std::string path;
+    TIFF* tiff = nullptr;
+};
+
+int indexFromTop(const CPicture& p, int x, int y) {
+    return p.IndexAt(x, p.GetHeight() - 1 - y);
+}
+
+} // namespace
+
+TEST(TiffRead, OneBitPhotometricsGiveTheirPalettes) {
+    for (int photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
+        SCOPED_TRACE(photometric);
+        const Bytes file = libraryFile(
+            [&](TIFF* t) {
+                basicTags(t, 10, 2, 1, 1, photometric);
+                TIFFSetField(t, TIFFTAG_XRESOLUTION, 118.0);
+                TIFFSetField(t, TIFFTAG_YRESOLUTION, 59.0);
+                TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+            },
+            {{0xA0, 0x40}, {0x00, 0x00}});
+        CPicture p;
+        ASSERT_TRUE(decode(p, file, IMAGE_ANY)) << p.LastError();
+        EXPECT_EQ(p.FormatId(), static_cast<uint32_t>(IMAGE_TIF));
+        ASSERT_EQ(p.BitCount(), 1);
+        const int first = photometric == PHOTOMETRIC_MINISBLACK ? 0 : 255;
+        EXPECT_EQ(p.PaletteEntry(0).rgbRed, first);
+        EXPECT_EQ(p.PaletteEntry(1).rgbRed, 255 - first);
+        EXPECT_EQ(indexFromTop(p, 0, 0), 1);
+        EXPECT_EQ(indexFromTop(p, 1, 0), 0);
+        EXPECT_EQ(indexFromTop(p, 9, 0), 1);
+        EXPECT_EQ(indexFromTop(p, 9, 1), 0);
+        EXPECT_EQ(p.XResolution(), 300); // 118 per cm
+        EXPECT_EQ(p.YResolution(), 150);
+        EXPECT_EQ(p.CodecOption(IMAGE_TIF), static_cast<uint32_t>(COMPRESSION_NONE));
+    }
+}
+
+TEST(TiffRead, SixteenBitGreyRowsShareTheFinestShift) {
+    auto row = [](std::initializer_list<uint16_t> samples) {
+        Bytes b;
+        for (uint16_t s : samples) {
+            b.resize(b.size() + 2);
+            std::memcpy(&b[b.size() - 2], &s, 2);
+        }
+        return b;
+    };
+    const Bytes file = libraryFile(
+        [](TIFF* t) {
+            basicTags(t, 3, 3, 16, 1, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+        },
+        {row({4095, 2048, 16}), row({255, 32, 17}), row({3000, 2100, 0})});
+    CPicture p;
+    ASSERT_TRUE(decode(p, file)) << p.LastError();
+    ASSERT_EQ(p.BitCount(), 8);
+    const int expected[3][3] = {{255, 128, 1}, {15, 2, 1}, {187, 131, 0}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(indexFromTop(p, x, y), expected[y][x]) << x << "," << y;
+    EXPECT_EQ(p.PaletteEntry(200).rgbGreen, 200);
+}
+
+TEST(TiffRead, OrientationTurnsThePicture) {
+    // File rows a b c / d e f as 8-bit grey.
+    auto file = [](int orientation) {
+        return libraryFile(
+            [&](TIFF* t) {
+                basicTags(t, 3, 2, 8, 1, PHOTOMETRIC_MINISBLACK);
+                TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+            },
+            {{1, 2, 3}, {4, 5, 6}});
+    };
+    CPicture half;
+    ASSERT_TRUE(decode(half, file(ORIENTATION_BOTRIGHT))) << half.LastError();
+    const int turned[2][3] = {{6, 5, 4}, {3, 2, 1}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(indexFromTop(half, x, y), turned[y][x]) << x << "," << y;
+
+    CPicture right;
+    ASSERT_TRUE(decode(right, file(ORIENTATION_RIGHTTOP))) << right.LastError();
+    ASSERT_EQ(right.GetWidth(), 2);
+    ASSERT_EQ(right.GetHeight(), 3);
+    const int clockwise[3][2] = {{4, 1}, {5, 2}, {6, 3}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(indexFromTop(right, x, y), clockwise[y][x]) << x << "," << y;
+}
+
+TEST(TiffRead, TiledPaletteFileWithPartialLastTileColumn) {
+    constexpr uint32_t kW = 20, kH = 18;
+    const std::string path = tempPath("tiled.tif");
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    basicTags(t, kW, kH, 8, 1, PHOTOMETRIC_PALETTE);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    std::vector<uint16_t> map(3 * 256);
+    for (int i = 0; i < 256; ++i) {
+        map[i] = static_cast<uint16_t>(i * 257);
+        map[256 + i] = static_cast<uint16_t>((255 - i) * 257);
+        map[512 + i] = 0;
+    }
+    TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    Bytes tile(16 * 16);
+    for (uint32_t ty = 0; ty < kH; ty += 16)
+        for (uint32_t tx = 0; tx < kW; tx += 16) {
+            for (uint32_t r = 0; r < 16; ++r)
+                for (uint32_t c = 0; c < 16; ++c)
+                    tile[r * 16 + c] = static_cast<uint8_t>((tx + c) * 10 + (ty + r));
+            ASSERT_GE(TIFFWriteTile(t, tile.data(), tx, ty, 0, 0), 0);
+        }
+    TIFFClose(t);
+    const Bytes file = readFile(path);
+    std::remove(path.c_str());
+
+    CPicture p;
+    ASSERT_TRUE(decode(p, file)) << p.LastError();
+    ASSERT_EQ(p.BitCount(), 8);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            ASSERT_EQ(indexFromTop(p, static_cast<int>(x), static_cast<int>(y)),
+                      static_cast<uint8_t>(x * 10 + y))
+                << x << "," << y;
+    EXPECT_EQ(p.PaletteEntry(3).rgbRed, 3);
+    EXPECT_EQ(p.PaletteEntry(3).rgbGreen, 252);
+}
+
+TEST(TiffRead, SeparatedAndRgbGoThroughTheRgbaReader) {
+    const Bytes cmyk = libraryFile(
+        [](TIFF* t) {
+            basicTags(t, 2, 1, 8, 4, PHOTOMETRIC_SEPARATED);
+            TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+        },
+        {{255, 0, 0, 0, 0, 0, 0, 255}});
+    CPicture p;
+    ASSERT_TRUE(decode(p, cmyk)) << p.LastError();
+    ASSERT_EQ(p.BitCount(), 24);
+    const PictureColour cyan = p.ColourAt(0, 0, false), black = p.ColourAt(1, 0, false);
+    EXPECT_EQ(cyan.rgbRed, 0);
+    EXPECT_EQ(cyan.rgbGreen, 255);
+    EXPECT_EQ(cyan.rgbBlue, 255);
+    EXPECT_EQ(black.rgbGreen, 0);
+
+    const Bytes rgba = libraryFile(
+        [](TIFF* t) {
+            basicTags(t, 1, 2, 8, 4, PHOTOMETRIC_RGB);
+            const uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        },
+        {{10, 20, 30, 40}, {50, 60, 70, 80}});
+    CPicture q;
+    ASSERT_TRUE(decode(q, rgba)) << q.LastError();
+    ASSERT_TRUE(q.HasAlphaPlane());
+    const PictureColour top = q.ColourAt(0, 1, true);
+    EXPECT_EQ(top.rgbRed, 10);
+    EXPECT_EQ(top.rgbBlue, 30);
+    EXPECT_EQ(top.rgbReserved, 40);
+}
+
+TEST(TiffRead, PagesSizeQueryAndMalformedFiles) {
+    const Bytes file = libraryFile(
+        [](TIFF* t) { basicTags(t, 3, 2, 8, 1, PHOTOMETRIC_MINISBLACK); }, {{1, 2, 3}, {4, 5, 6}});
+    CPicture page2;
+    const_cast<CPicture::Info&>(page2.GetInfo()).frameNumber = 1; // no setter for the page
+    EXPECT_FALSE(decode(page2, file));
+    EXPECT_STREQ(page2.LastError(), "Error: page not present in TIFF file");
+    EXPECT_EQ(page2.FrameCount(), 1);
+
+    CPicture sized;
+    sized.SetEscape(-1);
+    ASSERT_TRUE(decode(sized, file));
+    EXPECT_EQ(sized.GetWidth(), 3);
+    EXPECT_EQ(sized.GetHeight(), 2);
+    EXPECT_FALSE(sized.IsValid());
+
+    CPicture text;
+    EXPECT_FALSE(decode(text, Bytes{'h', 'e', 'l', 'l', 'o', ' ', 't', 'i', 'f', 'f'}));
+    EXPECT_STREQ(text.LastError(), "Error encountered while opening TIFF file");
+
+    // Truncations and single-byte mutations of a small file never crash or over-read.
+    for (size_t n = 0; n < file.size(); ++n) {
+        CPicture p;
+        decode(p, Bytes(file.begin(), file.begin() + static_cast<long>(n)));
+        Bytes mutated = file;
+        mutated[n] ^= 0xFF;
+        CPicture q;
+        decode(q, mutated);
+    }
+}
+
+TEST(TiffWrite, TrueColourPageIsJpegRgbWithStripsOfEight) {
+    CPicture p(33, 21, 24, IMAGE_ANY);
+    p.SetXResolution(150);
+    p.SetYResolution(150);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 33; ++x)
+            p.SetColourAt(x, y, {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 12), 90, 0},
+                          false);
+    const Bytes bytes = encode(p);
+    ASSERT_FALSE(bytes.empty()) << p.LastError();
+    LibraryView view(bytes);
+    ASSERT_NE(view.tiff, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(view.tiff), 1u);
+    uint16_t photometric = 0, compression = 0, unit = 0;
+    uint32_t rowsPerStrip = 0;
+    float xResolution = 0;
+    char* pageName = nullptr;
+    TIFFGetField(view.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(view.tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(view.tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    TIFFGetField(view.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFGetField(view.tiff, TIFFTAG_XRESOLUTION, &xResolution);
+    EXPECT_EQ(photometric, PHOTOMETRIC_RGB);
+    EXPECT_EQ(compression, COMPRESSION_JPEG);
+    EXPECT_EQ(rowsPerStrip % 8, 0u);
+    EXPECT_EQ(unit, RESUNIT_INCH);
+    EXPECT_FLOAT_EQ(xResolution, 150);
+    EXPECT_EQ(TIFFGetField(view.tiff, TIFFTAG_PAGENAME, &pageName), 0);
+
+    const std::vector<uint32_t> raster = view.Rgba(33, 21);
+    CPicture back;
+    ASSERT_TRUE(decode(back, bytes)) << back.LastError();
+    EXPECT_EQ(back.CodecOption(IMAGE_TIF), static_cast<uint32_t>(COMPRESSION_JPEG));
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 33; ++x) {
+            const PictureColour c = p.ColourAt(x, 20 - y, false);
+            const uint32_t v = raster[static_cast<size_t>(y) * 33 + x];
+            EXPECT_NEAR(static_cast<int>(TIFFGetR(v)), c.rgbRed, 12) << x << "," << y;
+            EXPECT_NEAR(static_cast<int>(TIFFGetG(v)), c.rgbGreen, 12) << x << "," << y;
+            EXPECT_NEAR(back.ColourAt(x, 20 - y, false).rgbBlue, c.rgbBlue, 12);
+        }
+}
+
+TEST(TiffWrite, PaletteGreyOneBitAndAlphaPicturesRoundTrip) {
+    struct Case {
+        int bits;
+        bool grey, alpha;
+        uint16_t photometric, compression;
+    };
+    const Case cases[] = {
+        {1, false, false, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4},
+        {4, false, false, PHOTOMETRIC_PALETTE, COMPRESSION_LZW},
+        {8, true, false, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW},
+        {8, false, false, PHOTOMETRIC_PALETTE, COMPRESSION_LZW},
+        {24, false, true, PHOTOMETRIC_RGB, COMPRESSION_JPEG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        CPicture p(19, 7, c.bits, IMAGE_ANY);
+        if (c.grey) {
+            p.MakeGreyPalette();
+        } else {
+            // A 1-bit picture with black first must be written inverted (min-is-white).
+            for (uint32_t i = 0; i < p.ColoursUsed(); ++i) {
+                const auto level = static_cast<uint8_t>(i * 255 / (p.ColoursUsed() - 1));
+                const auto green = c.bits == 1 ? level : static_cast<uint8_t>(i * 3);
+                p.SetPaletteEntry(static_cast<uint8_t>(i), level, green, level, 0);
+            }
+        }
+        if (c.alpha) ASSERT_TRUE(p.CreateAlphaPlane());
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 19; ++x) {
+                if (p.IsIndexed())
+                    p.SetIndexAt(x, y, static_cast<uint8_t>((x + 3 * y) % p.ColoursUsed()));
+                else
+                    p.SetColourAt(x, y, {80, 160, 240, static_cast<uint8_t>(x * 10)}, true);
+            }
+        const Bytes bytes = encode(p);
+        ASSERT_FALSE(bytes.empty()) << p.LastError();
+        LibraryView view(bytes);
+        ASSERT_NE(view.tiff, nullptr);
+        uint16_t photometric = 0, compression = 0;
+        TIFFGetField(view.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetField(view.tiff, TIFFTAG_COMPRESSION, &compression);
+        EXPECT_EQ(photometric, c.photometric);
+        EXPECT_EQ(compression, c.compression);
+        const std::vector<uint32_t> raster = view.Rgba(19, 7);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 19; ++x) {
+                const PictureColour expected = p.ColourAt(x, 6 - y, true);
+                const uint32_t v = raster[static_cast<size_t>(y) * 19 + x];
+                const int tolerance = c.bits == 24 ? 12 : 0;
+                ASSERT_NEAR(static_cast<int>(TIFFGetR(v)), expected.rgbRed, tolerance)
+                    << x << "," << y;
+                ASSERT_NEAR(static_cast<int>(TIFFGetB(v)), expected.rgbBlue, tolerance)
+                    << x << "," << y;
+                if (c.alpha) ASSERT_NEAR(static_cast<int>(TIFFGetA(v)), x * 10, tolerance);
+            }
+        CPicture back;
+        ASSERT_TRUE(decode(back, bytes)) << back.LastError();
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 19; ++x) {
+                const PictureColour a = p.ColourAt(x, y, false), b = back.ColourAt(x, y, false);
+                ASSERT_NEAR(a.rgbRed, b.rgbRed, c.bits == 24 ? 12 : 0) << x << "," << y;
+                ASSERT_NEAR(a.rgbGreen, b.rgbGreen, c.bits == 24 ? 12 : 0) << x << "," << y;
+            }
+        // The picture written is left as it was.
+        EXPECT_EQ(p.PaletteEntry(0).rgbRed, 0);
+    }
+}
+
+TEST(TiffWrite, AppendedPagesAndRefusals) {
+    CPictureTIF writer;
+    CPicture a(4, 3, 8, IMAGE_ANY), b(5, 2, 8, IMAGE_ANY), c(6, 1, 8, IMAGE_ANY);
+    CPictureMemFile file;
+    file.OpenNew();
+    CPicture* pages[] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        pages[i]->MakeGreyPalette();
+        pages[i]->Clear(static_cast<uint8_t>(10 * (i + 1)));
+        writer.Ghost(pages[i]);
+        ASSERT_TRUE(writer.Encode(&file, i < 2)) << writer.LastError();
+    }
+    const uint8_t* data = file.Buffer(false);
+    const Bytes bytes(data, data + file.Size());
+    LibraryView view(bytes);
+    ASSERT_NE(view.tiff, nullptr);
+    ASSERT_EQ(TIFFNumberOfDirectories(view.tiff), 3u);
+    ASSERT_TRUE(TIFFSetDirectory(view.tiff, 1));
+    char* pageName = nullptr;
+    ASSERT_TRUE(TIFFGetField(view.tiff, TIFFTAG_PAGENAME, &pageName));
+    EXPECT_STREQ(pageName, "Page 2");
+
+    CPicture third;
+    const_cast<CPicture::Info&>(third.GetInfo()).frameNumber = 2; // no setter for the page
+    ASSERT_TRUE(decode(third, bytes)) << third.LastError();
+    EXPECT_EQ(third.FrameCount(), 3);
+    EXPECT_EQ(third.GetWidth(), 6);
+    EXPECT_EQ(third.IndexAt(5, 0), 30);
+
+    CPicture empty;
+    CPictureMemFile target;
+    target.OpenNew();
+    EXPECT_FALSE(empty.Encode(&target, IMAGE_TIF));
+    EXPECT_STREQ(empty.LastError(), "null image!!!");
+    EXPECT_FALSE(a.Encode(nullptr, IMAGE_TIF));
+    EXPECT_STREQ(a.LastError(), "null file handler");
+}
