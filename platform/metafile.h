@@ -167,9 +167,11 @@ constexpr WORD META_STRETCHDIB = 0x0F43;
 
 // Wraps Windows metafile bits (the 18-byte metafile header and its records, without a placeable
 // header) so that PlayEnhMetaFile plays them. MM_ANISOTROPIC and MM_ISOTROPIC map the metafile's
-// window onto the played rectangle (extents must not be 0); MM_TEXT plays logical units as
-// pixels from the rectangle's corner. Other mapping modes, malformed bits and a missing picture
-// description fail with 0. A null reference means the screen.
+// window onto the played rectangle (extents must not be 0; until the metafile sets its window,
+// the window is the extents); the metafile's own mapping mode and viewport records are then
+// passed over. MM_TEXT plays logical units as pixels from the rectangle's corner. Other mapping
+// modes, malformed bits and a missing picture description fail with 0. A null reference means
+// the screen.
 HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference,
                                 const METAFILEPICT* picture);
 // A copy of enhanced metafile bits; 0 when the header or the record chain is malformed.
