@@ -58,7 +58,9 @@ int32_t TLangWnd2::chosenCode() const {
 
 void TLangWnd2::showEvent(QShowEvent* event) {
     TBaseForm::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous()) return;
+    CenterOnDesktop();
+    FormShow();
 }
 
 void TLangWnd2::FormShow() {

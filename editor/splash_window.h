@@ -17,9 +17,11 @@ public:
     QLabel* Image1;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TSplashWnd* SplashWnd;
