@@ -1,0 +1,214 @@
+// Print jobs through the PDF printer, read back with poppler's tools: the sheets of the tiling,
+// the drilling marks at their millimetre positions at 1:1, the letters and the scale; the job
+// title; refused markup; the record a preview leaves for the next job.
+#include "editor/print_engine.h"
+#include "editor/print_preview_window.h"
+#include "model/markup/quorin_script.h"
+#include "platform/gdi.h"
+#include "render_test_support.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+using namespace render_test;
+
+constexpr int Dpi = 600;
+
+// An RGB crop of one page of a PDF at 600 dpi; positions in millimetres from the paper's corner.
+class PageCrop {
+public:
+    PageCrop(const std::string& pdf, int page, double leftMm, double topMm, double widthMm,
+             double heightMm)
+        : left_(Px(leftMm)), top_(Px(topMm)) {
+        const std::string out = TempPath("eprint_crop");
+        std::ostringstream command;
+        command << "pdftoppm -r " << Dpi << " -f " << page << " -l " << page << " -x " << left_
+                << " -y " << top_ << " -W " << Px(widthMm) << " -H " << Px(heightMm)
+                << " -singlefile '" << pdf << "' '" << out << "'";
+        Run(command.str());
+        std::ifstream file(out + ".ppm", std::ios::binary);
+        std::string magic;
+        int max = 0;
+        file >> magic >> width_ >> height_ >> max;
+        file.get();
+        pixels_.assign(std::istreambuf_iterator<char>(file), {});
+        std::filesystem::remove(out + ".ppm");
+        if (magic != "P6" || pixels_.size() < std::size_t(width_) * height_ * 3)
+            width_ = height_ = 0;
+    }
+
+    static int Px(double mm) { return static_cast<int>(std::lround(mm * Dpi / 25.4)); }
+    bool Valid() const { return width_ > 0 && height_ > 0; }
+
+    // The centre of the red pixels in millimetres from the paper's corner; false when none.
+    bool RedCentre(double& xMm, double& yMm) const {
+        double sx = 0, sy = 0;
+        long n = 0;
+        ForEach([&](int x, int y, int r, int g, int b) {
+            if (r > 180 && g < 100 && b < 100) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        });
+        if (n == 0) return false;
+        xMm = (left_ + sx / n + 0.5) * 25.4 / Dpi;
+        yMm = (top_ + sy / n + 0.5) * 25.4 / Dpi;
+        return true;
+    }
+
+    // Pixels that are dark and grey: letter outlines and texts, not the red marks.
+    long DarkPixels() const {
+        long n = 0;
+        ForEach([&](int, int, int r, int g, int b) {
+            if (r < 100 && g < 100 && b < 100) ++n;
+        });
+        return n;
+    }
+
+private:
+    template <typename F> void ForEach(F f) const {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(pixels_.data()) +
+                                (std::size_t(y) * width_ + x) * 3;
+                f(x, y, p[0], p[1], p[2]);
+            }
+    }
+
+    int left_, top_;
+    int width_ = 0, height_ = 0;
+    std::string pixels_;
+};
+
+int PdfPages(const std::string& pdf) {
+    const std::string info = Run("pdfinfo '" + pdf + "'");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+class PrintEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        BindLibraries();
+        UseFixedHeaderTexts();
+        platform::setCodePageForTesting(1252);
+        InstallFace();
+        pdf_ = TempPath("eprint_engine_test.pdf");
+        std::filesystem::remove(pdf_);
+        UsePdfPrinter(pdf_);
+    }
+    void TearDown() override {
+        std::filesystem::remove(pdf_);
+        platform::setCodePageForTesting(0);
+        SetMarkupTextServices({});
+    }
+
+    static vcl::TStringList Markup(TScriptProject* project) {
+        TQuorinScript script;
+        script.Project = project;
+        script.Tile = true;
+        vcl::TStringList markup;
+        script.Make(markup);
+        return markup;
+    }
+
+    std::string pdf_;
+};
+
+TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSize) {
+    // "AB" in size 60 is 245 mm wide: two sheets side by side on A4, one row.
+    auto project = MakeProject({"AB"});
+    vcl::TStringList markup = Markup(project.get());
+    ASSERT_TRUE(Printing::PrintDocument(markup, false));
+    ASSERT_EQ(PdfPages(pdf_), 2);
+
+    const double tileWidth = win::GetDeviceCaps(platform::Printer().Handle(), win::HORZRES) * 25.4 /
+                             win::GetDeviceCaps(platform::Printer().Handle(), win::LOGPIXELSX);
+    struct Mark {
+        int page;
+        double x, y; // mm on the sheet
+    };
+    // The first row lies 25 mm down for the header. A's point is 20 mm from its left edge and
+    // 10 mm above its bottom; B starts at 125 mm and its point is 100 mm in and 30 mm up.
+    for (const Mark& mark : {Mark{1, 20.0, 25.0 + 60.0 - 10.0},
+                             Mark{2, 125.0 + 100.0 - tileWidth, 25.0 + 60.0 - 30.0}}) {
+        PageCrop crop(pdf_, mark.page, mark.x - 6.0, mark.y - 6.0, 12.0, 12.0);
+        ASSERT_TRUE(crop.Valid());
+        double x = 0, y = 0;
+        ASSERT_TRUE(crop.RedCentre(x, y)) << "page " << mark.page;
+        EXPECT_NEAR(x, mark.x, 0.2) << "page " << mark.page;
+        EXPECT_NEAR(y, mark.y, 0.2) << "page " << mark.page;
+    }
+    for (int page : {1, 2}) {
+        // The scale and the header on the top row, the letters below them.
+        EXPECT_GT(PageCrop(pdf_, page, 0, 0, 200, 24).DarkPixels(), 500) << "page " << page;
+        EXPECT_GT(PageCrop(pdf_, page, 0, 26, 200, 58).DarkPixels(), 5000) << "page " << page;
+    }
+    // Nothing is drawn below the inscription.
+    EXPECT_EQ(PageCrop(pdf_, 1, 0, 90, 200, 100).DarkPixels(), 0);
+}
+
+TEST_F(PrintEngineTest, JobNameIsTheTrimmedDocumentTitle) {
+    auto project = MakeProject({"A"});
+    vcl::TStringList markup = Markup(project.get());
+    ASSERT_EQ(markup.Get(0), "<document><head><title></title>");
+    markup.Put(0, "<document><head><title>  Gravestone \t</title>");
+    ASSERT_TRUE(Printing::PrintDocument(markup, false));
+    EXPECT_EQ(platform::Printer().Title, "Gravestone");
+    EXPECT_EQ(PdfPages(pdf_), 1);
+}
+
+TEST_F(PrintEngineTest, RefusedMarkupPrintsNothing) {
+    vcl::TStringList markup;
+    markup.Add("<document><head>");
+    EXPECT_FALSE(Printing::PrintDocument(markup, false));
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+    EXPECT_EQ(Printing::RenderParams.lpXMLBuffer, nullptr);
+}
+
+TEST_F(PrintEngineTest, PreviewLeavesScreenResolutionAndPaperForTheNextJob) {
+    TPrintPreviewWnd window;
+    auto project = MakeProject({"AB"});
+    vcl::TStringList markup = Markup(project.get());
+    int pagesShown = -1;
+    QTimer::singleShot(0, &window, [&] {
+        pagesShown = static_cast<int>(Folvane_GetPageCount(window.RendObj()));
+        window.BPrint->click();
+    });
+    EXPECT_EQ(Printing::PreviewDocument(markup, false, &window), 1);
+    EXPECT_EQ(pagesShown, 2);
+    EXPECT_EQ(window.Script(), &markup);
+    // A4 at 600 dpi is 4961 x 7016 device pixels: at 96 pixels per inch 793 x 1122.
+    EXPECT_EQ(window.PageWidth(), 793);
+    EXPECT_EQ(window.PageHeight(), 1122);
+
+    ASSERT_TRUE(Printing::PrintDocument(markup, false));
+    EXPECT_EQ(Printing::RenderParams.uResolution, 96u);
+    EXPECT_EQ(Printing::RenderParams.uPhysicalWidth, 793u);
+    EXPECT_EQ(Printing::RenderParams.uPhysicalHeight, 1122u);
+    EXPECT_EQ(PdfPages(pdf_), 2);
+}
+
+TEST_F(PrintEngineTest, ClosedPreviewAnswersCancel) {
+    TPrintPreviewWnd window;
+    auto project = MakeProject({"A"});
+    vcl::TStringList markup = Markup(project.get());
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    EXPECT_EQ(Printing::PreviewDocument(markup, false, &window), 2);
+    // The renderer of the preview is gone with it.
+    EXPECT_EQ(Folvane_GetPageCount(window.RendObj()), 0u);
+}
+
+} // namespace
