@@ -3,6 +3,7 @@
 #include "picture/bmp.h"
 #include "picture/jpeg.h"
 #include "picture/gif.h"
+#include "picture/ico.h"
 #include "picture/pcx.h"
 #include "picture/png.h"
 #include "picture/tga.h"
@@ -31,6 +32,7 @@ template <class Format> constexpr PictureCodec codec(int formatId) {
 const PictureCodec kCodecs[] = {
     codec<CPictureBMP>(IMAGE_BMP),
     codec<CPictureJPG>(IMAGE_JPG),
+    codec<CPictureICO>(IMAGE_ICO),
     codec<CPictureGIF>(IMAGE_GIF),
     codec<CPicturePNG>(IMAGE_PNG),
     codec<CPictureTIF>(IMAGE_TIF),

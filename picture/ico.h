@@ -1,0 +1,23 @@
+// Windows icon and cursor files: one image read, chosen by the frame number, as a bitmap with its
+// AND mask or as an embedded PNG stream; a picture written as an icon file with one image.
+#pragma once
+
+#include "picture/picture.h"
+
+class CPictureICO : public CPicture {
+public:
+    CPictureICO() : CPicture(IMAGE_ICO) {}
+    ~CPictureICO() override;
+
+    bool Decode(CPictureFile* stream);
+    bool Encode(CPictureFile* stream) { return Encode(stream, false, 0); }
+    bool Encode(CPictureFile* stream, bool append, int pageCount);
+
+private:
+    // The frame count has no setter of its own in the picture core.
+    Info& Settings() { return const_cast<Info&>(GetInfo()); }
+    bool DecodeBitmap(CPictureFile* stream, int width, int height);
+    void MaskToTransparency(const uint8_t* mask, uint32_t maskRow, bool hadAlpha);
+
+    uint32_t dataOffset_ = 0;
+};
