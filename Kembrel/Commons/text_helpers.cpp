@@ -4,17 +4,32 @@ namespace kembrel {
 
 namespace {
 
+// Replaces the first pair until none is left, so a pair that a replacement brings together with
+// its neighbours goes too. The text before the point reached never holds a pair, so the first
+// pair is always where the point is: reading a replacement again from there does the same in
+// one pass. A replacement holding the pair itself would bring it back forever; each pair is then
+// replaced once.
 template <typename Char>
 std::basic_string<Char> replaceCrLf(std::basic_string_view<Char> text,
                                     std::basic_string_view<Char> replacement) {
+    const Char pair[] = {Char('\r'), Char('\n')};
+    const bool reforms = replacement.find(std::basic_string_view<Char>(pair, 2)) !=
+                         std::basic_string_view<Char>::npos;
     std::basic_string<Char> result;
     result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) {
-            result += replacement;
-            ++i;
+    // Characters still to read, the next one last.
+    std::basic_string<Char> pending(text.rbegin(), text.rend());
+    while (!pending.empty()) {
+        const Char c = pending.back();
+        pending.pop_back();
+        if (c == Char('\n') && !result.empty() && result.back() == Char('\r')) {
+            result.pop_back();
+            if (reforms)
+                result += replacement;
+            else
+                pending.append(replacement.rbegin(), replacement.rend());
         } else {
-            result += text[i];
+            result += c;
         }
     }
     return result;

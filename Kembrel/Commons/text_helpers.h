@@ -7,7 +7,8 @@
 
 namespace kembrel {
 
-// Every CR LF pair replaced by `replacement`; a lone CR or LF stays.
+// Every CR LF pair replaced by `replacement`, until the text holds none (a pair that a
+// replacement forms with its neighbours goes too); a lone CR or LF stays.
 std::string ReplaceCRLF(std::string_view text, std::string_view replacement);
 std::u16string ReplaceCRLFW(std::u16string_view text, std::u16string_view replacement);
 

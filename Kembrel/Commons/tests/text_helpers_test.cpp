@@ -10,6 +10,12 @@ TEST(TextHelpers, ReplacesOnlyCrLfPairs) {
     EXPECT_EQ(ReplaceCRLF("\r\n\r\n", "<br>"), "<br><br>");
     EXPECT_EQ(ReplaceCRLF("\r\r\n", ""), "\r");
     EXPECT_EQ(ReplaceCRLFW(u"x\r\ny\r", u"-"), u"x-y\r");
+    // A pair that a replacement brings together is replaced as well, until none is left.
+    EXPECT_EQ(ReplaceCRLF("\r\r\n\n", ""), "");
+    EXPECT_EQ(ReplaceCRLF("\r\n\n", "\r"), "\r");
+    EXPECT_EQ(ReplaceCRLFW(u"\r\r\n", u"\n"), u"\n");
+    // One that holds the pair itself would bring it back forever: each pair goes once.
+    EXPECT_EQ(ReplaceCRLF("a\r\nb\r\n", "<\r\n>"), "a<\r\n>b<\r\n>");
 }
 
 TEST(TextHelpers, TruncateUtf8KeepsWholeCharacters) {
