@@ -27,6 +27,15 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// The update page is outside input: it is shown as text and layout only. Nothing it refers to
+// (pictures, style sheets) is loaded, so a page cannot make the program read local files.
+class UpdatePageBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
 QString decodePage(const QByteArray& body) {
     const auto encoding = QStringConverter::encodingForHtml(body);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
@@ -40,7 +49,7 @@ TUpdateWnd::TUpdateWnd(QWidget* owner) : TBaseForm(owner), timeoutMs_(UpdateRequ
     setWindowTitle(QStringLiteral("Application update"));
     resize(640, 480);
 
-    WebBrowser = new QTextBrowser(this);
+    WebBrowser = new UpdatePageBrowser(this);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     // The page is outside input: its links open in the desktop's browser, and only web ones.
     WebBrowser->setOpenLinks(false);

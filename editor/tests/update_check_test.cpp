@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHostAddress>
+#include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -185,6 +186,26 @@ TEST_F(UpdateCheck, ThePageLinksResolveAgainstTheUpdateFolder) {
     EXPECT_EQ(
         window.WebBrowser->document()->baseUrl().resolved(QUrl("notes.htm")).toString(),
         QString::fromStdString("http://" + server.host() + "/web-content/aggiornamenti/notes.htm"));
+}
+
+TEST_F(UpdateCheck, ThePageLoadsNothingItRefersTo) {
+    QTemporaryDir dir;
+    const QString local = dir.filePath("secret.png");
+    QImage(4, 4, QImage::Format_RGB32).save(local);
+    server.answer("version.txt", {200, "2.1.1.0"});
+    server.answer("lettora.htm",
+                  {200, "<html><body><p>Lettora 2.1.1</p><img src=\"file://" + local.toUtf8() +
+                            "\"><img src=\"logo.png\"></body></html>"});
+    server.answer("logo.png", {200, QByteArray("\x89PNG")});
+    TUpdateWnd window;
+    ASSERT_TRUE(check(window));
+    window.WebBrowser->show();
+    QCoreApplication::processEvents();
+    const QTextDocument* page = window.WebBrowser->document();
+    // The picture's bytes would be the local file's.
+    const QUrl picture = QUrl::fromLocalFile(local);
+    EXPECT_TRUE(page->resource(QTextDocument::ImageResource, picture).toByteArray().isEmpty());
+    EXPECT_FALSE(server.requested.contains("/web-content/aggiornamenti/logo.png"));
 }
 
 TEST_F(UpdateCheck, FailuresOfTheServerShowTheConnectionError) {
