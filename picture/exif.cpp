@@ -104,6 +104,12 @@ int32_t toInt(double value) {
     return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
+// A double stored into a float field; values beyond float saturate.
+float toFloat(double value) {
+    if (!(value == value)) return 0;
+    return static_cast<float>(std::clamp(value, -3.4e38, 3.4e38));
+}
+
 } // namespace
 
 CPictureExifInfo::CPictureExifInfo(ExifSummary* summary) : summary_(summary) {
@@ -317,10 +323,10 @@ bool CPictureExifInfo::ParseDirectory(uint32_t directory, const uint8_t* base, u
             }
             break;
         case TAG_XRESOLUTION:
-            s.xResolution = static_cast<float>(number);
+            s.xResolution = toFloat(number);
             break;
         case TAG_YRESOLUTION:
-            s.yResolution = static_cast<float>(number);
+            s.yResolution = toFloat(number);
             break;
         case TAG_RESOLUTIONUNIT:
             setUnitFactor(s.resolutionUnit, toInt(number));
@@ -332,10 +338,10 @@ bool CPictureExifInfo::ParseDirectory(uint32_t directory, const uint8_t* base, u
             thumbnailLength = toInt(number);
             break;
         case TAG_EXPOSURETIME:
-            s.exposureTime = static_cast<float>(number);
+            s.exposureTime = toFloat(number);
             break;
         case TAG_FNUMBER:
-            s.apertureFNumber = static_cast<float>(number);
+            s.apertureFNumber = toFloat(number);
             break;
         case TAG_EXPOSURE_PROGRAM:
             s.exposureProgram = toInt(number);
@@ -343,7 +349,7 @@ bool CPictureExifInfo::ParseDirectory(uint32_t directory, const uint8_t* base, u
         case TAG_ISO_EQUIVALENT:
             s.isoEquivalent = toInt(number);
             // Some cameras store the ISO speed divided by 200.
-            if (s.isoEquivalent < 50) s.isoEquivalent *= 200;
+            if (s.isoEquivalent < 50) s.isoEquivalent = toInt(s.isoEquivalent * 200.0);
             break;
         case TAG_EXIF_VERSION:
             copyText(s.version, value, byteCount, 4);
@@ -355,21 +361,20 @@ bool CPictureExifInfo::ParseDirectory(uint32_t directory, const uint8_t* base, u
             s.compressionLevel = toInt(number);
             break;
         case TAG_SHUTTERSPEED:
-            if (s.exposureTime == 0) s.exposureTime = static_cast<float>(1 / std::exp2(number));
+            if (s.exposureTime == 0) s.exposureTime = toFloat(1 / std::exp2(number));
             break;
         case TAG_APERTURE:
         case TAG_MAXAPERTURE:
-            if (s.apertureFNumber == 0)
-                s.apertureFNumber = static_cast<float>(std::exp2(number / 2));
+            if (s.apertureFNumber == 0) s.apertureFNumber = toFloat(std::exp2(number / 2));
             break;
         case TAG_BRIGHTNESS:
-            s.brightness = static_cast<float>(number);
+            s.brightness = toFloat(number);
             break;
         case TAG_EXPOSURE_BIAS:
-            s.exposureBias = static_cast<float>(number);
+            s.exposureBias = toFloat(number);
             break;
         case TAG_SUBJECT_DISTANCE:
-            s.distance = static_cast<float>(number);
+            s.distance = toFloat(number);
             break;
         case TAG_METERING_MODE:
             s.meteringMode = toInt(number);
@@ -381,7 +386,7 @@ bool CPictureExifInfo::ParseDirectory(uint32_t directory, const uint8_t* base, u
             s.flashUsed = (toInt(number) & 7) != 0 ? 1 : 0;
             break;
         case TAG_FOCALLENGTH:
-            s.focalLength = static_cast<float>(number);
+            s.focalLength = toFloat(number);
             break;
         case TAG_USERCOMMENT: {
             uint64_t n = byteCount;
@@ -404,10 +409,10 @@ bool CPictureExifInfo::ParseDirectory(uint32_t directory, const uint8_t* base, u
             exifImageWidth_ = std::max(exifImageWidth_, toInt(number));
             break;
         case TAG_FOCALPLANEXRES:
-            s.focalPlaneXResolution = static_cast<float>(number);
+            s.focalPlaneXResolution = toFloat(number);
             break;
         case TAG_FOCALPLANEYRES:
-            s.focalPlaneYResolution = static_cast<float>(number);
+            s.focalPlaneYResolution = toFloat(number);
             break;
         case TAG_FOCALPLANEUNITS:
             setUnitFactor(s.focalPlaneUnits, toInt(number));

@@ -226,7 +226,9 @@ bool CPictureJPG::Decode(CPictureFile* stream) {
         if (exifInfo_.yResolution != 0 && unit != 0) SetYResolution(dpi(exifInfo_.yResolution));
     } else if (cinfo.density_unit == 0) {
         if (cinfo.X_density > 0 && cinfo.Y_density > 0)
-            SetYResolution(XResolution() * cinfo.Y_density / cinfo.X_density);
+            SetYResolution(static_cast<int>(std::min<int64_t>(static_cast<int64_t>(XResolution()) *
+                                                                  cinfo.Y_density / cinfo.X_density,
+                                                              INT32_MAX)));
     } else if (cinfo.density_unit == 2) {
         SetXResolution(static_cast<int>(std::floor(cinfo.X_density * 2.54 + 0.5)));
         SetYResolution(static_cast<int>(std::floor(cinfo.Y_density * 2.54 + 0.5)));

@@ -307,6 +307,18 @@ TEST(ExifParse, LittleEndianOrderOfTagsAndTexts) {
     EXPECT_STREQ(plain.s().comments, "plain");
 }
 
+// Values far outside their fields saturate instead of overflowing.
+TEST(ExifParse, ExtremeValuesSaturate) {
+    const TiffBuilder t(false);
+    Bytes huge(8);
+    const double big = 1e300;
+    std::memcpy(huge.data(), &big, 8);
+    Parsed p(t.Build({{34855, 9, 1, t.U32(0x80000000u)}, {282, 12, 1, huge}}));
+    ASSERT_TRUE(p.ok) << p.reader.LastError();
+    EXPECT_EQ(p.s().isoEquivalent, INT32_MIN);
+    EXPECT_GT(p.s().xResolution, 1e38f);
+}
+
 TEST(ExifParse, BrokenBlocksFailWithTheirTexts) {
     const TiffBuilder t(false);
     Bytes good = t.Build({t.Short(274, 1)});
