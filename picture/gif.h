@@ -61,6 +61,7 @@ private:
     bool PutWord(CPictureFile* stream, int value);
     void EncodeLzw(int initialWidth, CPictureFile* stream);
     void EncodePlainCodes(int initialWidth, CPictureFile* stream);
+    void EncodeRunLength(int initialWidth, CPictureFile* stream);
     void PutCode(int code);
     void WriteBlock();
     void FinishCodes();
@@ -107,5 +108,6 @@ private:
     int accumulatedBits_ = 0;
     uint8_t block_[256] = {};
     int blockFill_ = 0;
+    int packetSize_ = 254;
     CPictureFile* output_ = nullptr;
 };

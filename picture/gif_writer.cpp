@@ -4,6 +4,7 @@
 #include "picture/streams.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -15,11 +16,12 @@ constexpr int kMaxCode = 4095;
 constexpr int kTileWidth = 17;
 constexpr int kTileHeight = 15;
 constexpr int kPacketSize = 254;
+constexpr int kRunLengthPacketSize = 255;
 
 constexpr const char* kWriteError = "Write Error in GIF file";
 
 // What the codec option of the GIF format selects.
-enum GifCoder : uint32_t { CODER_LZW = 0, CODER_PLAIN = 1 };
+enum GifCoder : uint32_t { CODER_LZW = 0, CODER_PLAIN = 1, CODER_RUN_LENGTH = 2 };
 
 } // namespace
 
@@ -83,10 +85,17 @@ bool CPictureGIF::EncodeImage(CPictureFile* stream, bool localTable) {
     if (!ok) return false;
     pixelX_ = pixelY_ = 0;
     pixelsLeft_ = static_cast<long>(GetWidth()) * GetHeight();
-    if (CodecOption(IMAGE_GIF) == CODER_PLAIN)
+    switch (CodecOption(IMAGE_GIF)) {
+    case CODER_PLAIN:
         EncodePlainCodes(codeSize + 1, stream);
-    else
+        break;
+    case CODER_RUN_LENGTH:
+        EncodeRunLength(codeSize + 1, stream);
+        break;
+    default:
         EncodeLzw(codeSize + 1, stream);
+        break;
+    }
     return stream->PutChar(0);
 }
 
@@ -115,7 +124,7 @@ void CPictureGIF::PutCode(int code) {
     accumulatedBits_ += outWidth_;
     while (accumulatedBits_ >= 8) {
         block_[blockFill_++] = static_cast<uint8_t>(accumulator_);
-        if (blockFill_ >= kPacketSize) WriteBlock();
+        if (blockFill_ >= packetSize_) WriteBlock();
         accumulator_ >>= 8;
         accumulatedBits_ -= 8;
     }
@@ -124,7 +133,7 @@ void CPictureGIF::PutCode(int code) {
 void CPictureGIF::FinishCodes() {
     if (accumulatedBits_ > 0) {
         block_[blockFill_++] = static_cast<uint8_t>(accumulator_);
-        if (blockFill_ >= kPacketSize) WriteBlock();
+        if (blockFill_ >= packetSize_) WriteBlock();
     }
     accumulator_ = 0;
     accumulatedBits_ = 0;
@@ -137,6 +146,7 @@ void CPictureGIF::FinishCodes() {
 
 void CPictureGIF::EncodeLzw(int initialWidth, CPictureFile* stream) {
     output_ = stream;
+    packetSize_ = kPacketSize;
     accumulator_ = 0;
     accumulatedBits_ = 0;
     blockFill_ = 0;
@@ -202,6 +212,7 @@ void CPictureGIF::EncodeLzw(int initialWidth, CPictureFile* stream) {
 
 void CPictureGIF::EncodePlainCodes(int initialWidth, CPictureFile* stream) {
     output_ = stream;
+    packetSize_ = kPacketSize;
     accumulator_ = 0;
     accumulatedBits_ = 0;
     blockFill_ = 0;
@@ -227,6 +238,161 @@ void CPictureGIF::EncodePlainCodes(int initialWidth, CPictureFile* stream) {
         }
     }
     PutCode(clear + 1);
+    FinishCodes();
+}
+
+namespace {
+
+// Codes for runs of 1 + 2 + ... + m pixels cost m codes each; a rest of r pixels costs the
+// smallest k with k (k + 1) >= 2 r.
+int triangleCount(int count, int codes) {
+    const int perRepeat = codes * (codes + 1) / 2;
+    int cost = 0;
+    while (count >= perRepeat) {
+        cost += codes;
+        count -= perRepeat;
+    }
+    if (count > 0) {
+        int n = static_cast<int>(std::sqrt(static_cast<double>(count)));
+        while (n * (n + 1) >= 2 * count)
+            --n;
+        while (n * (n + 1) < 2 * count)
+            ++n;
+        cost += n;
+    }
+    return cost;
+}
+
+} // namespace
+
+// Runs of equal pixels written as codes that a standard decoder's table turns into runs of
+// 1, 2, 3, ... pixels; the table is never consulted by the coder itself.
+void CPictureGIF::EncodeRunLength(int initialWidth, CPictureFile* stream) {
+    output_ = stream;
+    packetSize_ = kRunLengthPacketSize;
+    accumulator_ = 0;
+    accumulatedBits_ = 0;
+    blockFill_ = 0;
+    const int clear = 1 << (initialWidth - 1);
+    const int end = clear + 1;
+    const int base = clear + 2;
+    const int bumpInitial = (1 << (initialWidth - 1)) - 1;
+    const int clearInitial = initialWidth <= 3 ? 9 : bumpInitial - 1;
+    const int maxCodes = 4093 - (1 << (initialWidth - 1));
+    int bump = 0, clearPoint = 0, count = 0, tableMax = 0, tablePixel = 0;
+    bool justCleared = false;
+
+    auto didClear = [&] {
+        outWidth_ = initialWidth;
+        bump = bumpInitial;
+        clearPoint = clearInitial;
+        count = 0;
+        tableMax = 0;
+        justCleared = true;
+    };
+    auto writeClear = [&] {
+        PutCode(clear);
+        didClear();
+    };
+    auto plain = [&](int code) {
+        justCleared = false;
+        PutCode(code);
+        if (++count >= bump) {
+            ++outWidth_;
+            bump += 1 << (outWidth_ - 1);
+        }
+        if (count >= clearPoint) writeClear();
+    };
+    auto resetClearPoint = [&] {
+        clearPoint = clearInitial;
+        if (count >= clearPoint) writeClear();
+    };
+    auto fromClear = [&](int pixel, int left) {
+        clearPoint = maxCodes;
+        tablePixel = pixel;
+        for (int n = 1; left > 0;) {
+            if (n == 1) {
+                tableMax = 1;
+                plain(pixel);
+                --left;
+            } else if (left >= n) {
+                tableMax = n;
+                plain(base + n - 2);
+                left -= n;
+            } else if (left == 1) {
+                ++tableMax;
+                plain(pixel);
+                left = 0;
+            } else {
+                ++tableMax;
+                plain(base + left - 2);
+                left = 0;
+            }
+            n = count == 0 ? 1 : n + 1;
+        }
+        resetClearPoint();
+    };
+    auto flush = [&](int pixel, int run) {
+        if (run == 1) {
+            plain(pixel);
+        } else if (justCleared) {
+            fromClear(pixel, run);
+        } else if (tableMax < 2 || tablePixel != pixel) {
+            if (1 + triangleCount(run, maxCodes) < run) {
+                writeClear();
+                fromClear(pixel, run);
+            } else {
+                for (; run > 0; --run)
+                    plain(pixel);
+            }
+        } else {
+            int repeats = run / tableMax;
+            int leftover = run % tableMax;
+            int leftCost = leftover != 0 ? 1 : 0;
+            if (count + repeats + leftCost > maxCodes) {
+                repeats = maxCodes - count;
+                leftover = run - repeats * tableMax;
+                leftCost = 1 + triangleCount(leftover, maxCodes);
+            }
+            if (1 + triangleCount(run, maxCodes) < repeats + leftCost) {
+                writeClear();
+                fromClear(pixel, run);
+                return;
+            }
+            clearPoint = maxCodes;
+            for (; repeats > 0; --repeats)
+                plain(base + tableMax - 2);
+            if (leftover != 0) {
+                if (justCleared)
+                    fromClear(pixel, leftover);
+                else if (leftover == 1)
+                    plain(pixel);
+                else
+                    plain(base + leftover - 2);
+            }
+            resetClearPoint();
+        }
+    };
+
+    didClear();
+    PutCode(clear);
+    int runPixel = -1;
+    int run = 0;
+    for (;;) {
+        const int pixel = NextPixel();
+        if (run > 0 && pixel != runPixel) {
+            flush(runPixel, run);
+            run = 0;
+        }
+        if (pixel < 0) break;
+        if (pixel == runPixel) {
+            ++run;
+        } else {
+            runPixel = pixel;
+            run = 1;
+        }
+    }
+    PutCode(end);
     FinishCodes();
 }
 

@@ -379,31 +379,51 @@ TEST(GifWrite, TrueColourMosaicTilesInOrder) {
         }
 }
 
-TEST(GifWrite, LzwDecodesExactlyThroughClearCodes) {
-    // A constant picture, and one with far more than 4096 distinct two-pixel strings.
-    for (bool constant : {true, false}) {
-        SCOPED_TRACE(constant);
-        CPicture p(300, 200, 8, IMAGE_ANY);
-        p.MakeGreyPalette();
-        uint32_t state = 12345;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 300; ++x) {
-                state = state * 1103515245 + 12345;
-                p.SetIndexAt(x, y, constant ? 77 : static_cast<uint8_t>(state >> 16));
+TEST(GifWrite, EveryCoderDecodesExactlyThroughClearCodes) {
+    // A constant picture, one with far more than 4096 distinct two-pixel strings, and runs of
+    // every length up to several thousand pixels; with the LZW (0), plain (1) and run-length (2)
+    // coders, at 1, 4 and 8 bits.
+    enum Pattern { CONSTANT, NOISE, RUNS };
+    for (uint32_t coder : {0u, 1u, 2u})
+        for (int bits : {1, 4, 8})
+            for (Pattern pattern : {CONSTANT, NOISE, RUNS}) {
+                SCOPED_TRACE(testing::Message()
+                             << "coder " << coder << " bits " << bits << " pattern " << pattern);
+                CPicture p(300, 200, bits, IMAGE_ANY);
+                p.MakeGreyPalette();
+                p.SetCodecOption(coder, IMAGE_GIF);
+                const int colours = 1 << bits;
+                uint32_t state = 12345;
+                int run = 0, runLength = 1, value = 0;
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 300; ++x) {
+                        state = state * 1103515245 + 12345;
+                        if (++run > runLength) {
+                            run = 0;
+                            runLength = runLength % 5000 + 1 + static_cast<int>(state >> 28);
+                            value = (value + 1) % colours;
+                        }
+                        const int index = pattern == CONSTANT ? colours - 1
+                                          : pattern == NOISE
+                                              ? static_cast<int>(state >> 16) % colours
+                                              : value;
+                        p.SetIndexAt(x, y, static_cast<uint8_t>(index));
+                    }
+                const Bytes bytes = encode(p);
+                ASSERT_FALSE(bytes.empty()) << p.LastError();
+                const QImage qt = qtRead(bytes);
+                ASSERT_EQ(qt.width(), 300);
+                CPicture back;
+                ASSERT_TRUE(decode(back, bytes)) << back.LastError();
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 300; ++x) {
+                        const int index = p.IndexAt(x, 199 - y);
+                        ASSERT_EQ(qGray(qt.pixel(x, y)),
+                                  p.PaletteEntry(static_cast<uint8_t>(index)).rgbRed)
+                            << x << "," << y;
+                        ASSERT_EQ(indexFromTop(back, x, y), index) << x << "," << y;
+                    }
             }
-        const Bytes bytes = encode(p);
-        ASSERT_FALSE(bytes.empty()) << p.LastError();
-        const QImage qt = qtRead(bytes);
-        ASSERT_EQ(qt.width(), 300);
-        CPicture back;
-        ASSERT_TRUE(decode(back, bytes)) << back.LastError();
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 300; ++x) {
-                const int index = p.IndexAt(x, 199 - y);
-                ASSERT_EQ(qGray(qt.pixel(x, y)), index) << x << "," << y;
-                ASSERT_EQ(indexFromTop(back, x, y), index) << x << "," << y;
-            }
-    }
 }
 
 TEST(GifWrite, AnimationEntryRefusesBadFrames) {
