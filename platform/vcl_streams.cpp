@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vcl {
@@ -88,6 +89,7 @@ void TMemoryStream::Clear() {
 void TMemoryStream::LoadFromStream(TStream& source) {
     source.SetPosition(0);
     const std::int64_t size = source.GetSize();
+    if (size < 0) throw EReadError("Stream read error"); // a stream without a size (a pipe)
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     source.ReadBuffer(bytes.data(), size);
     data_ = std::move(bytes);
@@ -108,9 +110,30 @@ void TMemoryStream::SaveToFile(const std::string& path) {
     SaveToStream(file);
 }
 
+namespace {
+
+// Opening a pipe would wait for its other end: opened without waiting, a pipe that nobody
+// writes reads as ended and one that nobody reads cannot be opened for writing. Opened for
+// reading and writing at once, a pipe would take writes until it is full and then wait for
+// ever, so that is refused as well. Reads and writes wait as usual afterwards.
+int openWithoutWaiting(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return fd;
+    struct stat info {};
+    if ((flags & O_ACCMODE) == O_RDWR && ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
 TFileStream::TFileStream(const std::string& path, std::uint16_t mode) : path_(path) {
     if (mode == fmCreate) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd_ = openWithoutWaiting(path, O_RDWR | O_CREAT | O_TRUNC);
         if (fd_ < 0)
             throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
         return;
@@ -118,7 +141,7 @@ TFileStream::TFileStream(const std::string& path, std::uint16_t mode) : path_(pa
     int flags = O_RDONLY;
     if ((mode & 3) == fmOpenWrite) flags = O_WRONLY;
     if ((mode & 3) == fmOpenReadWrite) flags = O_RDWR;
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
+    fd_ = openWithoutWaiting(path, flags);
     if (fd_ < 0) throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
 }
 

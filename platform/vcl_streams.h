@@ -50,6 +50,7 @@ public:
     void Clear();
 
     // Replace the whole content by the source's (from its start) or a file's; position 0.
+    // EReadError when the source has no size (a pipe) or delivers fewer bytes.
     void LoadFromStream(TStream& source);
     void LoadFromFile(const std::string& path);
     // Write the whole content, whatever the position.
@@ -71,6 +72,8 @@ class TFileStream : public TStream {
 public:
     // fmCreate creates or empties the file for reading and writing; the open modes need an
     // existing file. Throws EFCreateError / EFOpenError with the path and the system's reason.
+    // Never waits on a pipe in the file's place: one that nobody writes reads as ended, one
+    // that nobody reads (or one opened for reading and writing) is refused.
     TFileStream(const std::string& path, std::uint16_t mode);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;

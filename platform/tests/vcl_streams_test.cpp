@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vcl;
@@ -128,4 +129,21 @@ TEST(VclStringList, WideLinesAreStoredInTheSystemCodePage) {
     ASSERT_EQ(again.Count(), 2);
     EXPECT_EQ(again.Get(0), u"Zażółć");
     platform::setCodePageForTesting(0);
+}
+
+TEST(VclFileStream, PipeInAFilesPlaceEndsInsteadOfWaiting) {
+    const std::string path = tempPath("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Opening a pipe waits for its other end; the alarm ends such a wait as a failure.
+    ::alarm(10);
+    {
+        TFileStream pipe(path, fmOpenRead);
+        char byte;
+        EXPECT_EQ(pipe.Read(&byte, 1), 0); // nobody writes: the end of the data
+    }
+    TMemoryStream copy;
+    EXPECT_THROW(copy.LoadFromFile(path), EReadError);        // no size to read, not a huge buffer
+    EXPECT_THROW(TFileStream(path, fmCreate), EFCreateError); // nobody reads
+    ::alarm(0);
+    std::remove(path.c_str());
 }
