@@ -54,6 +54,18 @@ struct ErrorManager {
 // Warnings such as a premature end of file are no failures; nothing is printed.
 void silentMessage(j_common_ptr) {}
 
+// A progressive file may hold any number of scans, and each one passes over the whole picture:
+// far more than any encoder writes would keep the reader busy without end.
+constexpr int kMaxScans = 1000;
+
+void limitScans(j_common_ptr cinfo) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number <= kMaxScans) return;
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    manager->picture->SetLastError("Too many scans in JPEG file");
+    std::longjmp(manager->jump, 1);
+}
+
 void setUpErrors(jpeg_common_struct* cinfo, ErrorManager& manager, CPicture* picture) {
     cinfo->err = jpeg_std_error(&manager.pub);
     manager.pub.error_exit = errorExit;
@@ -181,6 +193,9 @@ bool CPictureJPG::Decode(CPictureFile* stream) {
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = limitScans;
+    cinfo.progress = &progress;
     cinfo.client_data = &source;
     cinfo.src = source.Source();
     jpeg_read_header(&cinfo, TRUE);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -535,6 +536,53 @@ TEST(JpegRead, DamagedAndTruncatedFiles) {
         CPicture p;
         decode(p, Bytes(good.begin(), good.begin() + static_cast<long>(n)), IMAGE_ANY);
     }
+}
+
+TEST(JpegRead, EndlessProgressiveScansAreRefused) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = cinfo.image_height = 8;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    uint8_t row[8] = {1, 50, 90, 120, 160, 200, 230, 255};
+    JSAMPROW rows[1] = {row};
+    for (int y = 0; y < 8; ++y)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const Bytes file(out, out + size);
+    std::free(out);
+
+    // The first scan, from its start-of-scan marker to the next marker, is repeated.
+    auto marker = [&](size_t from, std::initializer_list<uint8_t> types) {
+        for (size_t i = from; i + 1 < file.size(); ++i)
+            if (file[i] == 0xFF &&
+                std::find(types.begin(), types.end(), file[i + 1]) != types.end())
+                return i;
+        return file.size();
+    };
+    const size_t first = marker(0, {0xDA});
+    const size_t next = marker(first + 2, {0xDA, 0xC4, 0xD9});
+    ASSERT_LT(next, file.size());
+    Bytes repeated(file.begin(), file.begin() + static_cast<long>(first));
+    for (int i = 0; i < 1001; ++i)
+        repeated.insert(repeated.end(), file.begin() + static_cast<long>(first),
+                        file.begin() + static_cast<long>(next));
+    repeated.insert(repeated.end(), file.begin() + static_cast<long>(next), file.end());
+
+    CPicture fine;
+    EXPECT_TRUE(decode(fine, file)) << fine.LastError();
+    CPicture endless;
+    EXPECT_FALSE(decode(endless, repeated));
+    EXPECT_STREQ(endless.LastError(), "Too many scans in JPEG file");
 }
 
 TEST(JpegRead, SizeOnlyScaleAndCancel) {
