@@ -115,14 +115,16 @@ namespace {
 // Opening a pipe would wait for its other end: opened without waiting, a pipe that nobody
 // writes reads as ended and one that nobody reads cannot be opened for writing. Opened for
 // reading and writing at once, a pipe would take writes until it is full and then wait for
-// ever, so that is refused as well. Reads and writes wait as usual afterwards.
+// ever, so that is refused as well. Reads and writes wait as usual afterwards. A directory is
+// refused too: it opens for reading here, with a size made of directory offsets.
 int openWithoutWaiting(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return fd;
     struct stat info {};
-    if ((flags & O_ACCMODE) == O_RDWR && ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 &&
+        (S_ISDIR(info.st_mode) || ((flags & O_ACCMODE) == O_RDWR && S_ISFIFO(info.st_mode)))) {
         ::close(fd);
-        errno = ENXIO;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -73,7 +73,7 @@ public:
     // fmCreate creates or empties the file for reading and writing; the open modes need an
     // existing file. Throws EFCreateError / EFOpenError with the path and the system's reason.
     // Never waits on a pipe in the file's place: one that nobody writes reads as ended, one
-    // that nobody reads (or one opened for reading and writing) is refused.
+    // that nobody reads (or one opened for reading and writing) is refused, as is a directory.
     TFileStream(const std::string& path, std::uint16_t mode);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;

@@ -66,6 +66,15 @@ TEST(VclFileStream, RoundTripAndErrors) {
     std::remove(path.c_str());
     EXPECT_THROW(TFileStream(path, fmOpenRead), EFOpenError);
     EXPECT_THROW(TFileStream("/nonexistent-dir/x.bin", fmCreate), EFCreateError);
+
+    // A directory is no file: refused when opened, rather than read with the size its
+    // directory offsets suggest.
+    const std::string dir = ::testing::TempDir();
+    EXPECT_THROW(TFileStream(dir, fmOpenRead), EFOpenError);
+    TMemoryStream memory;
+    EXPECT_THROW(memory.LoadFromFile(dir), EFOpenError);
+    TStringList lines;
+    EXPECT_THROW(lines.LoadFromFile(dir), EFOpenError);
 }
 
 TEST(VclStringList, SplitsLinesAndSavesWithCrLf) {
