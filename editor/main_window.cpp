@@ -424,7 +424,8 @@ void TMainWnd::OnShellLoaded() {
 
 void TMainWnd::showEvent(QShowEvent* event) {
     TBaseForm::showEvent(event);
-    if (event->spontaneous()) return;
+    if (event->spontaneous() || FShown) return;
+    FShown = true;
     Guarded([&] {
         NewProject();
         TLocalSettings* settings = GetLocalSettings();

@@ -170,6 +170,7 @@ private:
     std::vector<QLabel*> FWidthPanels;
     bool FModified = false;
     bool FUpdating = false;
+    bool FShown = false;
     std::string FSettingsPath;
     TInscriptionEdit* FLastEditor = nullptr;
     std::unique_ptr<TLayoutView> FLayoutView;

@@ -56,21 +56,24 @@ std::unique_ptr<TScriptProject> NewScriptProject() {
     return project;
 }
 
-void WriteProjectFile(const std::string& path, const TScriptProject& project,
-                      const std::string& sign) {
+std::vector<std::uint8_t> ProjectFileImage(const TScriptProject& project, const std::string& sign) {
     vcl::TMemoryStream image;
     const std::int32_t length = static_cast<std::int32_t>(sign.size());
     image.WriteBuffer(&length, sizeof length);
     image.WriteBuffer(sign.data(), length);
-    if (!project.SaveToStream(image))
-        throw vcl::EWriteError("The project could not be written to \"" + path + "\".");
+    if (!project.SaveToStream(image)) throw vcl::EWriteError("The project could not be streamed.");
+    return image.Bytes();
+}
 
+void WriteProjectFile(const std::string& path, const TScriptProject& project,
+                      const std::string& sign) {
+    const std::vector<std::uint8_t> image = ProjectFileImage(project, sign);
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         throw vcl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
     ::fchmod(fd, FileMode(path));
-    const bool written = WriteAll(fd, image.Memory(), image.Bytes().size()) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;
     const int error = errno;
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int reason = written ? errno : error;
@@ -80,6 +83,22 @@ void WriteProjectFile(const std::string& path, const TScriptProject& project,
     }
 }
 
+std::unique_ptr<TScriptProject> ReadProjectStream(vcl::TStream& stream,
+                                                  const std::string& fileName) {
+    std::int32_t length = 0;
+    if (stream.Read(&length, sizeof length) != sizeof length || length < 0 ||
+        length > MaxSignLength || length > stream.GetRemaining())
+        ThrowDamaged(fileName);
+    std::string sign(static_cast<std::size_t>(length), '\0');
+    stream.ReadBuffer(sign.data(), length);
+
+    std::unique_ptr<TScriptProject> project = NewScriptProject();
+    if (!project->LoadFromStream(stream, sign) || stream.GetRemaining() != 0 ||
+        project->Lines->GetCount() != ProjectLineCount)
+        ThrowDamaged(fileName);
+    return project;
+}
+
 std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path) {
     vcl::TMemoryStream stream;
     {
@@ -87,16 +106,5 @@ std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path) {
         stream.LoadFromStream(file);
     }
     stream.SetPosition(0);
-    std::int32_t length = 0;
-    if (stream.Read(&length, sizeof length) != sizeof length || length < 0 ||
-        length > MaxSignLength || length > stream.GetRemaining())
-        ThrowDamaged(path);
-    std::string sign(static_cast<std::size_t>(length), '\0');
-    stream.ReadBuffer(sign.data(), length);
-
-    std::unique_ptr<TScriptProject> project = NewScriptProject();
-    if (!project->LoadFromStream(stream, sign) || stream.GetRemaining() != 0 ||
-        project->Lines->GetCount() != ProjectLineCount)
-        ThrowDamaged(path);
-    return project;
+    return ReadProjectStream(stream, path);
 }

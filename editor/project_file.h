@@ -3,10 +3,16 @@
 // and hands it over only when the whole file read well.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TScriptProject;
+
+namespace vcl {
+class TStream;
+}
 
 // Every project the editor shows has exactly this many lines.
 constexpr int ProjectLineCount = 8;
@@ -21,6 +27,15 @@ std::unique_ptr<TScriptProject> NewScriptProject();
 // then left as it was.
 void WriteProjectFile(const std::string& path, const TScriptProject& project,
                       const std::string& sign);
+
+// The bytes of a project file: the sign's length and bytes, then the project's stream form.
+// Throws vcl::EWriteError when the project cannot be streamed.
+std::vector<std::uint8_t> ProjectFileImage(const TScriptProject& project, const std::string& sign);
+
+// Reads the bytes of a project file (from `stream`'s position to its end) into a new project.
+// Throws vcl::EReadError, naming `fileName`, for the damaged files ReadProjectFile refuses.
+std::unique_ptr<TScriptProject> ReadProjectStream(vcl::TStream& stream,
+                                                  const std::string& fileName);
 
 // Reads a project file into a new project. Any sign is accepted. Throws vcl::EFOpenError when
 // the file cannot be opened and vcl::EReadError when it ends early, carries trailing bytes, has
