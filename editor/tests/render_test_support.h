@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace render_test {
@@ -33,8 +34,8 @@ inline QApplication& App() {
     static int argc = 1;
     static char name[] = "editor_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own statics may go first at exit.
+    return *new QApplication(argc, argv);
 }
 
 inline void BindLibraries() {
@@ -120,8 +121,11 @@ inline void UsePdfPrinter(const std::string& path) {
     printer.FileName = path;
 }
 
+// A file in the temporary directory of this process alone: test runs of other build trees
+// share the directory.
 inline std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name))
+        .string();
 }
 
 // The standard output of a command.

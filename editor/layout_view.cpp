@@ -1,0 +1,427 @@
+#include "editor/layout_view.h"
+
+#include "Kembrel/Commons/number_text.h"
+#include "appcommons/folvaneer.h"
+#include "appcommons/zolvex.h"
+#include "model/data.h"
+#include "model/markup/quorin_script.h"
+#include "platform/gdi.h"
+#include "platform/vcl_streams.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::uint32_t GlyphNodeType = 23;
+constexpr std::uint32_t NoBitmap = 0xFFFFFFFF;
+// Beyond this many pixels (a 24-bit bitmap of about 200 MB) the view stays white: line spacings
+// of metres would otherwise ask for bitmaps larger than memory.
+constexpr std::int64_t MaxBitmapPixels = 64LL * 1024 * 1024;
+constexpr int DragRedrawDelay = 50;
+
+// The paint box: paints through the view and hands it the pointer.
+class TLayoutBox : public QWidget {
+public:
+    TLayoutBox(TMainWndLayoutView& view, QWidget* parent) : QWidget(parent), view_(view) {
+        setObjectName("LayoutBox");
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        view_.PaintPreview(painter, event->rect());
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        view_.ScrollBoxMouseDown(at.x(), at.y());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        view_.ScrollBoxMouseMove(at.x(), at.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        view_.ScrollBoxMouseUp(at.x(), at.y());
+    }
+
+private:
+    TMainWndLayoutView& view_;
+};
+
+// Frees the renderer of one view event on every way out.
+class RendererOfEvent {
+public:
+    explicit RendererOfEvent(std::int64_t handle) : handle_(handle) {}
+    ~RendererOfEvent() {
+        if (handle_ >= 0) Folvane_FreeObject(static_cast<std::uint32_t>(handle_));
+    }
+    RendererOfEvent(const RendererOfEvent&) = delete;
+    RendererOfEvent& operator=(const RendererOfEvent&) = delete;
+
+private:
+    std::int64_t handle_;
+};
+
+} // namespace
+
+std::vector<TRulerMark> RulerMarks(int extent, double pixelsPerCm, int origin, int scroll) {
+    std::vector<TRulerMark> marks;
+    if (pixelsPerCm <= 0.0) return marks;
+    for (int c = 0; c <= extent / pixelsPerCm; ++c) {
+        const int position = static_cast<int>(std::floor(origin + c * pixelsPerCm + 0.5)) - scroll;
+        if (position >= origin) marks.push_back({position, c * 10});
+    }
+    return marks;
+}
+
+double ZoomedIn(double zoom) {
+    return std::min(zoom + 0.25, MaxZoom);
+}
+
+double ZoomedOut(double zoom) {
+    return std::max(zoom - 0.25, MinZoom);
+}
+
+bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int y) {
+    if (Folvane_GetNodeType(handle, node) == GlyphNodeType) {
+        int values[4] = {};
+        bool found = true;
+        const char* const names[4] = {"left", "top", "width", "height"};
+        for (int i = 0; i < 4 && found; ++i) {
+            const std::int32_t index = Folvane_FindPropertyIndex(handle, node, names[i]);
+            if (index < 0) {
+                found = false;
+                break;
+            }
+            char buffer[255] = {};
+            Folvane_GetPropertyValue(handle, node, static_cast<std::uint32_t>(index), buffer,
+                                     sizeof buffer);
+            buffer[sizeof buffer - 1] = '\0';
+            values[i] = kembrel::CleanStrToInt(buffer);
+        }
+        const auto [left, top, width, height] = values;
+        if (found && left <= x && x <= left + width && top <= y && y <= top + height) return true;
+        ++counter;
+    }
+    const std::uint32_t children = Folvane_GetChildNodeCount(handle, node);
+    for (std::uint32_t i = 0; i < children; ++i)
+        if (HitTest(handle, Folvane_GetChildNodes(handle, node, i), counter, x, y)) return true;
+    return false;
+}
+
+TCharacter* CharacterOfGlyph(TScriptProject& project, int glyphIndex) {
+    int position = 0;
+    for (int l = 0; l < project.Lines->GetCount(); ++l) {
+        TTextLine* line = project.Lines->ItemT(l);
+        for (int i = 0; line && i < line->Characters->GetCount(); ++i) {
+            TCharacter* character = line->Characters->ItemT(i);
+            if (!character || !character->GetGlyph()) continue;
+            if (position++ == glyphIndex) return character;
+        }
+    }
+    return nullptr;
+}
+
+TMainWndLayoutView::TMainWndLayoutView(TMainWnd& window) : FWindow(window) {
+    QObject::connect(FWindow.DragTimer, &QTimer::timeout, this,
+                     &TMainWndLayoutView::DragTimerTimer);
+    QObject::connect(FWindow.ScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                     &TMainWndLayoutView::RepaintRulers);
+    QObject::connect(FWindow.ScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                     &TMainWndLayoutView::RepaintRulers);
+    FWindow.TopRulerBox->installEventFilter(this);
+    FWindow.LeftRulerBox->installEventFilter(this);
+    // Escape reaches the view before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+TMainWndLayoutView::~TMainWndLayoutView() {
+    qApp->removeEventFilter(this);
+    if (FBitmapIndex >= 0) Zolvex_ContextBitmap_Destroy(static_cast<std::uint32_t>(FBitmapIndex));
+}
+
+bool TMainWndLayoutView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        if (watched == FWindow.TopRulerBox) {
+            TopRulerBoxPaint();
+            return true;
+        }
+        if (watched == FWindow.LeftRulerBox) {
+            LeftRulerBoxPaint();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && FDragging &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == FWindow.window()) CancelDrag();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QSize TMainWndLayoutView::BoxSize() const {
+    TScriptProject* project = FWindow.Project();
+    if (!project) return {0, 0};
+    const double ppi = ScreenPixelsPerInch();
+    const double width = std::trunc(project->Lines->GetWidthInches() * ppi * FZoom);
+    const double height = std::trunc(project->Lines->GetHeightInches() * ppi * FZoom);
+    // Negative line spacings can make the height negative; a widget has no negative size.
+    const double limit = QWIDGETSIZE_MAX;
+    return {static_cast<int>(std::clamp(width, 0.0, limit)),
+            static_cast<int>(std::clamp(height, 0.0, limit))};
+}
+
+void TMainWndLayoutView::CreateLayoutBox() {
+    // A drag ends with the project it belonged to.
+    FDragging = false;
+    FDragCharacter = nullptr;
+    if (QWidget* old = FWindow.ScrollBox->takeWidget()) delete old;
+    FLayoutBox = nullptr;
+    FWindow.ScrollBox->horizontalScrollBar()->setValue(0);
+    FWindow.ScrollBox->verticalScrollBar()->setValue(0);
+    auto* box = new TLayoutBox(*this, nullptr);
+    box->resize(BoxSize());
+    FWindow.ScrollBox->setWidgetResizable(false);
+    FWindow.ScrollBox->setWidget(box);
+    box->move(0, 0);
+    box->show();
+    FLayoutBox = box;
+}
+
+std::int64_t TMainWndLayoutView::BuildPreviewDocument(FOLVANE& params) {
+    TScriptProject* project = FWindow.Project();
+    if (!project) return -1;
+    vcl::TStringList markup;
+    {
+        TQuorinScript script;
+        FWindow.SetupScript(script);
+        script.PrintMode = false;
+        script.SetPageWidth(static_cast<std::uint32_t>(std::max(project->Lines->GetWidth(), 0.0)));
+        script.SetPageHeight(
+            static_cast<std::uint32_t>(std::max(project->Lines->GetHeight(), 0.0)));
+        script.Make(markup);
+    }
+    vcl::TMemoryStream stream;
+    markup.SaveToStream(stream);
+    params.lpXMLBuffer = reinterpret_cast<const char*>(stream.Memory());
+    params.nXMLBufferSize = static_cast<std::uint32_t>(stream.GetSize());
+
+    const std::uint32_t handle = Folvane_CreateObject();
+    const bool built = Folvane_LoadXML(handle, &params) && Folvane_BuildTree(handle, &params);
+    // The renderer keeps its own copy; the stream goes with this call.
+    params.lpXMLBuffer = nullptr;
+    params.nXMLBufferSize = 0;
+    if (!built) {
+        Folvane_FreeObject(handle);
+        return -1;
+    }
+    if (!FBoxCanvas.Handle()) FBoxCanvas.Resize(0, 0);
+    params.hCanvas = FBoxCanvas.Handle();
+    params.hDevice = win::GetDC(0);
+    params.bSavePagesToFiles = 0;
+    params.bCountPages = 0;
+    params.lpPageBreakProc = nullptr;
+    Folvane_SetScale(handle, FZoom);
+    Folvane_Paginate(handle, &params);
+    params.uFirstPage = params.uLastPage = 0;
+    return handle;
+}
+
+void TMainWndLayoutView::RenderPreview() {
+    if (!FLayoutBox) return;
+    const QSize size = BoxSize();
+    FLayoutBox->resize(size);
+    if (FBitmapIndex >= 0) Zolvex_ContextBitmap_Destroy(static_cast<std::uint32_t>(FBitmapIndex));
+    FBitmapIndex = -1;
+    // An empty inscription has no picture: the image library makes no bitmap of no pixels.
+    if (size.width() >= 1 && size.height() >= 1 &&
+        std::int64_t(size.width()) * size.height() <= MaxBitmapPixels) {
+        if (!FBoxCanvas.Handle()) FBoxCanvas.Resize(0, 0);
+        const std::uint32_t index =
+            Zolvex_ContextBitmap_Create(FBoxCanvas.Handle(), size.width(), size.height(), 24);
+        if (index != NoBitmap) {
+            FBitmapIndex = index;
+            Zolvex_ContextBitmap_Clear(index, 0xFFFFFF);
+        }
+    }
+    FOLVANE params{};
+    const std::int64_t handle = BuildPreviewDocument(params);
+    RendererOfEvent renderer(handle);
+    struct ScreenRelease {
+        FOLVANE& params;
+        ~ScreenRelease() {
+            if (params.hDevice) win::ReleaseDC(0, params.hDevice);
+        }
+    } release{params};
+    if (handle >= 0 && FBitmapIndex >= 0) {
+        params.hCanvas = Zolvex_ContextBitmap_GetDC(static_cast<std::uint32_t>(FBitmapIndex));
+        Folvane_Render(static_cast<std::uint32_t>(handle), &params);
+    }
+    FLayoutBox->update();
+    RepaintRulers();
+}
+
+void TMainWndLayoutView::PaintPreview(QPainter& painter, const QRect& area) {
+    if (FBitmapIndex < 0 || area.isEmpty()) {
+        painter.fillRect(area, Qt::white);
+        return;
+    }
+    // The bitmap is copied as it is, pixel for pixel, through the box's canvas.
+    if (FBoxCanvas.Width() != area.width() || FBoxCanvas.Height() != area.height())
+        FBoxCanvas.Resize(area.width(), area.height());
+    win::HDC bitmap = Zolvex_ContextBitmap_GetDC(static_cast<std::uint32_t>(FBitmapIndex));
+    win::StretchBlt(FBoxCanvas.Handle(), 0, 0, area.width(), area.height(), bitmap, area.x(),
+                    area.y(), area.width(), area.height(), win::SRCCOPY);
+    painter.drawImage(area.topLeft(), FBoxCanvas.Image());
+}
+
+void TMainWndLayoutView::RepaintRulers() {
+    FWindow.TopRulerBox->update();
+    FWindow.LeftRulerBox->update();
+}
+
+namespace {
+
+void PrepareRulerPainter(QPainter& painter) {
+    QFont font("Arial");
+    font.setPointSize(6);
+    painter.setFont(font);
+    painter.setPen(Qt::red);
+    painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+} // namespace
+
+void TMainWndLayoutView::TopRulerBoxPaint() {
+    QWidget* ruler = FWindow.TopRulerBox;
+    QPainter painter(ruler);
+    painter.fillRect(ruler->rect(), ruler->palette().window());
+    if (!FWindow.Project() || !FLayoutBox) return;
+    PrepareRulerPainter(painter);
+    const double pixelsPerCm = ScreenPixelsPerInch() * 100.0 / 254.0 * FZoom;
+    const int extent = std::max(FLayoutBox->width(), ruler->width());
+    const int frameLeft = FWindow.ScrollBox->x() - ruler->x();
+    const int height = ruler->height();
+    const int d = FZoom >= 1.0 ? 2 : 1;
+    for (const TRulerMark& mark : RulerMarks(extent, pixelsPerCm, frameLeft,
+                                             FWindow.ScrollBox->horizontalScrollBar()->value())) {
+        painter.drawLine(mark.Position, 0, mark.Position, height * 3 / 5);
+        painter.drawText(QRect(mark.Position + d, height / 5, 200, height),
+                         Qt::AlignLeft | Qt::AlignTop, QString::number(mark.Millimetres));
+    }
+    painter.drawText(QRect(0, height / 5, 200, height), Qt::AlignLeft | Qt::AlignTop, " mm");
+}
+
+void TMainWndLayoutView::LeftRulerBoxPaint() {
+    QWidget* ruler = FWindow.LeftRulerBox;
+    QPainter painter(ruler);
+    painter.fillRect(ruler->rect(), ruler->palette().window());
+    if (!FWindow.Project() || !FLayoutBox) return;
+    PrepareRulerPainter(painter);
+    const double pixelsPerCm = ScreenPixelsPerInch() * 100.0 / 254.0 * FZoom;
+    const int extent = std::max(FLayoutBox->height(), ruler->height());
+    const int width = ruler->width();
+    const int d = FZoom >= 1.0 ? 2 : 1;
+    for (const TRulerMark& mark :
+         RulerMarks(extent, pixelsPerCm, 0, FWindow.ScrollBox->verticalScrollBar()->value())) {
+        painter.drawLine(0, mark.Position, width * 3 / 5, mark.Position);
+        painter.drawText(QRect(width / 5, mark.Position + d, 200, 200),
+                         Qt::AlignLeft | Qt::AlignTop, QString::number(mark.Millimetres));
+    }
+}
+
+void TMainWndLayoutView::ZoomIn() {
+    FZoom = ZoomedIn(FZoom);
+    FWindow.UpdateInterface();
+    CreateLayoutBox();
+    FLayoutBox->repaint();
+    QCoreApplication::processEvents();
+    RenderPreview();
+}
+
+void TMainWndLayoutView::ZoomOut() {
+    FZoom = ZoomedOut(FZoom);
+    FWindow.UpdateInterface();
+    CreateLayoutBox();
+    FLayoutBox->repaint();
+    QCoreApplication::processEvents();
+    RenderPreview();
+}
+
+void TMainWndLayoutView::ScrollBoxMouseDown(int x, int y) {
+    TScriptProject* project = FWindow.Project();
+    if (!project) return;
+    FOLVANE params{};
+    const std::int64_t handle = BuildPreviewDocument(params);
+    if (params.hDevice) win::ReleaseDC(0, params.hDevice);
+    if (handle < 0) return;
+    int counter = 0;
+    bool hit = false;
+    {
+        RendererOfEvent renderer(handle);
+        hit = HitTest(static_cast<std::uint32_t>(handle), 1, counter, x, y);
+    }
+    if (!hit) return;
+    FDragStart = QPoint(x, y);
+    TCharacter* character = CharacterOfGlyph(*project, counter);
+    if (!character) return;
+    FDragCharacter = character;
+    FDragging = true;
+    FDragSpaceBefore = character->SpaceBefore.GetValue();
+    FDragSpaceAfter = character->SpaceAfter.GetValue();
+}
+
+void TMainWndLayoutView::ApplyDrag(int x) {
+    const double d = (x - FDragStart.x()) / double(ScreenPixelsPerInch()) * 25.4 / FZoom;
+    if (FWindow.Project()->Alignment.GetValue() == 1)
+        FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter - d);
+    else
+        FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore + d);
+}
+
+void TMainWndLayoutView::ScrollBoxMouseMove(int x, int) {
+    if (!FDragging) return;
+    ApplyDrag(x);
+    FWindow.DragTimer->start(DragRedrawDelay);
+}
+
+void TMainWndLayoutView::DragTimerTimer() {
+    FWindow.DragTimer->stop();
+    QCoreApplication::processEvents();
+    RenderPreview();
+    FWindow.UpdateInterface();
+}
+
+void TMainWndLayoutView::ScrollBoxMouseUp(int x, int) {
+    if (!FDragging) return;
+    // The undo step holds the spacing from before the drag.
+    FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore);
+    FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter);
+    FDragCharacter->RecordUndoGroup(ActionLetterDrag);
+    ApplyDrag(x);
+    FDragging = false;
+    FWindow.DragTimer->stop();
+    RenderPreview();
+    if (SetModified) SetModified();
+    FWindow.UpdateInterface();
+}
+
+void TMainWndLayoutView::CancelDrag() {
+    if (!FDragging) return;
+    FDragging = false;
+    FWindow.DragTimer->stop();
+    FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore);
+    FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter);
+    RenderPreview();
+}

@@ -1,0 +1,104 @@
+// The main window's on-screen layout view: the inscription drawn to scale by the renderer into an
+// off-screen bitmap that the paint box copies, two millimetre rulers, zoom from 25 % to 200 %,
+// and letters found under the pointer in the renderer's node tree and dragged horizontally to
+// change their spacing.
+#pragma once
+
+#include "editor/dib_canvas.h"
+#include "editor/main_window.h"
+#include "renderer/folvane_records.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QWidget;
+class TCharacter;
+
+constexpr int ActionLetterDrag = 12;
+constexpr double MinZoom = 0.25;
+constexpr double MaxZoom = 2.0;
+
+// One ruler mark: where it goes along the ruler, in pixels, and its label in millimetres.
+struct TRulerMark {
+    int Position;
+    int Millimetres;
+};
+
+// The marks of a ruler `extent` pixels long: one per whole centimetre from 0 while
+// c <= extent / pixelsPerCm, at floor(origin + c x pixelsPerCm + 0.5) - scroll, leaving out
+// those before `origin`.
+std::vector<TRulerMark> RulerMarks(int extent, double pixelsPerCm, int origin, int scroll);
+
+// The zoom one step (0.25) in or out, kept within [MinZoom, MaxZoom].
+double ZoomedIn(double zoom);
+double ZoomedOut(double zoom);
+
+// Whether a glyph node at or below `node` holds the point (x, y), in the renderer's pixels.
+// Every glyph passed before the hit, in depth-first order with a node before its children, adds
+// one to `counter`.
+bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int y);
+
+// The character the `glyphIndex`-th glyph of the screen markup stands for: counted over the
+// characters of all lines in line order that have a glyph, as the markup writes only those.
+TCharacter* CharacterOfGlyph(TScriptProject& project, int glyphIndex);
+
+class TMainWndLayoutView : public QObject, public TLayoutView {
+    Q_OBJECT
+
+public:
+    explicit TMainWndLayoutView(TMainWnd& window);
+    ~TMainWndLayoutView() override;
+
+    void CreateLayoutBox() override;
+    void RenderPreview() override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+
+    // The handle of a paginated screen document of the project, or -1 when none could be built.
+    std::int64_t BuildPreviewDocument(FOLVANE& params);
+
+    void PaintPreview(QPainter& painter, const QRect& area);
+    void TopRulerBoxPaint();
+    void LeftRulerBoxPaint();
+    void ScrollBoxMouseDown(int x, int y);
+    void ScrollBoxMouseMove(int x, int y);
+    void ScrollBoxMouseUp(int x, int y);
+    void DragTimerTimer();
+    void CancelDrag();
+
+    // Marks the window's project as changed after a drag; whoever wires the view sets it.
+    std::function<void()> SetModified;
+
+    QWidget* LayoutBox() const { return FLayoutBox; }
+    std::int64_t BitmapIndex() const { return FBitmapIndex; }
+    double Zoom() const { return FZoom; }
+    bool Dragging() const { return FDragging; }
+    TCharacter* DragCharacter() const { return FDragCharacter; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The paint box's size for the project at the current zoom; 0 x 0 without a project.
+    QSize BoxSize() const;
+    void ApplyDrag(int x);
+    void RepaintRulers();
+
+    TMainWnd& FWindow;
+    QWidget* FLayoutBox = nullptr;
+    // The paint box's canvas: the surface the bitmap is copied to for painting, and the device
+    // context handed to pagination.
+    TDibCanvas FBoxCanvas;
+    std::int64_t FBitmapIndex = -1;
+    double FZoom = 1.0;
+    bool FDragging = false;
+    QPoint FDragStart;
+    TCharacter* FDragCharacter = nullptr;
+    double FDragSpaceBefore = 0.0;
+    double FDragSpaceAfter = 0.0;
+};

@@ -1,0 +1,217 @@
+// The on-screen view: zoom steps, ruler marks, the paint box and its picture, the letter found
+// under the pointer, and dragging letters with undo and Escape.
+#include "editor/inscription_editor.h"
+#include "editor/layout_view.h"
+#include "render_test_support.h"
+
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace render_test;
+
+TEST(LayoutViewZoom, StepsAreClampedToTheRange) {
+    struct Case {
+        double zoom, in, out;
+    } cases[] = {{1.0, 1.25, 0.75}, {1.75, 2.0, 1.5}, {2.0, 2.0, 1.75}, {0.25, 0.5, 0.25}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(ZoomedIn(c.zoom), c.in) << c.zoom;
+        EXPECT_DOUBLE_EQ(ZoomedOut(c.zoom), c.out) << c.zoom;
+    }
+}
+
+TEST(LayoutViewRulers, MarkEveryCentimetreRoundedPerMark) {
+    const double pixelsPerCm = 96 * 100.0 / 254.0; // 37.795...
+    const auto marks = RulerMarks(160, pixelsPerCm, 0, 0);
+    ASSERT_EQ(marks.size(), 5u);
+    const int positions[] = {0, 38, 76, 113, 151};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i].Position, positions[i]);
+        EXPECT_EQ(marks[i].Millimetres, int(i) * 10);
+    }
+    // Scrolled by 40 pixels: the marks left of the origin go, the others move.
+    const auto scrolled = RulerMarks(160, pixelsPerCm, 0, 40);
+    ASSERT_EQ(scrolled.size(), 3u);
+    EXPECT_EQ(scrolled[0].Position, 36);
+    EXPECT_EQ(scrolled[0].Millimetres, 20);
+    // An origin offset moves the marks and the limit with it.
+    EXPECT_EQ(RulerMarks(160, pixelsPerCm, 20, 0)[1].Position, 58);
+}
+
+class LayoutViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        BindLibraries();
+        platform::setCodePageForTesting(1252);
+        InstallFace();
+        wnd_ = std::make_unique<TMainWnd>();
+        wnd_->resize(800, 700);
+        auto view = std::make_unique<TMainWndLayoutView>(*wnd_);
+        view_ = view.get();
+        view_->SetModified = [this] { ++modified_; };
+        wnd_->SetLayoutView(std::move(view));
+        wnd_->CreateProject();
+    }
+    void TearDown() override {
+        wnd_.reset();
+        platform::setCodePageForTesting(0);
+    }
+
+    // Puts the letters into line `line` of the window's project ("AB" size 60, others size 30).
+    void SetLine(int line, const char* text) {
+        TCharactersList* target = Project()->Lines->ItemT(line)->Characters;
+        target->Clear();
+        for (const char* c = text; *c; ++c) {
+            TCharacter* character = target->NewItemT();
+            character->Code.SetValue(static_cast<unsigned char>(*c));
+            character->Size.SetValue(*c >= 'A' && *c <= 'Z' ? 60u : 30u);
+        }
+    }
+    TScriptProject* Project() const { return wnd_->Project(); }
+    TCharacter* Letter(int line, int index) const {
+        return Project()->Lines->ItemT(line)->Characters->ItemT(index);
+    }
+    static int Px(double mm) { return static_cast<int>(mm * 96 / 25.4); }
+    void Mouse(QEvent::Type type, int x, int y) {
+        const QPointF at(x, y);
+        QMouseEvent event(type, at, wnd_->mapToGlobal(at.toPoint()), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view_->LayoutBox(), &event);
+    }
+
+    std::unique_ptr<TMainWnd> wnd_;
+    TMainWndLayoutView* view_ = nullptr;
+    int modified_ = 0;
+};
+
+TEST_F(LayoutViewTest, PaintBoxHasTheInscriptionsSizeAndShowsItsLetters) {
+    // "ab": 20 + 2 + 20 mm wide, 30 mm high.
+    SetLine(0, "ab");
+    view_->RenderPreview();
+    EXPECT_EQ(view_->LayoutBox()->size(), QSize(158, 113));
+    ASSERT_GE(view_->BitmapIndex(), 0);
+    const QImage picture = view_->LayoutBox()->grab().toImage();
+    auto inkIn = [&](int left, int right) {
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(picture.pixel(x, y)) < 128) ++ink;
+        return ink;
+    };
+    EXPECT_GT(inkIn(0, Px(20)), 100);
+    EXPECT_EQ(inkIn(Px(20) + 2, Px(22) - 1), 0); // the gap between the letters
+    EXPECT_GT(inkIn(Px(22) + 1, 158), 100);
+
+    view_->ZoomIn();
+    EXPECT_EQ(view_->LayoutBox()->size(), QSize(198, 141));
+}
+
+TEST_F(LayoutViewTest, EmptyInscriptionHasNoPicture) {
+    view_->RenderPreview();
+    EXPECT_EQ(view_->LayoutBox()->size(), QSize(0, 0));
+    EXPECT_EQ(view_->BitmapIndex(), -1);
+    view_->ScrollBoxMouseDown(0, 0);
+    EXPECT_FALSE(view_->Dragging());
+}
+
+TEST_F(LayoutViewTest, ClickFindsTheLetterUnderThePointer) {
+    // 'c' has no glyph in the face and writes none into the markup: it must not shift the
+    // letters after it.
+    SetLine(0, "acb");
+    SetLine(1, "ab");
+    view_->RenderPreview();
+    struct Case {
+        double x, y; // mm
+        int line, index;
+    } cases[] = {{5, 10, 0, 0}, {30, 10, 0, 2}, {5, 40, 1, 0}, {30, 55, 1, 1}};
+    for (const Case& c : cases) {
+        view_->ScrollBoxMouseDown(Px(c.x), Px(c.y));
+        ASSERT_TRUE(view_->Dragging()) << c.x << " " << c.y;
+        EXPECT_EQ(view_->DragCharacter(), Letter(c.line, c.index)) << c.x << " " << c.y;
+        view_->CancelDrag();
+    }
+    // Between the letters of the first line, and below the last line's letters.
+    view_->ScrollBoxMouseDown(Px(21), Px(10));
+    EXPECT_FALSE(view_->Dragging());
+    view_->ScrollBoxMouseDown(Px(50), Px(70));
+    EXPECT_FALSE(view_->Dragging());
+}
+
+TEST_F(LayoutViewTest, DragChangesTheSpacingByAlignmentAsOneUndoStep) {
+    struct Case {
+        int alignment;
+        double before, after; // change of SpaceBefore and SpaceAfter per millimetre to the right
+    } cases[] = {{0, 1, 0}, {2, 1, 0}, {1, 0, -1}};
+    for (const Case& c : cases) {
+        wnd_->CreateProject();
+        Project()->Alignment.SetValue(static_cast<std::uint8_t>(c.alignment));
+        SetLine(0, "ab");
+        view_->RenderPreview();
+        const int undoSteps = Project()->GetUndoCount();
+        const int x = Px(25), y = Px(10);
+        Mouse(QEvent::MouseButtonPress, x, y);
+        ASSERT_TRUE(view_->Dragging());
+        ASSERT_EQ(view_->DragCharacter(), Letter(0, 1));
+        const double mm = 38 * 25.4 / 96; // 38 pixels to the right
+        Mouse(QEvent::MouseMove, x + 38, y + 7);
+        EXPECT_NEAR(Letter(0, 1)->SpaceBefore.GetValue(), c.before * mm, 1e-9);
+        EXPECT_NEAR(Letter(0, 1)->SpaceAfter.GetValue(), c.after * mm, 1e-9);
+        EXPECT_EQ(Project()->GetUndoCount(), undoSteps);
+        EXPECT_TRUE(wnd_->DragTimer->isActive());
+        EXPECT_EQ(wnd_->DragTimer->interval(), 50);
+
+        Mouse(QEvent::MouseButtonRelease, x + 38, y);
+        EXPECT_FALSE(view_->Dragging());
+        EXPECT_NEAR(Letter(0, 1)->SpaceBefore.GetValue(), c.before * mm, 1e-9);
+        EXPECT_NEAR(Letter(0, 1)->SpaceAfter.GetValue(), c.after * mm, 1e-9);
+        ASSERT_EQ(Project()->GetUndoCount(), undoSteps + 1);
+        std::int32_t id = 0;
+        ASSERT_TRUE(Project()->Undo(id));
+        EXPECT_EQ(id, ActionLetterDrag);
+        EXPECT_EQ(Letter(0, 1)->SpaceBefore.GetValue(), 0.0);
+        EXPECT_EQ(Letter(0, 1)->SpaceAfter.GetValue(), 0.0);
+    }
+    EXPECT_EQ(modified_, 3);
+}
+
+TEST_F(LayoutViewTest, ReleaseAtTheStartRecordsAStepThatChangesNothing) {
+    SetLine(0, "ab");
+    Letter(0, 0)->SpaceBefore.SetValue(1.5);
+    view_->RenderPreview();
+    view_->ScrollBoxMouseDown(Px(5), Px(10));
+    view_->ScrollBoxMouseMove(Px(5) + 20, Px(10));
+    view_->ScrollBoxMouseUp(Px(5), Px(10));
+    EXPECT_EQ(Letter(0, 0)->SpaceBefore.GetValue(), 1.5);
+    EXPECT_EQ(Project()->GetUndoCount(), 1);
+}
+
+TEST_F(LayoutViewTest, EscapeRestoresTheLetterAndRecordsNothing) {
+    SetLine(0, "ab");
+    Letter(0, 0)->SpaceBefore.SetValue(0.3);
+    Letter(0, 0)->SpaceAfter.SetValue(0.7);
+    view_->RenderPreview();
+    view_->ScrollBoxMouseDown(Px(5), Px(10));
+    view_->ScrollBoxMouseMove(Px(5) + 50, Px(10));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(wnd_->Editors()[0], &escape);
+    EXPECT_FALSE(view_->Dragging());
+    EXPECT_EQ(Letter(0, 0)->SpaceBefore.GetValue(), 0.3);
+    EXPECT_EQ(Letter(0, 0)->SpaceAfter.GetValue(), 0.7);
+    EXPECT_EQ(Project()->GetUndoCount(), 0);
+    // The button's release afterwards is no drag any more.
+    view_->ScrollBoxMouseUp(Px(5) + 50, Px(10));
+    EXPECT_EQ(Project()->GetUndoCount(), 0);
+    EXPECT_EQ(modified_, 0);
+}
+
+} // namespace
