@@ -66,7 +66,7 @@ TUpdateWnd::TUpdateWnd(QWidget* owner) : TBaseForm(owner), timeoutMs_(UpdateRequ
 }
 
 void TUpdateWnd::FormCreate() {
-    new QNetworkAccessManager(this);
+    http_ = new QNetworkAccessManager(this);
 }
 
 void TUpdateWnd::SetUpdateHost(const std::string& host) {
@@ -91,17 +91,16 @@ bool TUpdateWnd::DoCheck(const std::string& local, const std::string& remote) {
 bool TUpdateWnd::Check() {
     try {
         BusyCursor busy;
-        auto* http = findChild<QNetworkAccessManager*>();
         const QUrl folder(QString::fromStdString(UpdateFolder()));
         if (!folder.isValid() || folder.host().isEmpty())
             throw Exception("The update host is not a valid host name.");
         const QByteArray version =
-            HttpGetBounded(*http, folder.resolved(QUrl(QStringLiteral("version.txt"))), timeoutMs_,
+            HttpGetBounded(*http_, folder.resolved(QUrl(QStringLiteral("version.txt"))), timeoutMs_,
                            UpdateBodyLimit);
         if (!DoCheck(MyApp()->GetFileVersion(), version.toStdString())) return false;
 
         const QUrl page = folder.resolved(QUrl(QStringLiteral("lettora.htm")));
-        const QByteArray html = HttpGetBounded(*http, page, timeoutMs_, UpdateBodyLimit);
+        const QByteArray html = HttpGetBounded(*http_, page, timeoutMs_, UpdateBodyLimit);
         WebBrowser->document()->setBaseUrl(page);
         WebBrowser->setHtml(decodePage(html));
         return true;

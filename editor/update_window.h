@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QNetworkAccessManager;
 class QTextBrowser;
 
 class TUpdateWnd : public TBaseForm {
@@ -33,6 +34,7 @@ public:
 private:
     void FormCreate();
 
+    QNetworkAccessManager* http_ = nullptr;
     std::string updateHost_;
     int timeoutMs_;
 };
