@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMainWindow>
 #include <QNetworkAccessManager>
+#include <QShowEvent>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QTextBrowser>
@@ -63,6 +65,19 @@ TUpdateWnd::TUpdateWnd(QWidget* owner) : TBaseForm(owner), timeoutMs_(UpdateRequ
     layout->addWidget(WebBrowser);
 
     FormCreate();
+}
+
+void TUpdateWnd::showEvent(QShowEvent* event) {
+    TBaseForm::showEvent(event);
+    if (event->spontaneous()) return;
+    // Centred on the main form, whether or not it was given as the owner.
+    const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (main == nullptr) {
+        for (const QWidget* candidate : QApplication::topLevelWidgets())
+            if (qobject_cast<const QMainWindow*>(candidate) != nullptr && candidate->isVisible())
+                main = candidate;
+    }
+    if (main != nullptr) move(pos() + main->geometry().center() - geometry().center());
 }
 
 void TUpdateWnd::FormCreate() {

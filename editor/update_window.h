@@ -31,6 +31,9 @@ public:
 
     QTextBrowser* WebBrowser;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate();
 

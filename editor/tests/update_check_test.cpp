@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
+#include <QMainWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -258,6 +259,15 @@ TEST_F(UpdateCheck, ASilentServerTimesOutAndNoServerFailsAtOnce) {
     MessageBoxWatcher watcher;
     EXPECT_FALSE(nobody.Check());
     EXPECT_EQ(shown(watcher.texts), ConnectError);
+}
+
+TEST_F(UpdateCheck, OpensCentredOnTheMainForm) {
+    QMainWindow main;
+    main.setGeometry(100, 80, 900, 700);
+    main.show();
+    TUpdateWnd window;
+    window.show();
+    EXPECT_EQ(window.geometry().center(), main.geometry().center());
 }
 
 TEST_F(UpdateCheck, UpdateFolderIsBuiltFromTheHost) {
