@@ -5,6 +5,7 @@
 #include "editor/project_file.h"
 #include "editor/settings.h"
 #include "editor_fixture.h"
+#include "model/markup/quorin_script.h"
 #include "platform/shell.h"
 
 #include <QAction>
@@ -44,6 +45,15 @@ TEST_F(MainWindow, StartsWithEightEmptyLinesTheFacesAndSize30) {
     EXPECT_EQ(wnd_->ARedo->shortcut(), QKeySequence("Ctrl+Y"));
     EXPECT_EQ(wnd_->AExit->shortcut(), QKeySequence(Qt::Key_F10));
     EXPECT_FALSE(wnd_->AUndo->isEnabled());
+}
+
+TEST_F(MainWindow, TheFocusedEditorIsHighlighted) {
+    Focus(2);
+    EXPECT_EQ(Editor(2)->palette().color(QPalette::Base), QColor(0xF4F4F4));
+    EXPECT_NE(Editor(0)->palette().color(QPalette::Base), QColor(0xF4F4F4));
+    Focus(0);
+    EXPECT_EQ(Editor(0)->palette().color(QPalette::Base), QColor(0xF4F4F4));
+    EXPECT_NE(Editor(2)->palette().color(QPalette::Base), QColor(0xF4F4F4));
 }
 
 TEST_F(MainWindow, AFaceWithoutSize30StartsNewProjectsWithItsFirstSize) {
@@ -183,7 +193,7 @@ TEST_F(MainWindow, AnUnwritableSettingsFileDoesNotKeepTheWindowOpen) {
     EXPECT_EQ(errors_.size(), 1u);
 }
 
-TEST_F(MainWindow, SettingsCommandsCopyTheirCheckMarks) {
+TEST_F(MainWindow, SettingsCommandsCopyTheirCheckMarksAndPrintJobsFollowThem) {
     TLocalSettings* settings = GetLocalSettings();
     const TLocalSettings saved = *settings;
     EXPECT_EQ(wnd_->APrintCharacter->isChecked(), settings->PrintCharacter);
@@ -191,6 +201,12 @@ TEST_F(MainWindow, SettingsCommandsCopyTheirCheckMarks) {
     EXPECT_EQ(settings->PrintCharacter, !saved.PrintCharacter);
     wnd_->APrintSymmetryAxis->trigger();
     EXPECT_EQ(settings->PrintSymmetryAxis, !saved.PrintSymmetryAxis);
+    TQuorinScript script;
+    wnd_->SetupScript(script);
+    EXPECT_EQ(script.Project, Project());
+    EXPECT_EQ(script.PrintCharacters, settings->PrintCharacter);
+    EXPECT_EQ(script.PrintSymmetryAxis, settings->PrintSymmetryAxis);
+    EXPECT_TRUE(script.PrintMode);
     wnd_->AAutoUpdateSearch->trigger();
     EXPECT_EQ(settings->AutoUpdateSearch, !saved.AutoUpdateSearch);
     *settings = saved;
