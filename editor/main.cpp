@@ -5,6 +5,7 @@
 #include "appcommons/messageboxes.h"
 #include "editor/about_window.h"
 #include "editor/language_window.h"
+#include "editor/layout_view.h"
 #include "editor/licence_window.h"
 #include "editor/main_window.h"
 #include "editor/preview_progress_window.h"
@@ -55,6 +56,9 @@ int main(int argc, char* argv[]) {
         auto licenceWnd = std::make_unique<TLicenceWnd>();
 
         MainWnd->SetSettingsPath(hooks.SettingsPath);
+        auto layoutView = std::make_unique<TMainWndLayoutView>(*MainWnd);
+        layoutView->SetModified = [] { MainWnd->MarkModified(); };
+        MainWnd->SetLayoutView(std::move(layoutView));
         Printing::SetProgramWindows(printPreviewWnd.get(), previewProgressWnd.get());
         MainWnd->SetPrintJobs(std::make_unique<TPrintEngineJobs>());
         MainWnd->ShowLanguageDialog = [] { return LangWnd2->exec() == QDialog::Accepted; };

@@ -405,6 +405,11 @@ void TMainWnd::SetPrintJobs(std::unique_ptr<TPrintJobs> jobs) {
     UpdateInterface();
 }
 
+void TMainWnd::MarkModified() {
+    FModified = true;
+    UpdateInterface();
+}
+
 void TMainWnd::Guarded(const std::function<void()>& command) {
     try {
         command();

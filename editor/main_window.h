@@ -94,6 +94,9 @@ public:
     virtual void SelectDefaultSize();
     virtual void OnPageSizeChange(vcl::TStringList& markup);
 
+    // For changes made outside the window's own commands (a letter dragged in the view).
+    void MarkModified();
+
     TScriptProject* Project() const { return FProject.get(); }
     bool Modified() const { return FModified; }
     bool HasFileName() const { return FHasFileName; }
