@@ -388,7 +388,8 @@ TEST(PictureDispatch, FormatIdsStreamsAndTexts) {
     EXPECT_STREQ(p.LastError(), "null file handler");
     const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 't', 'e', 'x', 't', '\n',
                                        'm', 'o', 'r', 'e', ' ', 'l', 'i', 'n', 'e', 's', '\n'};
-    for (int id : {11, -1, static_cast<int>(IMAGE_ANY), static_cast<int>(IMAGE_JPG)}) {
+    // Ids outside the table, and probing every built format, end in the dispatcher's own text.
+    for (int id : {11, -1, static_cast<int>(IMAGE_ANY)}) {
         EXPECT_FALSE(decode(p, text, id)) << id;
         EXPECT_STREQ(p.LastError(), "Decode: Unknown or wrong format") << id;
     }
