@@ -154,7 +154,6 @@ void RunPreviewJob(uint32_t handle, const std::u16string& title, TPrintPreviewWn
         window->SetRendObj(handle);
         window->SetTitle(title);
         modalResult = window->exec();
-        window->SetRendObj(0);
     }
 }
 

@@ -346,7 +346,7 @@ void TPrintPreviewWnd::PositionNaviButtons() {
 }
 
 void TPrintPreviewWnd::UpdateInterface() {
-    const int pages = FRendObj ? static_cast<int>(Folvane_GetPageCount(FRendObj)) : 0;
+    const int pages = static_cast<int>(Folvane_GetPageCount(FRendObj));
     const std::u16string page = QString::number(FCurrentPage + 1).toStdU16String();
     const std::u16string count = QString::number(pages).toStdU16String();
     LPageNumber->setText(
@@ -390,13 +390,13 @@ void TPrintPreviewWnd::BPreviousClick() {
 }
 
 void TPrintPreviewWnd::BNextClick() {
-    const int pages = FRendObj ? static_cast<int>(Folvane_GetPageCount(FRendObj)) : 0;
+    const int pages = static_cast<int>(Folvane_GetPageCount(FRendObj));
     if (FCurrentPage < pages - 1) ++FCurrentPage;
     Redraw();
 }
 
 void TPrintPreviewWnd::BLastClick() {
-    const int pages = FRendObj ? static_cast<int>(Folvane_GetPageCount(FRendObj)) : 0;
+    const int pages = static_cast<int>(Folvane_GetPageCount(FRendObj));
     FCurrentPage = std::max(pages - 1, 0);
     Redraw();
 }
