@@ -151,6 +151,13 @@ TEST_F(MainWindow, OpeningLoadsTheFileAndSetsTheControls) {
     EXPECT_EQ(upDown->value(), 7);
     upDown->stepUp();
     EXPECT_EQ(Line(2)->LineSpacing.GetValue(), 8.0);
+
+    // Saving a loaded project writes its own file without a dialog.
+    EXPECT_TRUE(wnd_->Modified());
+    wnd_->ASave->trigger();
+    EXPECT_EQ(saveDialogs_, 0);
+    EXPECT_FALSE(wnd_->Modified());
+    EXPECT_EQ(ReadProjectFile(openName_)->Lines->ItemT(2)->LineSpacing.GetValue(), 8.0);
 }
 
 TEST_F(MainWindow, ADamagedFileIsRefusedAndTheCurrentProjectStays) {

@@ -154,6 +154,18 @@ TEST_F(Startup, FailuresEndStartUpWithTheirMessageAndFreeTheSplash) {
               "error Cannot load libzolvex.so. The application will terminate.");
 }
 
+TEST_F(Startup, FontFilesThatAddNoFaceEndStartUpInsteadOfLeavingNoDefault) {
+    WriteSettings("[SETTINGS]\r\nLanguage=1\r\n");
+    for (const char* file : ScriptFontFiles) {
+        const QString path = dir_.path() + "/Fonts/" + file;
+        ASSERT_TRUE(QFile::remove(path));
+        std::ofstream(path.toStdString()) << "<notafont/>";
+    }
+    EXPECT_FALSE(ProgramStartup(hooks_));
+    EXPECT_EQ(steps_.at(steps_.size() - 2).rfind("error No script font", 0), 0u);
+    EXPECT_EQ(GetFontCatalogue()->Faces->GetCount(), 0);
+}
+
 TEST_F(Startup, TheFontListIsTheShippedOrder) {
     std::ifstream list(std::string(LETTORA_TEST_DATA) + "../../data/Fonts/faces.tsv");
     ASSERT_TRUE(list);
