@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int MaxLineLength = 100;
-
 enum UndoActionId {
     ActionTyping = 1,
     ActionSize = 2,
@@ -57,6 +55,36 @@ bool IsActionShortcut(const QKeyEvent* event) {
            (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
            (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35);
 }
+
+// Removes the editor's selected letters from the line, each recorded in the open undo group.
+void RemoveSelectedLetters(TTextLine* line, int start, int length) {
+    for (int i = 0; i < length; ++i)
+        if (TCharacter* c = line->Characters->ItemT(start)) line->Characters->RemoveItemUndoable(c);
+}
+
+// Inserts letters of one size at `start`, recorded in the open undo group.
+void InsertLetters(TTextLine* line, int start, const std::string& codes, std::int32_t size) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        TCharacter* c = line->Characters->InsertNewItemUndoableT(start + int(i));
+        if (!c) continue;
+        c->Code.SetValue(static_cast<std::uint8_t>(codes[i]));
+        c->Size.SetValue(static_cast<std::uint32_t>(size));
+    }
+}
+
+// Closes the undo group also when the change is left by an exception.
+class UndoGroup {
+public:
+    UndoGroup(TScriptProject& project, int actionId) : project_(project) {
+        project_.BeginUndoGroup(actionId);
+    }
+    ~UndoGroup() { project_.EndUndoGroup(); }
+    UndoGroup(const UndoGroup&) = delete;
+    UndoGroup& operator=(const UndoGroup&) = delete;
+
+private:
+    TScriptProject& project_;
+};
 
 } // namespace
 
@@ -216,36 +244,6 @@ TFontSize* TMainWnd::SizeForNewLetter(TInscriptionEdit* editor) const {
     }
     return FindFontSize(face->Sizes, value);
 }
-
-// Removes the editor's selected letters from the line, each recorded in the open undo group.
-static void RemoveSelectedLetters(TTextLine* line, int start, int length) {
-    for (int i = 0; i < length; ++i)
-        if (TCharacter* c = line->Characters->ItemT(start)) line->Characters->RemoveItemUndoable(c);
-}
-
-// Inserts letters of one size at `start`, recorded in the open undo group.
-static void InsertLetters(TTextLine* line, int start, const std::string& codes, std::int32_t size) {
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        TCharacter* c = line->Characters->InsertNewItemUndoableT(start + int(i));
-        if (!c) continue;
-        c->Code.SetValue(static_cast<std::uint8_t>(codes[i]));
-        c->Size.SetValue(static_cast<std::uint32_t>(size));
-    }
-}
-
-// Closes the undo group also when the change is left by an exception.
-class UndoGroup {
-public:
-    UndoGroup(TScriptProject& project, int actionId) : project_(project) {
-        project_.BeginUndoGroup(actionId);
-    }
-    ~UndoGroup() { project_.EndUndoGroup(); }
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    TScriptProject& project_;
-};
 
 void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& text) {
     TTextLine* line = LineOfEditor(editor);

@@ -11,6 +11,9 @@
 
 class TFontSize;
 
+// The most letters a line holds: the editor's limit, which the model keeps too.
+constexpr int MaxLineLength = 100;
+
 class TInscriptionEdit : public QLineEdit {
     Q_OBJECT
 

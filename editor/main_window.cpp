@@ -38,7 +38,6 @@
 namespace {
 
 const char* const Section = "MAINWND";
-constexpr int MaxLineLength = 100;
 constexpr int MaxLineSpacing = 10000;
 constexpr QRgb FocusedEditorColour = 0xF4F4F4;
 
