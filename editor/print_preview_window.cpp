@@ -436,7 +436,7 @@ void TPrintPreviewWnd::BPrinterClick() {
     try {
         ChangePaperSize();
     } catch (...) {
-        ErrorMsg(Text("Errors", "ErrorPrinterSetup", "Printer setup failed.").toStdString());
+        ErrorMsg(Text("Errors", "ErrorPrinterSetup", "The printer could not be set up.").toStdString());
     }
 }
 

@@ -38,6 +38,8 @@ class PrintPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
+        // The window's texts come from the language library, in English here.
+        registerGuiLanguages();
         BindLibraries();
         UseFixedHeaderTexts();
         platform::setCodePageForTesting(1252);
@@ -217,7 +219,7 @@ TEST_F(PrintPreviewTest, FailedPrinterChangeShowsTheErrorAndKeepsThePreview) {
         EXPECT_EQ(Label(), "Page 1 out of 2");
     });
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts.first().toStdString(), "Printer setup failed.");
+    EXPECT_EQ(boxes.texts.first().toStdString(), "The printer could not be set up.");
 }
 
 } // namespace
