@@ -22,9 +22,11 @@ struct Table {
     std::vector<uint32_t> free;
 };
 
+// Never destroyed: objects with static lifetime elsewhere (the process-wide printer, caches of
+// the libraries above) release their handles while the process ends, in an order no one controls.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* const t = new Table;
+    return *t;
 }
 
 Slot* slotOf(Id id) {

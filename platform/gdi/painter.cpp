@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::gdi {
@@ -70,7 +71,12 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
     if (!std::isfinite(area.left()) || !std::isfinite(area.top()) || !std::isfinite(area.width()) ||
         !std::isfinite(area.height()))
         return true;
-    const QRect limit = area.toAlignedRect().adjusted(-1, -1, 1, 1);
+    // The area may lie anywhere in the plane (a reference point near the end of the int range):
+    // bound it by the surface before turning it into whole pixels.
+    const auto bound = [](double v, int size) { return std::clamp(v, -2.0, size + 2.0); };
+    const QRectF onSurface(QPointF(bound(area.left(), s->width), bound(area.top(), s->height)),
+                           QPointF(bound(area.right(), s->width), bound(area.bottom(), s->height)));
+    const QRect limit = onSurface.toAlignedRect().adjusted(-1, -1, 1, 1);
     const QRegion region = dc.drawable().intersected(limit);
     if (region.isEmpty()) return true;
     if (s->bitsPerPixel == 24) {

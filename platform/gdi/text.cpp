@@ -10,6 +10,9 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -257,7 +260,9 @@ bool drawRun(Dc& dc, const std::u32string& text, const TextRun& run) {
         if (!clip.isEmpty()) p.setClipPath(clip, Qt::IntersectClip);
         p.fillPath(deviceGlyphs, fg);
     });
-    if (drawn && run.updatePosition) dc.state.position.x += static_cast<int>(std::lround(width));
+    if (drawn && run.updatePosition)
+        dc.state.position.x = static_cast<int>(std::clamp<double>(
+            std::round(double(dc.state.position.x) + width), INT32_MIN, INT32_MAX));
     return drawn;
 }
 

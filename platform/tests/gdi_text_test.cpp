@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 using namespace win;
 using gdi_test::Canvas;
@@ -315,6 +317,48 @@ TEST_F(TextOnDc, UnknownFacesFallBackAndBadTextArgumentsFail) {
     const RECT fillRect = {5, 5, 15, 10};
     EXPECT_EQ(ExtTextOutW(c.dc, 0, 0, ETO_OPAQUE, &fillRect, u"", 0, nullptr), TRUE);
     EXPECT_EQ(c.count(RGB(0, 255, 0)), 50);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+}
+
+// Coordinates at the ends of the int range draw what lies on the bitmap and nothing else, with no
+// arithmetic overflowing on the way.
+TEST_F(TextOnDc, HugeReferencePointsAndOpaqueRectanglesStayOnTheBitmap) {
+    constexpr int big = INT32_MAX, small = INT32_MIN;
+    struct Case {
+        int x, y;
+        RECT opaque;
+        int greenPixels; // of 20 x 10
+    };
+    const Case cases[] = {
+        {big, big, {0, 0, big, big}, 200},
+        {small, small, {small, small, big, big}, 200},
+        {big, small, {small, small, big, big}, 200},
+        {big, big, {big - 5, big - 5, big, big}, 0},
+        {big, 0, {small, 0, 5, 10}, 50},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.opaque.left));
+        Canvas c(20, 10);
+        HFONT font = makeFont();
+        HGDIOBJ old = SelectObject(c.dc, font);
+        SetBkColor(c.dc, RGB(0, 255, 0));
+        EXPECT_EQ(ExtTextOutW(c.dc, k.x, k.y, ETO_OPAQUE, &k.opaque, u"Ox", 2, nullptr), TRUE);
+        EXPECT_EQ(c.count(RGB(0, 255, 0)), k.greenPixels);
+        EXPECT_EQ(c.count(ink), 0);
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+    }
+    // The current position moved on by a run near the end of the range stops at its end.
+    Canvas c(20, 10);
+    HFONT font = makeFont();
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetTextAlign(c.dc, TA_UPDATECP);
+    MoveToEx(c.dc, big - 5, 0, nullptr);
+    EXPECT_EQ(TextOutW(c.dc, 0, 0, u"OO", 2), TRUE);
+    POINT at{};
+    GetCurrentPositionEx(c.dc, &at);
+    EXPECT_EQ(at.x, big);
     SelectObject(c.dc, old);
     DeleteObject(font);
 }

@@ -113,6 +113,19 @@ TEST(PrintingDeathTest, WithoutAnApplicationOnlyThePagesMetricsAreThere) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// The process-wide printer is made before any other drawing object and outlives main: ending
+// the process must still release its device context cleanly.
+TEST(PrintingDeathTest, AProcessThatUsedOnlyTheGlobalPrinterEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (QCoreApplication::instance() != nullptr) std::exit(2);
+            const bool metrics = GetDeviceCaps(platform::Printer().Handle(), LOGPIXELSX) == 600;
+            std::exit(metrics ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 void thePdfPrinterIsAlwaysThereWithA4At600Dpi() {
     PdfJob job;
     const auto& names = job.printer.Printers();
