@@ -122,6 +122,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape must not dismiss the main window past the close question, as it would a dialog.
+    void reject() override {}
 
 private:
     void BuildActions();

@@ -194,6 +194,14 @@ TEST_F(MainWindow, ClosingWritesTheSettingsFirstAndCancelKeepsEverything) {
     GetLocalSettings()->Language = -1;
 }
 
+TEST_F(MainWindow, EscapeDoesNotCloseTheWindowPastTheQuestion) {
+    Type(0, "A");
+    SendKey(Editor(0), Qt::Key_Escape);
+    SendKey(wnd_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(wnd_->isVisible());
+    EXPECT_EQ(Line(0)->GetText(), "A");
+}
+
 TEST_F(MainWindow, AnUnwritableSettingsFileDoesNotKeepTheWindowOpen) {
     wnd_->SetSettingsPath(Path("no/such/dir/lettora.ini"));
     EXPECT_TRUE(wnd_->close());
