@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -21,6 +22,10 @@ constexpr int kRunLengthPacketSize = 255;
 constexpr const char* kWriteError = "Write Error in GIF file";
 
 // What the codec option of the GIF format selects.
+uint32_t rgbKey(PictureColour c) {
+    return c.rgbRed | (c.rgbGreen << 8) | (static_cast<uint32_t>(c.rgbBlue) << 16);
+}
+
 enum GifCoder : uint32_t { CODER_LZW = 0, CODER_PLAIN = 1, CODER_RUN_LENGTH = 2 };
 
 } // namespace
@@ -421,11 +426,17 @@ bool CPictureGIF::EncodeTrueColour(CPictureFile* stream) {
                 for (int c = 0; c < tw; ++c)
                     tile.SetPaletteEntry(static_cast<uint8_t>(c + kTileWidth * r + 1),
                                          ColourAtUnchecked(x + c, firstRow + r, true));
+            // The nearest entry to an entry's own colour is the first entry of that colour, so
+            // a table of first occurrences gives the palette search's answer at once.
+            std::unordered_map<uint32_t, uint8_t> firstOfColour;
+            for (int i = 0; i < 256; ++i)
+                firstOfColour.emplace(rgbKey(tile.PaletteEntry(static_cast<uint8_t>(i))),
+                                      static_cast<uint8_t>(i));
             for (int r = 0; r < th; ++r)
                 for (int c = 0; c < tw; ++c)
                     tile.SetIndexAtUnchecked(c, r,
-                                             tile.NearestPaletteIndex(tile.PaletteEntry(
-                                                 static_cast<uint8_t>(c + kTileWidth * r + 1))));
+                                             firstOfColour[rgbKey(tile.PaletteEntry(
+                                                 static_cast<uint8_t>(c + kTileWidth * r + 1)))]);
             tile.SetOffset(x, y);
             if (!tile.EncodeControl(stream) || !tile.EncodeImage(stream, true)) return false;
             if (*tile.LastError() != '\0') SetLastError(tile.LastError());

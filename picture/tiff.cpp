@@ -85,6 +85,7 @@ bool CPictureTIF::Decode(CPictureFile* stream) {
         tiff = OpenTiffClient(stream, "r");
         if (tiff == nullptr) throw TiffError{"Error encountered while opening TIFF file"};
         const int pages = static_cast<int>(TIFFNumberOfDirectories(tiff));
+        // The picture core has no setter for the frame count yet.
         const_cast<Info&>(GetInfo()).frameCount = pages;
         const int page = GetInfo().frameNumber;
         if (page < 0 || page >= pages || !TIFFSetDirectory(tiff, static_cast<tdir_t>(page)))

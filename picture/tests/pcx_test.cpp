@@ -157,6 +157,20 @@ TEST(PcxRead, MalformedFilesFailWithTheirTexts) {
     }
 }
 
+TEST(PcxRead, SizeQueryAndCancel) {
+    const auto file = header(3, 2, 8, 1, 4) + std::vector<uint8_t>(8, 1) + greyPalette();
+    CPicture sized;
+    sized.SetEscape(-1);
+    ASSERT_TRUE(decode(sized, file));
+    EXPECT_EQ(sized.GetWidth(), 3);
+    EXPECT_EQ(sized.GetHeight(), 2);
+    EXPECT_FALSE(sized.IsValid());
+    CPicture cancelled;
+    cancelled.SetEscape(1);
+    EXPECT_FALSE(decode(cancelled, file));
+    EXPECT_STREQ(cancelled.LastError(), "Cancelled");
+}
+
 TEST(PcxWrite, OddWidthTrueColourPadsEveryPlaneRow) {
     CPicture p(5, 2, 24, IMAGE_ANY);
     for (int y = 0; y < 2; ++y)

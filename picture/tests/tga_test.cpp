@@ -144,6 +144,20 @@ TEST(TgaRead, MalformedFilesFailWithTheirTexts) {
     }
 }
 
+TEST(TgaRead, SizeQueryAndCancel) {
+    const auto file = header(2, 3, 2, 24) + std::vector<uint8_t>(18, 7);
+    CPicture sized;
+    sized.SetEscape(-1);
+    ASSERT_TRUE(decode(sized, file));
+    EXPECT_EQ(sized.GetWidth(), 3);
+    EXPECT_EQ(sized.GetHeight(), 2);
+    EXPECT_FALSE(sized.IsValid());
+    CPicture cancelled;
+    cancelled.SetEscape(1);
+    EXPECT_FALSE(decode(cancelled, file));
+    EXPECT_STREQ(cancelled.LastError(), "Cancelled");
+}
+
 TEST(TgaWrite, LayoutsByBitCountAndRoundTrip) {
     CPicture rgba(3, 2, 24, IMAGE_ANY);
     ASSERT_TRUE(rgba.CreateAlphaPlane());

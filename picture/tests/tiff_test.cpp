@@ -266,6 +266,11 @@ TEST(TiffRead, PagesSizeQueryAndMalformedFiles) {
     EXPECT_EQ(sized.GetHeight(), 2);
     EXPECT_FALSE(sized.IsValid());
 
+    CPicture cancelled;
+    cancelled.SetEscape(1);
+    EXPECT_FALSE(decode(cancelled, file));
+    EXPECT_STREQ(cancelled.LastError(), "Cancelled");
+
     CPicture text;
     EXPECT_FALSE(decode(text, Bytes{'h', 'e', 'l', 'l', 'o', ' ', 't', 'i', 'f', 'f'}));
     EXPECT_STREQ(text.LastError(), "Error encountered while opening TIFF file");
