@@ -9,6 +9,7 @@
 #include "picture/tga.h"
 #include "picture/tiff.h"
 #include "picture/wbmp.h"
+#include "picture/wmf.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ const PictureCodec kCodecs[] = {
     codec<CPictureTGA>(IMAGE_TGA),
     codec<CPicturePCX>(IMAGE_PCX),
     codec<CPictureWBMP>(IMAGE_WBMP),
+    codec<CPictureWMF>(IMAGE_WMF),
 };
 
 } // namespace
