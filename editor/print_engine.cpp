@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -44,12 +46,21 @@ uint8_t STDCALL PreviewPageBreak(PAGEBREAKPARAMS* params) {
     return 1;
 }
 
+// An error of the printer inside a page break, kept until the renderer has returned: it must
+// not unwind through the library's frames.
+std::exception_ptr PageBreakError;
+
 uint8_t STDCALL PrintPageBreak(PAGEBREAKPARAMS* params) {
     if (!ProgressContinue()) return 0;
-    platform::TPrinter& printer = platform::Printer();
-    printer.NewPage();
-    if (params) params->hCanvas = printer.Handle();
-    return 1;
+    try {
+        platform::TPrinter& printer = platform::Printer();
+        printer.NewPage();
+        if (params) params->hCanvas = printer.Handle();
+        return 1;
+    } catch (...) {
+        PageBreakError = std::current_exception();
+        return 0;
+    }
 }
 
 // Leading and trailing blanks and control characters go, as the class library trims.
@@ -109,7 +120,9 @@ bool RunPrintJob(uint32_t handle, const std::u16string& title) {
         Folvane_Paginate(handle, &RenderParams);
         if (ProgressContinue()) {
             RenderParams.lpPageBreakProc = &PrintPageBreak;
+            PageBreakError = nullptr;
             Folvane_Render(handle, &RenderParams);
+            if (PageBreakError) std::rethrow_exception(std::exchange(PageBreakError, nullptr));
             if (ProgressContinue()) {
                 HideProgress();
                 printer.EndDoc();

@@ -176,6 +176,8 @@ TPrintPreviewWnd::TPrintPreviewWnd(QWidget* owner) : TBaseForm(owner) {
         FScaleSelected = false;
     });
     CBScale->lineEdit()->installEventFilter(this);
+    // The wheel scrolls the page through the form, also over the page itself.
+    ScrollBox->viewport()->installEventFilter(this);
 
     AskPrinterSetup = [this] {
         QPrinter* printer = platform::qtPrinter(platform::Printer());
@@ -198,6 +200,10 @@ void TPrintPreviewWnd::reject() {
 }
 
 bool TPrintPreviewWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
     if (watched == CBScale->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -436,7 +442,8 @@ void TPrintPreviewWnd::BPrinterClick() {
     try {
         ChangePaperSize();
     } catch (...) {
-        ErrorMsg(Text("Errors", "ErrorPrinterSetup", "The printer could not be set up.").toStdString());
+        ErrorMsg(
+            Text("Errors", "ErrorPrinterSetup", "The printer could not be set up.").toStdString());
     }
 }
 

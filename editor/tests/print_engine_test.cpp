@@ -76,6 +76,27 @@ public:
         return n;
     }
 
+    // The centres, in millimetres from the paper's corner, of the runs of columns that hold a
+    // dark pixel: the positions of vertical strokes across the crop.
+    std::vector<double> DarkColumnRuns() const {
+        std::vector<bool> dark(static_cast<std::size_t>(width_), false);
+        ForEach([&](int x, int, int r, int g, int b) {
+            if (r < 160 && g < 160 && b < 160) dark[static_cast<std::size_t>(x)] = true;
+        });
+        std::vector<double> centres;
+        for (int x = 0; x < width_;) {
+            if (!dark[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width_ && dark[static_cast<std::size_t>(x)])
+                ++x;
+            centres.push_back((left_ + (start + x) / 2.0) * 25.4 / Dpi);
+        }
+        return centres;
+    }
+
 private:
     template <typename F> void ForEach(F f) const {
         for (int y = 0; y < height_; ++y)
@@ -151,6 +172,12 @@ TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSize) {
         EXPECT_NEAR(x, mark.x, 0.2) << "page " << mark.page;
         EXPECT_NEAR(y, mark.y, 0.2) << "page " << mark.page;
     }
+    // The millimetre scale: a tick at every whole millimetre of the inscription from its left
+    // edge, cut where the first sheet ends.
+    const std::vector<double> ticks = PageCrop(pdf_, 1, 0.5, 14.3, 200.0, 1.0).DarkColumnRuns();
+    ASSERT_EQ(ticks.size(), 200u);
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        ASSERT_NEAR(ticks[i], double(i + 1), 0.2) << "tick " << i + 1;
     for (int page : {1, 2}) {
         // The scale and the header on the top row, the letters below them.
         EXPECT_GT(PageCrop(pdf_, page, 0, 0, 200, 24).DarkPixels(), 500) << "page " << page;

@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,11 @@ TEST_F(PrintPreviewTest, ZoomStepsAndTheScaleBox) {
         EXPECT_DOUBLE_EQ(window_->Scale(), 1.25);
         EXPECT_EQ(window_->Image->size(), QSize(991, 1402));
         EXPECT_EQ(window_->CBScale->currentText(), "125%");
+        // The wheel over the page scrolls it by the wheel's delta.
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window_->ScrollBox->viewport(), &wheel);
+        EXPECT_EQ(window_->ScrollBox->verticalScrollBar()->value(), 120);
         TypeScale("abc");
         EXPECT_DOUBLE_EQ(window_->Scale(), 1.25);
         TypeScale("x1y5z0");
