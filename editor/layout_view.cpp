@@ -100,10 +100,8 @@ bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int 
         const char* const names[4] = {"left", "top", "width", "height"};
         for (int i = 0; i < 4 && found; ++i) {
             const std::int32_t index = Folvane_FindPropertyIndex(handle, node, names[i]);
-            if (index < 0) {
-                found = false;
-                break;
-            }
+            found = index >= 0;
+            if (!found) break;
             char buffer[255] = {};
             Folvane_GetPropertyValue(handle, node, static_cast<std::uint32_t>(index), buffer,
                                      sizeof buffer);

@@ -116,12 +116,20 @@ TEST_F(LayoutViewTest, PaintBoxHasTheInscriptionsSizeAndShowsItsLetters) {
     EXPECT_EQ(view_->LayoutBox()->size(), QSize(198, 141));
 }
 
-TEST_F(LayoutViewTest, EmptyInscriptionHasNoPicture) {
+TEST_F(LayoutViewTest, InscriptionWithoutAreaHasNoPicture) {
     view_->RenderPreview();
     EXPECT_EQ(view_->LayoutBox()->size(), QSize(0, 0));
     EXPECT_EQ(view_->BitmapIndex(), -1);
     view_->ScrollBoxMouseDown(0, 0);
     EXPECT_FALSE(view_->Dragging());
+
+    // A negative line spacing larger than the letters leaves a negative height.
+    SetLine(0, "ab");
+    SetLine(1, "a");
+    Project()->Lines->ItemT(1)->LineSpacing.SetValue(-200.0);
+    view_->RenderPreview();
+    EXPECT_EQ(view_->LayoutBox()->height(), 0);
+    EXPECT_EQ(view_->BitmapIndex(), -1);
 }
 
 TEST_F(LayoutViewTest, ClickFindsTheLetterUnderThePointer) {
