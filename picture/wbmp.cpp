@@ -45,7 +45,8 @@ bool CPictureWBMP::Decode(CPictureFile* stream) {
     uint32_t type = 0, fixedHeader = 0, width = 0, height = 0;
     const bool complete = readInteger(stream, type) && readInteger(stream, fixedHeader) &&
                           readInteger(stream, width) && readInteger(stream, height);
-    if (!complete || stream->AtEnd()) return fail("Not a WBMP");
+    // Position and size, not the end flag, which a file stream sets only after a failed read.
+    if (!complete || stream->Tell() >= stream->Size()) return fail("Not a WBMP");
     if (type != 0) return fail("Unsupported WBMP type");
     if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
         return fail("Corrupted WBMP");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -74,6 +75,16 @@ TEST(WbmpRead, MalformedFilesFailWithTheirTexts) {
         EXPECT_FALSE(decode(p, c.bytes));
         EXPECT_STREQ(p.LastError(), c.text);
     }
+    // A file stream reports its end only after a failed read; the header-only file fails alike.
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const uint8_t headerOnly[] = {0, 0, 8, 1};
+    std::fwrite(headerOnly, 1, sizeof headerOnly, file);
+    std::rewind(file);
+    CPicture p;
+    EXPECT_FALSE(p.DecodeStdioFile(file, IMAGE_WBMP));
+    EXPECT_STREQ(p.LastError(), "Not a WBMP");
+    std::fclose(file);
 }
 
 TEST(WbmpWrite, HeaderIntegersAndRowsRoundTrip) {
