@@ -562,7 +562,9 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     if (dx != nullptr && points.size() != length) {
         for (UINT i = 0; i < length; ++i) {
             perPoint.push_back(dx[i]);
-            if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < length) ++i;
+            if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
+                text[i + 1] < 0xE000)
+                ++i;
         }
         dx = perPoint.data();
     }

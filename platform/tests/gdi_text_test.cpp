@@ -321,6 +321,23 @@ TEST_F(TextOnDc, UnknownFacesFallBackAndBadTextArgumentsFail) {
     DeleteObject(font);
 }
 
+// Widths come per UTF-16 unit: a pair takes its first unit's width, a lone surrogate counts as a
+// character of its own, even when another character follows it.
+TEST_F(TextOnDc, WidthsFollowTheUnitsOfPairsAndLoneSurrogates) {
+    Canvas c(60, 20);
+    HFONT font = makeFont();
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetTextAlign(c.dc, TA_UPDATECP);
+    const char16_t text[] = {0xD835, 0xDC00, 0xD800, u'H', 0xDC00};
+    const INT dx[] = {7, 100, 11, 13, 17};
+    EXPECT_EQ(ExtTextOutW(c.dc, 0, 0, 0, nullptr, text, 5, dx), TRUE);
+    POINT at{};
+    GetCurrentPositionEx(c.dc, &at);
+    EXPECT_EQ(at.x, 7 + 11 + 13 + 17);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+}
+
 // Coordinates at the ends of the int range draw what lies on the bitmap and nothing else, with no
 // arithmetic overflowing on the way.
 TEST_F(TextOnDc, HugeReferencePointsAndOpaqueRectanglesStayOnTheBitmap) {
