@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -248,6 +249,36 @@ TEST(TiffRead, SeparatedAndRgbGoThroughTheRgbaReader) {
     EXPECT_EQ(top.rgbRed, 10);
     EXPECT_EQ(top.rgbBlue, 30);
     EXPECT_EQ(top.rgbReserved, 40);
+}
+
+TEST(TiffRead, GreyAlphaPairsAndCieLab) {
+    const Bytes pairs = libraryFile(
+        [](TIFF* t) { basicTags(t, 2, 1, 8, 2, PHOTOMETRIC_MINISBLACK); }, {{10, 200, 30, 40}});
+    CPicture grey;
+    ASSERT_TRUE(decode(grey, pairs)) << grey.LastError();
+    ASSERT_EQ(grey.BitCount(), 8);
+    ASSERT_TRUE(grey.HasAlphaPlane());
+    EXPECT_EQ(grey.IndexAt(0, 0), 10);
+    EXPECT_EQ(grey.AlphaAt(0, 0), 200);
+    EXPECT_EQ(grey.IndexAt(1, 0), 30);
+    EXPECT_EQ(grey.AlphaAt(1, 0), 40);
+
+    // L = 0 is near black (the conversion has no linear toe); L = 100 with a = b = 0 is white (to
+    // within the truncation of 255 x 1.0); a = +127 at mid lightness is a strong red.
+    const Bytes lab = libraryFile([](TIFF* t) { basicTags(t, 3, 1, 8, 3, PHOTOMETRIC_CIELAB); },
+                                  {{0, 0, 0, 255, 0, 0, 128, 127, 0}});
+    CPicture colour;
+    ASSERT_TRUE(decode(colour, lab)) << colour.LastError();
+    ASSERT_EQ(colour.BitCount(), 24);
+    const PictureColour black = colour.ColourAt(0, 0, false);
+    const PictureColour white = colour.ColourAt(1, 0, false);
+    const PictureColour red = colour.ColourAt(2, 0, false);
+    EXPECT_LE(std::max({black.rgbRed, black.rgbGreen, black.rgbBlue}), 10);
+    EXPECT_GE(white.rgbRed, 254);
+    EXPECT_GE(white.rgbGreen, 254);
+    EXPECT_GE(white.rgbBlue, 254);
+    EXPECT_GT(red.rgbRed, 200);
+    EXPECT_LT(red.rgbGreen, 60);
 }
 
 TEST(TiffRead, PagesSizeQueryAndMalformedFiles) {
