@@ -7,6 +7,7 @@
 #include "renderer/pages.h"
 #include "renderer/pictures.h"
 #include "renderer/shapes.h"
+#include "renderer/tables.h"
 
 using namespace folvane;
 
@@ -303,6 +304,9 @@ TRenderableItem* TDocBlock::AddBlock(int32_t type) {
     case 8:
         child = std::make_unique<TDiv>(this);
         break;
+    case 10:
+        child = std::make_unique<TTable>(this);
+        break;
     case 15:
         child = std::make_unique<TPageBegin>(this);
         break;
@@ -312,8 +316,8 @@ TRenderableItem* TDocBlock::AddBlock(int32_t type) {
     case 17:
         child = std::make_unique<TPageBreak>(this);
         break;
-    // A page template below the flow would start pages inside pages, and table rows and cells
-    // need their table; none of them is created here.
+    // A page template below the flow would start pages inside pages; rows are made only by
+    // their table and cells only by their row.
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "renderer/blocks.h"
 #include "renderer/contents.h"
 #include "renderer/pages.h"
+#include "renderer/tables.h"
 #include "textconv/utf8.h"
 #include "xml/document.h"
 #include "xml/element.h"
@@ -82,8 +83,11 @@ void BuildItems(const XMLElement* element, TRenderableItem* item, int depth) {
         const XMLElement* child = element->GetChildElements()[i];
         if (!child) continue;
         std::string name = ElementName(child);
-        // Column descriptions belong to tables, which this library does not lay out yet.
-        if (name == "columns") continue;
+        if (name == "columns") {
+            // Column descriptions mean something only to a table.
+            if (auto* table = dynamic_cast<TTable*>(block)) ReadTableColumns(child, table);
+            continue;
+        }
         if (int32_t type = BlockTagToType(name)) {
             if (TRenderableItem* added = block->AddBlock(type)) {
                 added->ReadXML(child);

@@ -126,17 +126,19 @@ TEST(BuildTree, ItemsFromElements) {
     EXPECT_EQ(Folvane_GetNodeType(h, Child(h, para, 0)), 18u);
     uint32_t mixed = Child(h, page, 3);
     EXPECT_EQ(Folvane_GetChildNodeCount(h, mixed), 0u);
-    // Tables are not laid out by this library: the table is skipped with its text; the
-    // columns, a capitalised tag, a row outside a table, a page inside the flow and a cell
-    // outside a row are skipped too.
-    uint32_t div = Child(h, page, 4);
+    // A table holds no text. Columns outside a table, a capitalised tag, a row outside a
+    // table, a page inside the flow and a cell outside a row are skipped.
+    uint32_t table = Child(h, page, 4);
+    EXPECT_EQ(Folvane_GetNodeType(h, table), 10u);
+    EXPECT_EQ(Folvane_GetChildNodeCount(h, table), 0u);
+    uint32_t div = Child(h, page, 5);
     EXPECT_EQ(Folvane_GetNodeType(h, div), 8u);
     EXPECT_EQ(Folvane_GetChildNodeCount(h, div), 0u);
-    uint32_t last = Child(h, page, 5);
+    uint32_t last = Child(h, page, 6);
     EXPECT_EQ(Folvane_GetNodeType(h, last), 8u);
     ASSERT_EQ(Folvane_GetChildNodeCount(h, last), 1u);
     EXPECT_EQ(Folvane_GetNodeType(h, Child(h, last, 0)), 18u);
-    EXPECT_EQ(Child(h, page, 6), 0u);
+    EXPECT_EQ(Child(h, page, 7), 0u);
 
     char16_t title[16];
     EXPECT_EQ(Folvane_GetDocTitle(h, title, 16), 1);

@@ -1,0 +1,1 @@
+target_sources(renderer_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tables.cpp)

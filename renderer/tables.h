@@ -1,0 +1,130 @@
+// Tables: a grid of block cells in rows. Column widths are relative weights, cells may span
+// columns and rows, a row grows to its tallest cell and a cell spanning rows that is taller than
+// them spreads the difference over them. A table breaks between pages only at row boundaries.
+#pragma once
+
+#include "renderer/blocks.h"
+
+#include <memory>
+#include <vector>
+
+class TTableCell;
+
+// The cell spacing that tables hand to their rows and rows to their cells.
+class TTableFramework : public TDocBlock {
+public:
+    explicit TTableFramework(TDocItem* parent);
+
+    TScalarProperty* cellpadding;
+    TScalarProperty* cellpaddingTop;
+    TScalarProperty* cellpaddingLeft;
+    TScalarProperty* cellpaddingBottom;
+    TScalarProperty* cellpaddingRight;
+    TScalarProperty* cellborder;
+    TScalarProperty* cellborderTop;
+    TScalarProperty* cellborderLeft;
+    TScalarProperty* cellborderBottom;
+    TScalarProperty* cellborderRight;
+};
+
+// One column of a table, read from a `col` element.
+struct TTableColParams {
+    explicit TTableColParams(TDocItem* table);
+
+    std::unique_ptr<TScalarProperty> width;
+    std::unique_ptr<TConstantProperty> textalign;
+    int32_t left = 0;  // inclusive, 0 until placed
+    int32_t right = 0; // inclusive, 0 until placed
+};
+
+class TTable : public TTableFramework {
+public:
+    explicit TTable(TDocItem* parent);
+    ~TTable() override;
+
+    void PlaceHorizontally() override;
+    int32_t Measure() override;
+    // Rows only; a table holds no contents.
+    TRenderableItem* AddBlock(int32_t type) override;
+    TRenderableItem* AddContent(int32_t type) override;
+
+    virtual void AllocateGrid();
+    virtual void FreeGrid();
+    virtual int GetColumnCount() const;
+    // Places outside the grid count as occupied, so that nothing is placed there.
+    virtual bool IsCellOccupied(int column, int row) const;
+    virtual void SetCellOccupied(int column, int row, bool flag);
+    virtual int GetSpanningCellCount() const;
+    virtual TTableCell* GetSpanningCell(int index) const;
+    // Appends unless already listed.
+    virtual void AddSpanningCell(TTableCell* cell);
+
+    TTableColParams* AddColumn();
+    TTableColParams* GetColumn(int index) const;
+
+    int32_t currentColumn = -1;
+    int32_t currentRow = -1;
+
+private:
+    std::vector<std::unique_ptr<TTableColParams>> columns_;
+    std::vector<std::vector<uint8_t>> grid_; // one byte per row for each column
+    std::vector<TTableCell*> spanningCells_; // not owned; rowspan above 1, in reading order
+};
+
+class TTableRow : public TTableFramework {
+public:
+    explicit TTableRow(TTable* table);
+
+    void PlaceHorizontally() override;
+    int32_t Measure() override;
+    bool Render(TRenderPass* pass) override;
+    int32_t FitHeight(int32_t top, int32_t limit) override;
+    // Cells only, and no more cells than the table has columns.
+    TRenderableItem* AddBlock(int32_t type) override;
+    TRenderableItem* AddContent(int32_t type) override;
+
+    // The height the row needs on its page: its own, or that of a taller cell starting in it that
+    // spans rows below.
+    virtual int32_t GetNeededHeight();
+
+    TTable* GetTable() const { return table_; }
+
+private:
+    TTable* table_;
+};
+
+class TTableCell : public TDocBlock {
+public:
+    explicit TTableCell(TTableRow* row);
+
+    void ReadXML(const XMLElement* element) override;
+    void PlaceHorizontally() override;
+
+    // The column the cell starts in as far as the markup tells before placement: the columns of
+    // the cells before it in its row and those taken by cells spanning down from rows above.
+    int GetColumnIndex() const { return columnIndex_; }
+    int32_t Colspan() const { return folvane::TruncToInt(colspan->GetValue()); }
+    int32_t Rowspan() const { return folvane::TruncToInt(rowspan->GetValue()); }
+    // The index of the cell's row in its table.
+    int RowIndex() const { return rowIndex_; }
+    // Whether placement found the cell a place in the grid.
+    bool IsPlaced() const { return placed_; }
+
+    TTable* GetTable() const { return table_; }
+    TTableRow* GetRow() const { return row_; }
+
+    TScalarProperty* colspan;
+    TScalarProperty* rowspan;
+
+private:
+    int ComputeColumnIndex() const;
+
+    TTable* table_;
+    TTableRow* row_;
+    int rowIndex_;
+    int columnIndex_ = 0;
+    bool placed_ = false;
+};
+
+// Reads the `col` children of a `columns` element as the table's columns.
+void ReadTableColumns(const XMLElement* columns, TTable* table);
