@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -116,6 +117,11 @@ TPrintPreviewWnd::TPrintPreviewWnd(QWidget* owner) : TBaseForm(owner) {
     speedButton(BPrevious, "BPrevious", "<");
     speedButton(BNext, "BNext", ">");
     speedButton(BLast, "BLast", ">>|");
+    // The navigation buttons show pictures; their captions are cleared when the page changes.
+    BFirst->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    BPrevious->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    BNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    BLast->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     CBZoom = new QComboBox(top);
     CBZoom->setObjectName("CBZoom");
     CBZoom->hide();
