@@ -66,14 +66,15 @@ void TGlyph::PlaceHorizontally() {
     if (!strokes_ && !character->Text().empty()) LoadStrokes();
     if (strokes_ && strokes_->Count() > 0 && proportions->Code() != kFree) {
         win::RECT b = strokes_->GetBounds();
+        // The other side comes from the length as given; only the results are whole pixels.
         if (proportions->Code() == kWtoh) {
-            int32_t h = TruncToInt(height->GetValue());
-            height->SetValue(h);
+            double h = height->GetValue();
+            height->SetValue(TruncToInt(h));
             width->SetValue(
                 TruncToInt(h * static_cast<double>(InclusiveWidth(b)) / InclusiveHeight(b)));
         } else if (proportions->Code() == kHtow) {
-            int32_t w = TruncToInt(width->GetValue());
-            width->SetValue(w);
+            double w = width->GetValue();
+            width->SetValue(TruncToInt(w));
             height->SetValue(
                 TruncToInt(w * static_cast<double>(InclusiveHeight(b)) / InclusiveWidth(b)));
         }

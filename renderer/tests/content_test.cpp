@@ -183,6 +183,39 @@ TEST(Glyphs, ProportionsAndTheUpwardOutline) {
     EXPECT_EQ(canvas.InkIn(101, 52, 138, 148), 0);
 }
 
+// The side taken from the outline is worked out from the length as given, fractions included;
+// only the result is cut to whole pixels.
+TEST(Glyphs, ProportionsFromTheLengthAsGiven) {
+    TStrokeCollection wide, tall;
+    wide.Add({0, {0, 0}, {299, 0}});
+    wide.Add({0, {299, 99}, {0, 99}});
+    tall.Add({0, {0, 0}, {99, 0}});
+    tall.Add({0, {99, 299}, {0, 299}});
+    GlyphsBuffer().AddGlyph("Proportion Face", 'W', wide);
+    GlyphsBuffer().AddGlyph("Proportion Face", 'T', tall);
+    struct Case {
+        const char* glyph;
+        int width, height;
+    } cases[] = {
+        {"char=\"W\" proportions=\"wtoh\" height=\"100.5px\" width=\"7px\"", 301, 100},
+        {"char=\"T\" proportions=\"htow\" width=\"100.5px\" height=\"7px\"", 100, 301},
+    };
+    for (const Case& c : cases) {
+        DibCanvas canvas(400, 200);
+        Job job(std::string("<document><page width=\"400px\" height=\"200px\" padding=\"0px\"/>"
+                            "<body><glyph fontface=\"Proportion Face\" ") +
+                c.glyph + "/></body></document>");
+        ASSERT_TRUE(job.built);
+        job.params.hCanvas = canvas.dc();
+        job.params.uResolution = 96;
+        Folvane_Paginate(job.handle(), &job.params);
+        auto* glyph = dynamic_cast<TGlyph*>(folvane::FindNode(3));
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->width->GetValue(), c.width) << c.glyph;
+        EXPECT_EQ(glyph->height->GetValue(), c.height) << c.glyph;
+    }
+}
+
 TEST(Glyphs, LettersBeyondAsciiHaveTheirOwnOutline) {
     DibCanvas canvas(100, 100);
     TDocument::Settings() = {};
