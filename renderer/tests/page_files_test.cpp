@@ -4,11 +4,15 @@
 #include "picture/picture.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "renderer/tests/render_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,106 @@ TEST_F(PageFilesSaving, FailuresWriteNothing) {
     EXPECT_FALSE(SavePhysicalPage(canvas_.GetMemDC(), 40, -1, directory_, u"P", 1, 2));
     EXPECT_FALSE(SavePhysicalPage(nullptr, 40, 30, directory_, u"P", 1, 2));
     EXPECT_TRUE(fs::is_empty(directory_));
+}
+
+// --- Pages of a drawn document -----------------------------------------------------------------
+
+constexpr int kPageWidth = 60, kPageHeight = 40;
+std::vector<std::unique_ptr<DibCanvas>>* pageCanvases = nullptr;
+
+uint8_t STDCALL NextPageCanvas(PAGEBREAKPARAMS* params) {
+    pageCanvases->push_back(std::make_unique<DibCanvas>(kPageWidth, kPageHeight));
+    params->hCanvas = pageCanvases->back()->dc();
+    return 1;
+}
+
+// How far the picture's pixels are from the page's: the largest difference of a colour channel
+// and the share of pixels that differ by more than a quarter of the range.
+struct Difference {
+    int largest = 0;
+    double strayShare = 0;
+};
+
+Difference Compare(const CPicture& picture, const DibCanvas& page) {
+    Difference result;
+    int stray = 0;
+    for (int y = 0; y < kPageHeight; ++y)
+        for (int x = 0; x < kPageWidth; ++x) {
+            // The picture keeps its rows bottom-up.
+            const PictureColour c = picture.ColourAt(x, kPageHeight - 1 - y, false);
+            const uint32_t p = page.Pixel(x, y);
+            const int d = std::max({std::abs(c.rgbRed - int(p >> 16 & 0xFF)),
+                                    std::abs(c.rgbGreen - int(p >> 8 & 0xFF)),
+                                    std::abs(c.rgbBlue - int(p & 0xFF))});
+            result.largest = std::max(result.largest, d);
+            stray += d > 64;
+        }
+    result.strayShare = double(stray) / (kPageWidth * kPageHeight);
+    return result;
+}
+
+// Each drawn page of a two-page document becomes a file named by title and page number that holds
+// the page's pixels, in every format the codes ask for; JPEG, and TIFF of true colour, which is
+// JPEG-compressed, within their losses.
+TEST_F(PageFilesSaving, DrawnPagesBecomeFilesOfTheirPixels) {
+    const std::string markup =
+        "<document><head><title>Plan 1:1</title></head><page width=\"60px\" height=\"40px\" "
+        "padding=\"0px\"/><body><div height=\"15px\" width=\"20px\" bcgcolor=\"blue\"/>"
+        "<pagebreak/><div height=\"25px\" width=\"30px\" align=\"right\" bcgcolor=\"red\"/>"
+        "</body></document>";
+    struct Case {
+        uint8_t code;
+        const char* extension;
+        bool lossless;
+    };
+    for (const Case& c : {Case{1, ".bmp", true}, Case{2, ".png", true}, Case{3, ".gif", true},
+                          Case{4, ".jpg", false}, Case{5, ".tif", false}}) {
+        SCOPED_TRACE(c.extension);
+        Job job(markup);
+        ASSERT_TRUE(job.built);
+        std::vector<std::unique_ptr<DibCanvas>> canvases;
+        canvases.push_back(std::make_unique<DibCanvas>(kPageWidth, kPageHeight));
+        pageCanvases = &canvases;
+        job.params.hCanvas = canvases[0]->dc();
+        job.params.uResolution = 96;
+        job.params.lpPageBreakProc = &NextPageCanvas;
+        job.params.bSavePagesToFiles = 1;
+        job.params.bPageFileFormat = c.code;
+        job.params.lpPageSaveDir = directory_.c_str();
+        ASSERT_EQ(Folvane_Paginate(job.handle(), &job.params), 1);
+        ASSERT_EQ(Folvane_Render(job.handle(), &job.params), 1);
+        pageCanvases = nullptr;
+
+        ASSERT_EQ(Folvane_GetSavedPagesFileCount(job.handle()), 2u);
+        for (uint32_t page = 1; page <= 2; ++page) {
+            SCOPED_TRACE(page);
+            char name[512];
+            ASSERT_EQ(Folvane_GetSavedPagesFiles(job.handle(), page - 1, name, sizeof name), 1);
+            EXPECT_EQ(std::string(name),
+                      directory_ + "/Plan 1_1 (" + std::to_string(page) + ")" + c.extension);
+            CPicture picture(name, IMAGE_ANY);
+            ASSERT_EQ(picture.GetWidth(), kPageWidth);
+            ASSERT_EQ(picture.GetHeight(), kPageHeight);
+            const Difference d = Compare(picture, *canvases[page - 1]);
+            if (c.lossless)
+                EXPECT_EQ(d.largest, 0);
+            else
+                EXPECT_LT(d.strayShare, 0.05);
+        }
+        // The two pages differ where their blocks are.
+        EXPECT_EQ(canvases[0]->Pixel(5, 5), 0x0000FFu);
+        EXPECT_EQ(canvases[1]->Pixel(55, 5), 0xFF0000u);
+
+        // Counting draws nothing, so it saves nothing, even with saving still switched on.
+        fs::remove_all(directory_);
+        fs::create_directory(directory_);
+        job.params.bCountPages = 1;
+        job.params.lpPageBreakProc = nullptr;
+        ASSERT_EQ(Folvane_Paginate(job.handle(), &job.params), 1);
+        EXPECT_EQ(Folvane_GetPageCount(job.handle()), 2u);
+        EXPECT_TRUE(fs::is_empty(directory_));
+        EXPECT_EQ(Folvane_GetSavedPagesFileCount(job.handle()), 2u);
+    }
 }
 
 } // namespace
