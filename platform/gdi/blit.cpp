@@ -7,7 +7,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -78,21 +80,23 @@ uint32_t averageBlock(const SourceReader& r, int x0, int x1, int y0, int y1) {
                     static_cast<uint8_t>((sb + n / 2) / n));
 }
 
-// Maps destination column/row offsets to source ones (nearest), with mirroring.
+// Maps destination column/row offsets to source ones (nearest), with mirroring. Source positions
+// are 64-bit: a source may start anywhere in the int range and span all of it.
 struct Axis {
-    int destStart, destSize, srcStart, srcSize;
+    int destStart, destSize;
+    int64_t srcStart, srcSize;
     bool mirror;
-    int map(int i) const {
-        const int j = static_cast<int>((static_cast<int64_t>(i) * srcSize) / destSize);
+    int64_t map(int i) const {
+        const int64_t j = (static_cast<int64_t>(i) * srcSize) / destSize;
         return srcStart + (mirror ? srcSize - 1 - j : j);
     }
     // The source range [first, last) that destination offset i covers.
-    void span(int i, int& first, int& last) const {
-        int a = static_cast<int>((static_cast<int64_t>(i) * srcSize) / destSize);
-        int b = static_cast<int>((static_cast<int64_t>(i + 1) * srcSize) / destSize);
+    void span(int i, int64_t& first, int64_t& last) const {
+        int64_t a = (static_cast<int64_t>(i) * srcSize) / destSize;
+        int64_t b = (static_cast<int64_t>(i + 1) * srcSize) / destSize;
         if (b <= a) b = a + 1;
         if (mirror) {
-            const int ma = srcSize - b, mb = srcSize - a;
+            const int64_t ma = srcSize - b, mb = srcSize - a;
             a = ma;
             b = mb;
         }
@@ -101,7 +105,7 @@ struct Axis {
     }
 };
 
-Axis makeAxis(int d, int dsize, int s, int ssize, bool mirror) {
+Axis makeAxis(int d, int dsize, int64_t s, int64_t ssize, bool mirror) {
     return Axis{d, dsize, s, ssize, mirror};
 }
 
@@ -147,15 +151,16 @@ bool transferToSurface(Dc& dest, Surface& ds, const Transfer& t) {
     for (const QRect& r : region) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int oy = y - ay.destStart;
-            const int sy = usesSource ? ay.map(oy) : 0;
-            if (usesSource && (sy < 0 || sy >= srcH)) continue;
+            const int64_t rowInSource = usesSource ? ay.map(oy) : 0;
+            if (usesSource && (rowInSource < 0 || rowInSource >= srcH)) continue;
+            const int sy = static_cast<int>(rowInSource);
             if (copyRows) {
-                const int x0 = std::max(r.left(), ax.destStart - ax.srcStart);
-                const int x1 = std::min(r.right() + 1, ax.destStart - ax.srcStart + srcW);
+                const int64_t shift = ax.destStart - ax.srcStart; // source column 0 lands here
+                const int64_t x0 = std::max<int64_t>(r.left(), shift);
+                const int64_t x1 = std::min<int64_t>(r.right() + 1, shift + srcW);
                 if (x1 <= x0) continue;
                 const int bytes = ds.bitsPerPixel / 8;
-                std::memcpy(ds.row(y) + x0 * bytes,
-                            t.source->readRow(sy) + (x0 - ax.destStart + ax.srcStart) * bytes,
+                std::memcpy(ds.row(y) + x0 * bytes, t.source->readRow(sy) + (x0 - shift) * bytes,
                             static_cast<size_t>(x1 - x0) * bytes);
                 continue;
             }
@@ -164,19 +169,20 @@ bool transferToSurface(Dc& dest, Surface& ds, const Transfer& t) {
                 uint32_t s = 0;
                 if (usesSource) {
                     if (halftone) {
-                        int x0, x1, y0, y1;
+                        int64_t x0, x1, y0, y1;
                         ax.span(ox, x0, x1);
                         ay.span(oy, y0, y1);
-                        x0 = std::max(x0, 0);
-                        y0 = std::max(y0, 0);
-                        x1 = std::min(x1, srcW);
-                        y1 = std::min(y1, srcH);
+                        x0 = std::max<int64_t>(x0, 0);
+                        y0 = std::max<int64_t>(y0, 0);
+                        x1 = std::min<int64_t>(x1, srcW);
+                        y1 = std::min<int64_t>(y1, srcH);
                         if (x0 >= x1 || y0 >= y1) continue;
-                        s = averageBlock(reader, x0, x1, y0, y1);
+                        s = averageBlock(reader, static_cast<int>(x0), static_cast<int>(x1),
+                                         static_cast<int>(y0), static_cast<int>(y1));
                     } else {
-                        const int sx = ax.map(ox);
+                        const int64_t sx = ax.map(ox);
                         if (sx < 0 || sx >= srcW) continue;
-                        s = reader.at(sx, sy);
+                        s = reader.at(static_cast<int>(sx), sy);
                     }
                 }
                 if (destMono) {
@@ -216,9 +222,14 @@ bool transferToPage(Dc& dest, const Transfer& t) {
     const Axis ax = makeAxis(0, t.width, t.sx, t.sw, t.mirrorX);
     const Axis ay = makeAxis(0, t.height, t.sy, t.sh, t.mirrorY);
     const Surface& src = *t.source;
-    QRect part = QRect(ax.srcStart, ay.srcStart, ax.srcSize, ay.srcSize)
-                     .intersected(QRect(0, 0, src.width, src.height));
-    if (part.isEmpty()) return true;
+    // The visible part of the source rectangle, worked out in 64 bits before it becomes a QRect.
+    const int64_t left = std::max<int64_t>(ax.srcStart, 0);
+    const int64_t top = std::max<int64_t>(ay.srcStart, 0);
+    const int64_t right = std::min<int64_t>(ax.srcStart + ax.srcSize, src.width);
+    const int64_t bottom = std::min<int64_t>(ay.srcStart + ay.srcSize, src.height);
+    if (right <= left || bottom <= top) return true;
+    const QRect part(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                     static_cast<int>(bottom - top));
     QImage img(part.size(), QImage::Format_RGB32);
     if (img.isNull()) return false;
     const SourceReader reader{src, false, dest.state.textColor, dest.state.bkColor, t.sourceBk};
@@ -234,10 +245,8 @@ bool transferToPage(Dc& dest, const Transfer& t) {
     // The part of the destination that the visible source part lands on.
     const double scaleX = double(ax.destSize) / ax.srcSize;
     const double scaleY = double(ay.destSize) / ay.srcSize;
-    const int offX =
-        ax.mirror ? ax.srcStart + ax.srcSize - (part.x() + part.width()) : part.x() - ax.srcStart;
-    const int offY =
-        ay.mirror ? ay.srcStart + ay.srcSize - (part.y() + part.height()) : part.y() - ay.srcStart;
+    const int64_t offX = ax.mirror ? ax.srcStart + ax.srcSize - right : left - ax.srcStart;
+    const int64_t offY = ay.mirror ? ay.srcStart + ay.srcSize - bottom : top - ay.srcStart;
     const QRectF placed(target.x() + offX * scaleX, target.y() + offY * scaleY,
                         part.width() * scaleX, part.height() * scaleY);
     return paintDevice(dest, placed, [&](QPainter& p) { p.drawImage(placed, img); });
@@ -384,7 +393,9 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     const int64_t fullHeight = view->height;
     if (startScan >= fullHeight) return 0;
     const int present = static_cast<int>(std::min<int64_t>(lines, fullHeight - startScan));
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    // Beyond twice the coordinate limit a span from any device origin covers no more pixels.
+    const int w = static_cast<int>(std::min<DWORD>(width, 2 * coordinateLimit));
+    const int h = static_cast<int>(std::min<DWORD>(height, 2 * coordinateLimit));
     int top = topRow(*view, ySrc, h);
     const int firstPresent = view->topDown ? static_cast<int>(startScan)
                                            : static_cast<int>(fullHeight - startScan - present);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 using namespace win;
 using gdi_test::Canvas;
@@ -237,6 +238,65 @@ TEST(DibTransfer, SetDIBitsToDeviceMapsOnlyTheOriginAndTakesPartialScans) {
     EXPECT_EQ(dst.at(2, 5), 0xFFFFFFu);
     EXPECT_EQ(dst.count(0xFFFFFF), 36 - 4);
     EXPECT_EQ(SetDIBitsToDevice(dst.dc, 0, 0, 2, 4, 0, 0, 9, 2, scans, info, DIB_RGB_COLORS), 0);
+}
+
+// Source positions anywhere in the int range and sizes up to its end take only what overlaps the
+// source and the destination: no arithmetic wraps, and rows of the same layout copy alike.
+TEST(DibTransfer, FarSourcesAndHugeSizesTakeOnlyWhatOverlaps) {
+    std::vector<uint8_t> storage;
+    BITMAPINFO* info = dibInfo(storage, 2, 2, 24);
+    const uint8_t red[2][8] = {{0, 0, 255, 0, 0, 255, 0, 0}, {0, 0, 255, 0, 0, 255, 0, 0}};
+    constexpr DWORD huge = 0x7FFFFFF0u;
+    struct Case {
+        const char* name;
+        int (*draw)(HDC dc, const void* bits, const BITMAPINFO* info);
+        int redPixels;         // of the 4 x 4 destination
+        int halftoneRedPixels; // a halftone block takes the mean of the source pixels it covers
+    };
+    const Case cases[] = {
+        {"copy from far left of the source",
+         [](HDC dc, const void* b, const BITMAPINFO* i) {
+             return SetDIBitsToDevice(dc, 0, 0, 2, 2, INT_MIN, 0, 0, 2, b, i, DIB_RGB_COLORS);
+         },
+         0, 0},
+        {"copy from far right of the source",
+         [](HDC dc, const void* b, const BITMAPINFO* i) {
+             return SetDIBitsToDevice(dc, 0, 0, 2, 2, INT_MAX - 1, 0, 0, 2, b, i, DIB_RGB_COLORS);
+         },
+         0, 0},
+        {"copy of a huge width",
+         [](HDC dc, const void* b, const BITMAPINFO* i) {
+             return SetDIBitsToDevice(dc, 0, 0, huge, 2, 0, 0, 0, 2, b, i, DIB_RGB_COLORS);
+         },
+         4, 4},
+        {"copy of a huge width far right",
+         [](HDC dc, const void* b, const BITMAPINFO* i) {
+             return SetDIBitsToDevice(dc, INT_MAX, 0, huge, 2, 0, 0, 0, 2, b, i, DIB_RGB_COLORS);
+         },
+         0, 0},
+        {"stretch from far right over the whole range",
+         [](HDC dc, const void* b, const BITMAPINFO* i) {
+             return StretchDIBits(dc, 0, 0, 4, 4, 1 << 26, 0, INT_MAX, 2, b, i, DIB_RGB_COLORS,
+                                  SRCCOPY);
+         },
+         0, 0},
+        {"mirrored stretch over the whole range",
+         [](HDC dc, const void* b, const BITMAPINFO* i) {
+             return StretchDIBits(dc, 0, 0, 4, 4, INT_MAX, 1, -INT_MAX, -2, b, i, DIB_RGB_COLORS,
+                                  SRCCOPY);
+         },
+         0, 4},
+    };
+    for (const int mode : {COLORONCOLOR, HALFTONE})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (mode == HALFTONE ? " (halftone)" : ""));
+            Canvas dst(4, 4, 24, 0xFFFFFF);
+            SetStretchBltMode(dst.dc, mode);
+            EXPECT_NE(k.draw(dst.dc, red, info), 0);
+            const int expected = mode == HALFTONE ? k.halftoneRedPixels : k.redPixels;
+            EXPECT_EQ(dst.count(RGB(255, 0, 0)), expected);
+            EXPECT_EQ(dst.count(0xFFFFFF), 16 - expected);
+        }
 }
 
 TEST(DibTransfer, GetDIBitsConvertsToTheCallersLayout) {
