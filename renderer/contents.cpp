@@ -67,10 +67,11 @@ void TDocContent::EnterParentSpace(bool measureOnly) {
     }
 }
 
+// Also an item in the flow goes back to its parent's coordinates once drawn, so that node queries
+// after layout read every content item the same way.
 void TDocContent::LeaveParentSpace(bool measureOnly) {
     TRenderableItem* parent = GetParentItem();
-    if (!IsRelative() && parent && !measureOnly)
-        top->SetValue(top->GetValue() - parent->top->GetValue());
+    if (parent && !measureOnly) top->SetValue(top->GetValue() - parent->top->GetValue());
 }
 
 // --- TText -------------------------------------------------------------------------------------
@@ -184,9 +185,10 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
         lastDrawnLine_ = last;
         more = last + 1 < LineCount();
     }
-    LeaveParentSpace(false);
+    // A text that goes on over the next page keeps its page position until it is done.
     if (more) return false;
     breakState = RepeatsOnEveryPage() ? 0 : 2;
+    LeaveParentSpace(false);
     return true;
 }
 

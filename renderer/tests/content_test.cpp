@@ -216,6 +216,32 @@ TEST(Glyphs, ProportionsFromTheLengthAsGiven) {
     }
 }
 
+// Once drawn, a text or glyph in the flow keeps its top relative to its parent, as absolutely
+// placed items do, so node queries after layout read every item in its parent's coordinates.
+TEST(Glyphs, FlowItemsDrawnKeepTheirTopRelativeToTheParent) {
+    CacheBar("Bar Face");
+    DibCanvas canvas(200, 200);
+    Job job("<document><page width=\"200px\" height=\"200px\" padding=\"0px\"/><body>"
+            "<div margin-top=\"10px\" padding-top=\"20px\"><glyph char=\"X\" "
+            "fontface=\"Bar Face\" height=\"30px\" width=\"20px\"/>"
+            "<text fontface=\"DejaVu Sans\" fontsize=\"10px\">a</text></div></body></document>");
+    ASSERT_TRUE(job.built);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    Folvane_Paginate(job.handle(), &job.params);
+    Folvane_Render(job.handle(), &job.params);
+    auto* div = dynamic_cast<TRenderableItem*>(folvane::FindNode(3));
+    auto* glyph = dynamic_cast<TGlyph*>(folvane::FindNode(4));
+    auto* text = dynamic_cast<TText*>(folvane::FindNode(5));
+    ASSERT_TRUE(div && glyph && text);
+    // The block in the flow is placed on the page below its top margin; the glyph was drawn at
+    // its padding, the text below the glyph.
+    EXPECT_EQ(div->top->GetValue(), 10);
+    EXPECT_EQ(glyph->top->GetValue(), 20);
+    EXPECT_EQ(text->top->GetValue(), 50);
+    EXPECT_GT(canvas.InkIn(0, 30, 199, 59), 0);
+}
+
 TEST(Glyphs, LettersBeyondAsciiHaveTheirOwnOutline) {
     DibCanvas canvas(100, 100);
     TDocument::Settings() = {};
