@@ -53,10 +53,6 @@ TTable::TTable(TDocItem* parent) : TTableFramework(parent) {
     className->SetText(u"table");
 }
 
-TTable::~TTable() {
-    FreeGrid();
-}
-
 TRenderableItem* TTable::AddBlock(int32_t type) {
     if (type != 13) return nullptr;
     return AppendChild(std::make_unique<TTableRow>(this));
@@ -242,13 +238,13 @@ int32_t TTableRow::Measure() {
     absolute = IsAbsolute();
     int32_t m = 0;
     for (int i = 0; i < GetItemCount(); ++i) {
-        auto* cell = dynamic_cast<TTableCell*>(GetItem(i));
+        auto* cell = static_cast<TTableCell*>(GetItem(i));
         int32_t h = cell->Measure();
         if (cell->Rowspan() == 1) m = std::max(m, h);
     }
     if (height->GetValue() < m) height->SetValue(m);
     for (int i = 0; i < GetItemCount(); ++i) {
-        auto* cell = dynamic_cast<TTableCell*>(GetItem(i));
+        auto* cell = static_cast<TTableCell*>(GetItem(i));
         if (cell->Rowspan() != 1) continue;
         cell->height->SetValue(height->GetValue());
         cell->PlaceChildrenVertically();

@@ -40,7 +40,6 @@ struct TTableColParams {
 class TTable : public TTableFramework {
 public:
     explicit TTable(TDocItem* parent);
-    ~TTable() override;
 
     void PlaceHorizontally() override;
     int32_t Measure() override;

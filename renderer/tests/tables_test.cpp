@@ -238,10 +238,13 @@ uint8_t STDCALL NextPage(PAGEBREAKPARAMS* params) {
     return 1;
 }
 
-// Counts and draws a 100 x 100 page without padding, each physical page on a canvas of its own.
-Pages Draw(const std::string& body) {
-    Job job("<document><page width=\"100px\" height=\"100px\" padding=\"0px\"/><body>" + body +
-            "</body></document>");
+std::string OnPage(const std::string& body) {
+    return "<document><page width=\"100px\" height=\"100px\" padding=\"0px\"/><body>" + body +
+           "</body></document>";
+}
+
+// Counts and draws 100 x 100 pages without padding, each physical page on a canvas of its own.
+Pages Draw(Job& job) {
     Pages result;
     EXPECT_TRUE(job.built);
     job.params.uResolution = 96;
@@ -255,6 +258,11 @@ Pages Draw(const std::string& body) {
     Folvane_Render(job.handle(), &job.params);
     pages = nullptr;
     return result;
+}
+
+Pages Draw(const std::string& body) {
+    Job job(OnPage(body));
+    return Draw(job);
 }
 
 // The rows of column 50 in the colour, as "first-last" runs.
@@ -312,6 +320,57 @@ TEST(TablePages, SpanningCellTallerThanAPageEnds) {
     EXPECT_EQ(d.canvases[1]->Pixel(25, 0), kBlack);
     EXPECT_EQ(d.canvases[1]->Pixel(75, 0), kBlue);
     EXPECT_EQ(d.canvases[1]->Pixel(75, 80), kRed);
+}
+
+// Where a range starts, rows moved to the next page and a spanning cell's rows are found again
+// from the count: each page drawn alone is the page of the whole job.
+TEST(TablePages, EachPageDrawnAloneMatchesTheWholeJob) {
+    const char* colors[] = {"black", "blue", "red"};
+    const int heights[] = {35, 42, 30, 20, 20, 60, 25, 48};
+    std::string rows;
+    for (int i = 0; i < 8; ++i) {
+        std::string h = std::to_string(heights[i]) + "px";
+        rows += "<trow><tcell height=\"" + h + "\" bcgcolor=\"" + colors[i % 3] + "\"/>";
+        if (i == 3)
+            rows += "<tcell rowspan=\"2\" height=\"70px\" bcgcolor=\"black\"/>";
+        else if (i != 4)
+            rows += "<tcell bcgcolor=\"" + std::string(colors[(i + 1) % 3]) + "\"/>";
+        rows += "</trow>";
+    }
+    Job job(OnPage("<table>" + Columns({"1", "1"}) + rows + "</table>"));
+    Pages whole = Draw(job);
+    ASSERT_GE(whole.counted, 4u);
+    ASSERT_GE(whole.canvases.size(), whole.counted);
+    for (uint32_t k = 1; k <= whole.counted; ++k) {
+        SCOPED_TRACE(k);
+        DibCanvas alone(kPage, kPage);
+        job.params.hCanvas = alone.dc();
+        job.params.lpPageBreakProc = nullptr;
+        job.params.bCountPages = 0;
+        job.params.uFirstPage = k;
+        job.params.uLastPage = k;
+        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
+        for (int x : {25, 75})
+            for (int y = 0; y < kPage - 1; ++y)
+                ASSERT_EQ(alone.Pixel(x, y), whole.canvases[k - 1]->Pixel(x, y)) << x << "," << y;
+    }
+}
+
+// Cells paint the spacing they took over as their own border and padding.
+TEST(TablePages, CellsDrawTheirCellBorders) {
+    Pages d = Draw("<table cellborder=\"3px\" bordercolor=\"red\" bcgcolor=\"blue\">" +
+                   Columns({"1", "1"}) + "<trow><tcell height=\"20px\"/><tcell/></trow></table>");
+    const DibCanvas& page = *d.canvases[0];
+    EXPECT_EQ(page.Pixel(25, 0), kRed);
+    EXPECT_EQ(page.Pixel(25, 2), kRed);
+    EXPECT_EQ(page.Pixel(25, 10), kBlue);
+    EXPECT_EQ(page.Pixel(25, 19), kRed);
+    // The second column's cell starts at x 50 with its own left border.
+    EXPECT_EQ(page.Pixel(47, 10), kRed);
+    EXPECT_EQ(page.Pixel(50, 10), kRed);
+    EXPECT_EQ(page.Pixel(53, 10), kBlue);
+    EXPECT_EQ(page.Pixel(75, 19), kRed);
+    EXPECT_EQ(page.Pixel(75, 25), 0xFFFFFFu);
 }
 
 } // namespace
