@@ -3,6 +3,9 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/geometry.h"
 
+#include <algorithm>
+#include <cstdint>
+
 using namespace platform::gdi;
 
 namespace {
@@ -28,6 +31,14 @@ win::BOOL mapPoints(win::HDC dc, win::POINT* points, int count, bool toDevice) {
         points[i] = {roundCoordinate(p.x()), roundCoordinate(p.y())};
     }
     return win::TRUE;
+}
+
+// An origin moved by an offset stops at the ends of the int range instead of wrapping round.
+win::POINT offsetPoint(win::POINT p, int dx, int dy) {
+    const auto move = [](win::LONG v, int d) {
+        return static_cast<win::LONG>(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX));
+    };
+    return {move(p.x, dx), move(p.y, dy)};
 }
 
 // The extents of MM_ISOTROPIC keep one unit the same length on both axes.
@@ -214,8 +225,7 @@ BOOL GetViewportExtEx(HDC dc, SIZE* extent) {
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* previous) {
     return withDc(dc, [=](Dc& d) {
         if (previous) *previous = d.state.windowOrg;
-        d.state.windowOrg.x += dx;
-        d.state.windowOrg.y += dy;
+        d.state.windowOrg = offsetPoint(d.state.windowOrg, dx, dy);
         return TRUE;
     });
 }
@@ -223,8 +233,7 @@ BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* previous) {
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous) {
     return withDc(dc, [=](Dc& d) {
         if (previous) *previous = d.state.viewportOrg;
-        d.state.viewportOrg.x += dx;
-        d.state.viewportOrg.y += dy;
+        d.state.viewportOrg = offsetPoint(d.state.viewportOrg, dx, dy);
         return TRUE;
     });
 }

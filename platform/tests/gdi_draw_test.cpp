@@ -309,6 +309,25 @@ TEST(Transforms, AnisotropicMappingWithOriginsAndExtents) {
     DeleteObject(b);
 }
 
+TEST(Transforms, OffsetOriginsStopAtTheEndsOfTheRange) {
+    Canvas c(4, 4);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(OffsetWindowOrgEx(c.dc, INT_MAX, INT_MIN, nullptr), TRUE);
+        EXPECT_EQ(OffsetViewportOrgEx(c.dc, INT_MIN, INT_MAX, nullptr), TRUE);
+    }
+    POINT window{}, viewport{};
+    GetWindowOrgEx(c.dc, &window);
+    GetViewportOrgEx(c.dc, &viewport);
+    EXPECT_EQ(window.x, INT_MAX);
+    EXPECT_EQ(window.y, INT_MIN);
+    EXPECT_EQ(viewport.x, INT_MIN);
+    EXPECT_EQ(viewport.y, INT_MAX);
+    OffsetWindowOrgEx(c.dc, -1, 1, &window);
+    GetWindowOrgEx(c.dc, &viewport);
+    EXPECT_EQ(viewport.x, INT_MAX - 1);
+    EXPECT_EQ(viewport.y, INT_MIN + 1);
+}
+
 TEST(Regions, CombinationsKindsAndData) {
     HRGN a = CreateRectRgn(0, 0, 10, 10);
     HRGN b = CreateRectRgn(5, 5, 15, 15);
