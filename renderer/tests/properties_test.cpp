@@ -1,5 +1,6 @@
 // Attribute values: their syntax, their text form, the hand-on to following properties and the
 // conversion of lengths to device pixels.
+#include "platform/gdi.h"
 #include "renderer/blocks.h"
 #include "renderer/document.h"
 #include "renderer/pages.h"
@@ -180,6 +181,31 @@ TEST(ScalarProperty, ResolvesToWholePixels) {
         EXPECT_EQ(block->left->Unit(), kUnitPx);
     }
     TDocument::Settings() = {};
+}
+
+// With a device set, its pixels per inch (96 for a memory context) are the resolution and the
+// resolution setting is not used; the scale applies to either and is truncated.
+TEST(ScalarProperty, DeviceResolutionComesBeforeTheSetting) {
+    win::HDC device = win::CreateCompatibleDC(0);
+    const struct {
+        win::HDC device;
+        double scale;
+        double pixels;
+    } cases[] = {{device, 1.0, 378}, {device, 0.5, 189}, {0, 1.0, 2362}, {0, 0.33, 780}};
+    for (const auto& c : cases) {
+        TDocument::Settings() = {};
+        TDocument::Settings().device = c.device;
+        TDocument::Settings().resolution = 600;
+        TDocument::Settings().scale = c.scale;
+        TDocument document(nullptr);
+        TPage* page = document.NewPage();
+        auto* block = page->AppendChild(std::make_unique<TDiv>(page));
+        block->left->Parse("100mm");
+        ASSERT_TRUE(block->left->ResolveToPixels());
+        EXPECT_EQ(block->left->GetValue(), c.pixels) << c.scale;
+    }
+    TDocument::Settings() = {};
+    win::DeleteDC(device);
 }
 
 TEST(ScalarProperty, PercentOfTheParentsResolvedValue) {
