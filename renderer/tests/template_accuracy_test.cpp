@@ -18,6 +18,8 @@ constexpr int kDpi = 600;
 constexpr double kToleranceMm = 0.2;
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kRed = 0xFF0000;
+// 0.1 mm at 600 dpi is 2.36 pixels, resolved to 2.
+constexpr int kPenPixels = 2;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -174,6 +176,11 @@ TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
         EXPECT_NEAR(PxToMm(rim.x), mark.centreXMm, kToleranceMm);
         EXPECT_NEAR(PxToMm(rim.y), mark.centreYMm, kToleranceMm);
         EXPECT_NEAR(PxToMm(rim.r), mark.radiusMm, kToleranceMm);
+        // The cross lines are drawn with the pen's millimetres at the printer's resolution.
+        int crossX = static_cast<int>(x + r / 2), lineRows = 0;
+        for (int row = static_cast<int>(y - r / 2); row <= static_cast<int>(y + r / 2); ++row)
+            if (page.Pixel(crossX, row) == kRed) ++lineRows;
+        EXPECT_EQ(lineRows, kPenPixels);
         // The cross meets at the centre, and the disc inside the rim is white.
         if (x >= 0) {
             EXPECT_EQ(page.Pixel(static_cast<int>(x), static_cast<int>(y)), kRed);
