@@ -217,7 +217,7 @@ TEST_F(PrintEngineTest, PreviewLeavesScreenResolutionAndPaperForTheNextJob) {
     EXPECT_EQ(Printing::PreviewDocument(markup, false, &window), 1);
     EXPECT_EQ(pagesShown, 2);
     EXPECT_EQ(window.Script(), &markup);
-    // A4 at 600 dpi is 4961 x 7016 device pixels: at 96 pixels per inch 793 x 1122.
+    // A4 at 600 dpi is about 4960 x 7016 device pixels: at 96 pixels per inch 793 x 1122.
     EXPECT_EQ(window.PageWidth(), 793);
     EXPECT_EQ(window.PageHeight(), 1122);
 
@@ -226,6 +226,28 @@ TEST_F(PrintEngineTest, PreviewLeavesScreenResolutionAndPaperForTheNextJob) {
     EXPECT_EQ(Printing::RenderParams.uPhysicalWidth, 793u);
     EXPECT_EQ(Printing::RenderParams.uPhysicalHeight, 1122u);
     EXPECT_EQ(PdfPages(pdf_), 2);
+}
+
+TEST_F(PrintEngineTest, PrecisePreviewRendersAtThePrintersResolution) {
+    TPrintPreviewWnd window;
+    auto project = MakeProject({"A"});
+    vcl::TStringList markup = Markup(project.get());
+    long ink = 0;
+    QTimer::singleShot(0, &window, [&] {
+        const QImage page = window.Image->grab().toImage();
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) ++ink;
+        window.BClose->click();
+    });
+    EXPECT_EQ(Printing::PreviewDocument(markup, false, &window, true), 2);
+    EXPECT_TRUE(window.PrecisePreview());
+    EXPECT_EQ(Printing::RenderParams.uResolution, 600u);
+    EXPECT_EQ(Printing::RenderParams.uPhysicalWidth,
+              uint32_t(win::GetDeviceCaps(platform::Printer().Handle(), win::PHYSICALWIDTH)));
+    // The page on screen keeps the screen's size; the picture is drawn down into it.
+    EXPECT_EQ(window.PageWidth(), 793);
+    EXPECT_GT(ink, 1000);
 }
 
 TEST_F(PrintEngineTest, ClosedPreviewAnswersCancel) {
