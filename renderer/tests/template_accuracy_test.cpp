@@ -134,29 +134,51 @@ uint8_t STDCALL NextSheet(PAGEBREAKPARAMS* params) {
     return 1;
 }
 
+const int kSheetWidth = MmToPx(210, kDpi), kSheetHeight = MmToPx(297, kDpi);
+
+std::string TiledMarkup() {
+    return ReadFile(std::string(LETTORA_TEST_DATA) + "../../model/markup/tests/golden/tiled.txt");
+}
+
+// The tiled markup counted and drawn once, a sheet per canvas, for every test of this file.
+struct Sheets {
+    Sheets() : first(kSheetWidth, kSheetHeight), second(kSheetWidth, kSheetHeight) {
+        std::vector<DibCanvas*> pages{&first, &second};
+        sheets = &pages;
+        Job job(TiledMarkup());
+        built = job.built;
+        job.params.hCanvas = first.dc();
+        job.params.uResolution = kDpi;
+        job.params.bCountPages = 1;
+        job.params.lpPageBreakProc = &NextSheet;
+        nextSheet = 1;
+        bool counted = Folvane_Paginate(job.handle(), &job.params) != 0;
+        pageCount = Folvane_GetPageCount(job.handle());
+        nextSheet = 1;
+        drawn = counted && Folvane_Render(job.handle(), &job.params) != 0;
+        sheets = nullptr;
+    }
+    const DibCanvas& operator[](int page) const { return page == 0 ? first : second; }
+
+    DibCanvas first, second;
+    bool built = false, drawn = false;
+    uint32_t pageCount = 0;
+};
+
+const Sheets& TiledSheets() {
+    static const Sheets drawn;
+    return drawn;
+}
+
 TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
-    std::string markup =
-        ReadFile(std::string(LETTORA_TEST_DATA) + "../../model/markup/tests/golden/tiled.txt");
+    std::string markup = TiledMarkup();
     ASSERT_FALSE(markup.empty());
     std::vector<Mark> marks = MarksOf(markup);
     ASSERT_EQ(marks.size(), 8u);
-
-    const int width = MmToPx(210, kDpi), height = MmToPx(297, kDpi);
-    DibCanvas first(width, height), second(width, height);
-    std::vector<DibCanvas*> pages{&first, &second};
-    sheets = &pages;
-    Job job(markup);
-    ASSERT_TRUE(job.built);
-    job.params.hCanvas = first.dc();
-    job.params.uResolution = kDpi;
-    job.params.bCountPages = 1;
-    job.params.lpPageBreakProc = &NextSheet;
-    nextSheet = 1;
-    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
-    ASSERT_EQ(Folvane_GetPageCount(job.handle()), 2u);
-    nextSheet = 1;
-    ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
-    sheets = nullptr;
+    const Sheets& pages = TiledSheets();
+    ASSERT_TRUE(pages.built && pages.drawn);
+    ASSERT_EQ(pages.pageCount, 2u);
+    const int width = kSheetWidth, height = kSheetHeight;
 
     int checked = 0;
     for (const Mark& mark : marks) {
@@ -165,7 +187,7 @@ TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
                      " mm");
         double x = MmToExactPx(mark.centreXMm), y = MmToExactPx(mark.centreYMm);
         double r = MmToExactPx(mark.radiusMm);
-        const DibCanvas& page = *pages[mark.page];
+        const DibCanvas& page = pages[mark.page];
         // Marks of letters on the neighbouring sheet lie wholly beyond the paper's left edge.
         if (x + r < 0) {
             EXPECT_EQ(page.InkIn(0, static_cast<int>(y - r), 2, static_cast<int>(y + r)), 0);
@@ -191,6 +213,40 @@ TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
     // Four marks on the first sheet, one of them cut by the paper's edge, and the one carried
     // over to the second.
     EXPECT_EQ(checked, 5);
+}
+
+} // namespace
+
+namespace {
+
+// The extent of black ink in a rectangle of the sheet, in pixels.
+struct Extent {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+Extent BlackIn(const DibCanvas& page, int left, int top, int right, int bottom) {
+    Extent e;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (page.Pixel(x, y) == 0x000000) {
+                if (e.left < 0 || x < e.left) e.left = x;
+                if (e.right < 0 || x > e.right) e.right = x;
+                if (e.top < 0) e.top = y;
+                e.bottom = y;
+            }
+    return e;
+}
+
+// The first letter's outline fills its box: 20 mm wide, 30 mm high, at (0 mm, 25 mm). Nothing else
+// is black around it; the mark inside it is red.
+TEST(TemplateAccuracy, LetterOutlineFillsItsBoxToAFifthOfAMillimetre) {
+    const Sheets& pages = TiledSheets();
+    ASSERT_TRUE(pages.built && pages.drawn);
+    Extent ink = BlackIn(pages[0], 0, MmToPx(22, kDpi), MmToPx(21, kDpi), MmToPx(58, kDpi));
+    ASSERT_GE(ink.left, 0);
+    EXPECT_NEAR(PxToMm(ink.left), 0, kToleranceMm);
+    EXPECT_NEAR(PxToMm(ink.right + 1), 20, kToleranceMm);
+    EXPECT_NEAR(PxToMm(ink.top), 25, kToleranceMm);
+    EXPECT_NEAR(PxToMm(ink.bottom + 1), 55, kToleranceMm);
 }
 
 } // namespace
