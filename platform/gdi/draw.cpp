@@ -10,8 +10,10 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -691,8 +693,11 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
-    return drawBox(dc, left, top, right, bottom, BoxShape::RoundRect, std::abs(width),
-                   std::abs(height));
+    // The corner sizes count without their sign; INT_MIN has no positive int of its own.
+    const auto size = [](int v) {
+        return static_cast<int>(std::min<int64_t>(std::abs(int64_t(v)), INT_MAX));
+    };
+    return drawBox(dc, left, top, right, bottom, BoxShape::RoundRect, size(width), size(height));
 }
 
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,

@@ -495,6 +495,15 @@ TEST(Robustness, HugeCoordinatesFinishQuickly) {
     EXPECT_EQ(Polygon(c.dc, far, 3), TRUE);
     EXPECT_EQ(Arc(c.dc, 0, 0, 0, 0, 1, 1, 1, 1), TRUE);
     EXPECT_GT(c.count(ink), 0);
+
+    // Corner sizes at the negative end of the range round as the largest corners.
+    Canvas r(16, 16);
+    Tools rt(r.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+    EXPECT_EQ(RoundRect(r.dc, 2, 2, 14, 14, INT_MIN, INT_MIN), TRUE);
+    Canvas e(16, 16);
+    Tools et(e.dc, CreatePen(PS_SOLID, 1, ink), CreateSolidBrush(paint));
+    EXPECT_EQ(RoundRect(e.dc, 2, 2, 14, 14, 12, 12), TRUE);
+    EXPECT_EQ(r.picture(ink), e.picture(ink));
 }
 
 } // namespace
