@@ -1,4 +1,4 @@
-// Printing and previewing a finished piece of renderer markup: the one parameter record that
+// Printing and previewing finished renderer markup: the one parameter record that
 // every job hands to the renderer, the page-break procedures of printing and preview, and the
 // progress hook that lets a job be cancelled.
 #pragma once
