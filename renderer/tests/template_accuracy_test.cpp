@@ -250,3 +250,46 @@ TEST(TemplateAccuracy, LetterOutlineFillsItsBoxToAFifthOfAMillimetre) {
 }
 
 } // namespace
+
+namespace {
+
+// The header line starts at (25 mm, 8 mm) and the scale's labels at 16 mm; nothing of them above
+// their top or left of their left edge.
+TEST(TemplateAccuracy, HeaderTextsStartAtTheirMillimetres) {
+    const Sheets& pages = TiledSheets();
+    ASSERT_TRUE(pages.built && pages.drawn);
+    Extent header =
+        BlackIn(pages[0], MmToPx(20, kDpi), MmToPx(5, kDpi), MmToPx(59, kDpi), MmToPx(13, kDpi));
+    ASSERT_GE(header.left, 0);
+    EXPECT_GE(PxToMm(header.left), 25);
+    EXPECT_NEAR(PxToMm(header.left), 25, 0.5);
+    EXPECT_GE(PxToMm(header.top), 8);
+    EXPECT_NEAR(PxToMm(header.top), 8, 1.0);
+    // The label "10" of the scale, below its long tick.
+    Extent label = BlackIn(pages[0], MmToPx(10.5, kDpi), MmToPx(15.5, kDpi), MmToPx(15, kDpi),
+                           MmToPx(21, kDpi));
+    ASSERT_GE(label.left, 0);
+    EXPECT_NEAR(PxToMm(label.left), 11, 0.5);
+    EXPECT_GE(PxToMm(label.top), 16);
+}
+
+// A page left at its defaults is A4 with 2.5 cm of padding: an item in the flow starts at the
+// padding's corner, at printer resolution.
+TEST(TemplateAccuracy, DefaultPaperAndPaddingAtPrinterResolution) {
+    Job job("<document><page/><body><rect width=\"10mm\" height=\"10mm\" x2=\"10mm\" y2=\"10mm\" "
+            "filled=\"on\"/></body></document>");
+    ASSERT_TRUE(job.built);
+    DibCanvas corner(900, 900);
+    job.params.hCanvas = corner.dc();
+    job.params.uResolution = kDpi;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
+    Extent ink = BlackIn(corner, 0, 0, 899, 899);
+    const int padding = 591; // 2.5 cm at 600 dpi, rounded
+    EXPECT_EQ(ink.left, padding);
+    EXPECT_EQ(ink.top, padding);
+    EXPECT_NEAR(PxToMm(ink.right + 1 - ink.left), 10, kToleranceMm);
+    EXPECT_NEAR(PxToMm(ink.bottom + 1 - ink.top), 10, kToleranceMm);
+}
+
+} // namespace
