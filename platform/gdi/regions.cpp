@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace platform::gdi;
@@ -115,7 +116,15 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
 int OffsetRgn(HRGN region, int dx, int dy) {
     auto r = findRegion(region);
     if (!r) return ERROR;
-    r->area.translate(dx, dy);
+    // A region moved beyond the coordinate limit would wrap round: refused, the region unchanged.
+    const QRect box = r->area.boundingRect();
+    if (!box.isEmpty()) {
+        const int64_t limit = coordinateLimit;
+        const int64_t left = int64_t(box.left()) + dx, right = int64_t(box.right()) + 1 + dx;
+        const int64_t top = int64_t(box.top()) + dy, bottom = int64_t(box.bottom()) + 1 + dy;
+        if (left < -limit || right > limit || top < -limit || bottom > limit) return ERROR;
+        r->area.translate(dx, dy);
+    }
     return regionKind(r->area);
 }
 

@@ -384,6 +384,14 @@ TEST(Regions, CombinationsKindsAndData) {
         DeleteObject(r);
     EXPECT_EQ(OffsetRgn(copy, 100, 0), COMPLEXREGION);
     EXPECT_EQ(PtInRegion(copy, 102, 2), TRUE);
+    // An offset that would carry the region past the end of the range leaves it where it was.
+    RECT before{}, after{};
+    GetRgnBox(copy, &before);
+    EXPECT_EQ(OffsetRgn(copy, INT_MAX, 0), ERROR);
+    EXPECT_EQ(OffsetRgn(copy, 0, INT_MIN), ERROR);
+    GetRgnBox(copy, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(PtInRegion(copy, 102, 2), TRUE);
     for (HRGN r : {a, b, out, copy})
         DeleteObject(r);
 }
