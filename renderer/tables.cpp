@@ -41,6 +41,7 @@ void ReadTableColumns(const XMLElement* columns, TTable* table) {
         const XMLElement* col = columns->GetChildElements()[i];
         if (!col || ElementName(col) != "col") continue;
         TTableColParams* column = table->AddColumn();
+        if (!column) return;
         column->width->ReadXML(col);
         column->textalign->ReadXML(col);
     }
@@ -54,7 +55,7 @@ TTable::TTable(TDocItem* parent) : TTableFramework(parent) {
 }
 
 TRenderableItem* TTable::AddBlock(int32_t type) {
-    if (type != 13) return nullptr;
+    if (type != 13 || GetItemCount() >= kMaxRows) return nullptr;
     return AppendChild(std::make_unique<TTableRow>(this));
 }
 
@@ -63,6 +64,7 @@ TRenderableItem* TTable::AddContent(int32_t) {
 }
 
 TTableColParams* TTable::AddColumn() {
+    if (GetColumnCount() >= kMaxColumns) return nullptr;
     columns_.push_back(std::make_unique<TTableColParams>(this));
     return columns_.back().get();
 }

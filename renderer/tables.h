@@ -39,11 +39,16 @@ struct TTableColParams {
 
 class TTable : public TTableFramework {
 public:
+    // The grid holds a byte for every column of every row, and a cell marks every place it
+    // spans; bounding both keeps a short markup from asking for gigabytes or hours.
+    static constexpr int kMaxColumns = 1024;
+    static constexpr int kMaxRows = 16384;
+
     explicit TTable(TDocItem* parent);
 
     void PlaceHorizontally() override;
     int32_t Measure() override;
-    // Rows only; a table holds no contents.
+    // Rows only, up to kMaxRows; a table holds no contents.
     TRenderableItem* AddBlock(int32_t type) override;
     TRenderableItem* AddContent(int32_t type) override;
 
@@ -58,6 +63,7 @@ public:
     // Appends unless already listed.
     virtual void AddSpanningCell(TTableCell* cell);
 
+    // Null once the table has kMaxColumns columns.
     TTableColParams* AddColumn();
     TTableColParams* GetColumn(int index) const;
 

@@ -185,6 +185,23 @@ TEST_F(Tables, MisplacedRowsAndCellsAreLeftOut) {
     EXPECT_EQ(table->GetItem(1)->GetItemCount(), 2);
 }
 
+TEST_F(Tables, SizeIsBounded) {
+    std::string columns = "<columns>", rows;
+    for (int i = 0; i < TTable::kMaxColumns + 5; ++i)
+        columns += "<col/>";
+    for (int i = 0; i < TTable::kMaxRows + 5; ++i)
+        rows += "<trow/>";
+    TTable* table = BuildTable("<table>" + columns +
+                               "</columns><trow><tcell colspan=\"5000\" "
+                               "rowspan=\"99999\"/></trow>" +
+                               rows + "</table>");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetColumnCount(), TTable::kMaxColumns);
+    EXPECT_EQ(table->GetItemCount(), TTable::kMaxRows);
+    EXPECT_EQ(Cell(table, 0, 0)->Colspan(), TTable::kMaxColumns);
+    EXPECT_EQ(Cell(table, 0, 0)->Rowspan(), TTable::kMaxRows);
+}
+
 TEST_F(Tables, SpansBelowOneCountAsOne) {
     for (const char* span : {"0", "-3", "0.4"}) {
         SCOPED_TRACE(span);
