@@ -1,6 +1,7 @@
 // Print jobs through the PDF printer, read back with poppler's tools: the sheets of the tiling,
 // the drilling marks at their millimetre positions at 1:1, the letters and the scale; the job
 // title; refused markup; the record a preview leaves for the next job.
+#include "editor/main_window.h"
 #include "editor/print_engine.h"
 #include "editor/print_preview_window.h"
 #include "model/markup/quorin_script.h"
@@ -185,6 +186,23 @@ TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSize) {
     }
     // Nothing is drawn below the inscription.
     EXPECT_EQ(PageCrop(pdf_, 1, 0, 90, 200, 100).DarkPixels(), 0);
+}
+
+TEST_F(PrintEngineTest, MainWindowsPrintCommandPrintsItsProject) {
+    TMainWnd wnd;
+    std::vector<std::string> errors;
+    wnd.ShowError = [&](const std::string& text) { errors.push_back(text); };
+    wnd.SetPrintJobs(std::make_unique<TPrintEngineJobs>());
+    wnd.CreateProject();
+    for (char code : {'A', 'B'}) {
+        TCharacter* c = wnd.Project()->Lines->ItemT(0)->Characters->NewItemT();
+        c->Code.SetValue(static_cast<unsigned char>(code));
+        c->Size.SetValue(60u);
+    }
+    ASSERT_TRUE(wnd.APrint->isEnabled());
+    wnd.APrint->trigger();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(PdfPages(pdf_), 2);
 }
 
 TEST_F(PrintEngineTest, JobNameIsTheTrimmedDocumentTitle) {
