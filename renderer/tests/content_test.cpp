@@ -242,6 +242,30 @@ TEST(Glyphs, FlowItemsDrawnKeepTheirTopRelativeToTheParent) {
     EXPECT_GT(canvas.InkIn(0, 30, 199, 59), 0);
 }
 
+// A filled letter fills its contours by winding: the counter of an O stays paper, its ring is
+// ink, and the ring touches all four sides of the box.
+TEST(Glyphs, FilledLetterKeepsItsCounterOpen) {
+    DibCanvas canvas(200, 200);
+    Job job("<document><page width=\"200px\" height=\"200px\" padding=\"0px\"/><body>"
+            "<div height=\"200px\"><glyph char=\"O\" fontface=\"DejaVu Sans\" outline=\"off\" "
+            "fontcolor=\"blue\" position=\"absolute\" left=\"50px\" top=\"40px\" "
+            "width=\"100px\" height=\"120px\"/></div></body></document>");
+    ASSERT_TRUE(job.built);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    Folvane_Paginate(job.handle(), &job.params);
+    Folvane_Render(job.handle(), &job.params);
+    EXPECT_EQ(canvas.Pixel(100, 100), 0xFFFFFFu);
+    EXPECT_EQ(canvas.Pixel(52, 100), 0x0000FFu);
+    EXPECT_EQ(canvas.Pixel(147, 100), 0x0000FFu);
+    EXPECT_EQ(canvas.Pixel(100, 42), 0x0000FFu);
+    EXPECT_EQ(canvas.Pixel(100, 158), 0x0000FFu);
+    // Above and left of the box only paper (the page background leaves out its last row and
+    // column).
+    EXPECT_EQ(canvas.InkIn(0, 0, 198, 38), 0);
+    EXPECT_EQ(canvas.InkIn(0, 0, 48, 198), 0);
+}
+
 TEST(Glyphs, LettersBeyondAsciiHaveTheirOwnOutline) {
     DibCanvas canvas(100, 100);
     TDocument::Settings() = {};
