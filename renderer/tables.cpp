@@ -149,7 +149,7 @@ int32_t TTable::Measure() {
         if (TRenderableItem* row = GetItem(i)) sum += row->Measure();
 
     // Rows only grow, and a cell only grows to the rows it spans, so the rounds end once no
-    // height changes by a whole pixel; a fraction that cannot be spread changes nothing.
+    // row grows; a fraction of a pixel that cannot be spread grows none.
     const int rowCount = GetItemCount();
     bool changed = true;
     while (changed) {
@@ -177,13 +177,15 @@ int32_t TTable::Measure() {
                     if (portion <= 0) continue;
                     given += portion;
                     TRenderableItem* row = GetItem(k);
-                    row->height->SetValue(row->height->GetValue() + portion);
+                    const double before = row->height->GetValue();
+                    row->height->SetValue(before + portion);
                     for (int c = 0; c < row->GetItemCount(); ++c) {
                         TRenderableItem* cell = row->GetItem(c);
                         if (cell != s) cell->height->SetValue(cell->height->GetValue() + portion);
                     }
                     sum = std::trunc(sum + portion);
-                    changed = true;
+                    // Heights far beyond any page may be too coarse to take a few pixels more.
+                    if (row->height->GetValue() != before) changed = true;
                 }
             }
         }
