@@ -5,6 +5,7 @@
 #include "renderer/document.h"
 #include "renderer/pages.h"
 #include "renderer/properties.h"
+#include "renderer/tests/render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,28 @@ TEST(ScalarProperty, DeviceResolutionComesBeforeTheSetting) {
     }
     TDocument::Settings() = {};
     win::DeleteDC(device);
+}
+
+// Lines are the owner's own text height: with a canvas to measure on, 1.5ln is one and a half
+// times it; without one there is no text height and the length is 0.
+TEST(ScalarProperty, LinesAreTheOwnersTextHeight) {
+    DibCanvas canvas(10, 10);
+    for (win::HDC dc : {canvas.dc(), win::HDC{}}) {
+        TDocument::Settings() = {};
+        TDocument::Settings().canvas = dc;
+        TDocument::Settings().resolution = 96;
+        TDocument document(nullptr);
+        TPage* page = document.NewPage();
+        auto* block = page->AppendChild(std::make_unique<TDiv>(page));
+        block->fontface->Parse("DejaVu Sans");
+        block->fontsize->Parse("20px");
+        block->marginBottom->Parse("1.5ln");
+        int32_t th = block->GetTextHeight();
+        EXPECT_EQ(th > 0, dc != win::HDC{});
+        ASSERT_TRUE(block->marginBottom->ResolveToPixels());
+        EXPECT_EQ(block->marginBottom->GetValue(), std::trunc(th * 1.5 + 0.5));
+    }
+    TDocument::Settings() = {};
 }
 
 TEST(ScalarProperty, PercentOfTheParentsResolvedValue) {
