@@ -120,6 +120,33 @@ bool sameLayout(const Surface& a, const Surface& b) {
     return std::memcmp(a.masks, b.masks, sizeof(a.masks)) == 0;
 }
 
+uint64_t memoryBytes(const Surface& s) {
+    return static_cast<uint64_t>(s.stride) * static_cast<uint64_t>(s.height);
+}
+
+bool sharesMemory(const Surface& source, const Surface& dest) {
+    const auto first = reinterpret_cast<uintptr_t>(source.readBits);
+    const auto second = reinterpret_cast<uintptr_t>(dest.bits);
+    return first < second + memoryBytes(dest) && second < first + memoryBytes(source);
+}
+
+// A read-only surface over a copy of `s`'s memory, kept in `held`.
+Surface snapshotOf(const Surface& s, std::vector<uint8_t>& held) {
+    held.assign(s.readBits, s.readBits + memoryBytes(s));
+    Surface copy;
+    copy.width = s.width;
+    copy.height = s.height;
+    copy.bitsPerPixel = s.bitsPerPixel;
+    copy.stride = s.stride;
+    copy.topDown = s.topDown;
+    copy.monochrome = s.monochrome;
+    copy.compression = s.compression;
+    std::memcpy(copy.masks, s.masks, sizeof(copy.masks));
+    copy.palette = s.palette;
+    copy.readBits = held.data();
+    return copy;
+}
+
 bool transferToSurface(Dc& dest, Surface& ds, const Transfer& t) {
     const DcState& st = dest.state;
     const bool usesSource = ropUsesSource(t.rop);
@@ -260,7 +287,14 @@ bool transfer(Dc& dest, const Transfer& t) {
     if (dest.device == Device::Page) return transferToPage(dest, t);
     Surface* ds = dest.surface();
     if (ds == nullptr) return false;
-    return transferToSurface(dest, *ds, t);
+    if (!ropUsesSource(t.rop) || !sharesMemory(*t.source, *ds))
+        return transferToSurface(dest, *ds, t);
+    // A blit within one bitmap reads every source pixel as it was before the blit began.
+    std::vector<uint8_t> held;
+    const Surface before = snapshotOf(*t.source, held);
+    Transfer fromCopy = t;
+    fromCopy.source = &before;
+    return transferToSurface(dest, *ds, fromCopy);
 }
 
 } // namespace platform::gdi

@@ -182,6 +182,46 @@ TEST(Blit, IndexedSectionsCopyIndexesAndConvertColours) {
     EXPECT_EQ(four.at(2, 0), 3u);
 }
 
+// A blit within one bitmap reads the pixels as they were before it, whichever way it moves them
+// and whether the rows are copied whole (same layout) or pixel by pixel (mirrored).
+TEST(Blit, OverlappingCopiesWithinOneBitmapReadThePixelsBeforeTheBlit) {
+    const std::vector<RGBQUAD> palette = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+    struct Move {
+        const char* name;
+        RECT stripe;            // black on white before the blit
+        int x, y, w, h, sx, sy; // BitBlt, or StretchBlt mirrored when w < 0
+    };
+    const Move moves[] = {
+        {"down", {0, 0, 6, 1}, 0, 1, 6, 5, 0, 0},
+        {"right", {0, 0, 1, 6}, 1, 0, 5, 6, 0, 0},
+        {"up", {0, 5, 6, 6}, 0, 0, 6, 5, 0, 1},
+        {"mirrored right", {0, 0, 1, 6}, 5, 0, -5, 6, 0, 0},
+    };
+    for (const int bpp : {8, 24, 32})
+        for (const Move& m : moves) {
+            SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(bpp) + " bits");
+            Canvas c(6, 6, bpp, 0xFFFFFF, palette);
+            fill(c.dc, m.stripe.left, m.stripe.top, m.stripe.right, m.stripe.bottom, 0);
+            const uint32_t black = c.at(m.stripe.left, m.stripe.top);
+            if (m.w > 0)
+                ASSERT_EQ(BitBlt(c.dc, m.x, m.y, m.w, m.h, c.dc, m.sx, m.sy, SRCCOPY), TRUE);
+            else
+                ASSERT_EQ(
+                    StretchBlt(c.dc, m.x, m.y, m.w, m.h, c.dc, m.sx, m.sy, -m.w, m.h, SRCCOPY),
+                    TRUE);
+            // The stripe and one copy of it: nothing smeared across the moved part.
+            EXPECT_EQ(c.count(black), 12);
+        }
+    // A DIB transfer whose bits are the section's own memory reads them before writing.
+    Canvas c(6, 6, 24, 0xFFFFFF);
+    fill(c.dc, 0, 0, 6, 1, 0);
+    std::vector<uint8_t> storage;
+    BITMAPINFO* info = dibInfo(storage, 6, 6, 24);
+    EXPECT_EQ(StretchDIBits(c.dc, 0, 1, 6, 5, 0, 1, 6, 5, c.bits, info, DIB_RGB_COLORS, SRCCOPY),
+              5);
+    EXPECT_EQ(c.count(0), 12);
+}
+
 TEST(DibTransfer, StretchDIBitsCountsSourceRowsFromTheBottom) {
     // A 2 x 3 bottom-up 8-bit DIB: memory rows are the bottom row first.
     const std::vector<RGBQUAD> palette = {
