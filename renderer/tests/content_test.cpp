@@ -146,6 +146,45 @@ TEST(TextLines, SpreadOverPagesByWholeLines) {
     EXPECT_EQ(canvas.InkIn(0, 0, 198, 199), 0);
 }
 
+DibCanvas* secondPage = nullptr;
+uint8_t STDCALL ToSecondPage(PAGEBREAKPARAMS* params) {
+    params->hCanvas = secondPage->dc();
+    return 1;
+}
+
+// Page numbers are those of the page a field is drawn on; the page count while counting is the
+// number of pages finished so far, and the whole count once it is known.
+TEST(TextFields, PageNumberAndCountWhereTheyAreDrawn) {
+    DibCanvas first(200, 100), second(200, 100);
+    Job job("<document><page width=\"200px\" height=\"100px\" padding=\"0px\" "
+            "fontface=\"DejaVu Sans\"/><body><textfield fillpattern=\"Page #\"/><pagebreak/>"
+            "<textfield fillpattern=\"Page #\"/><textfield filltype=\"pagecount\"/>"
+            "</body></document>");
+    ASSERT_TRUE(job.built);
+    job.params.hCanvas = first.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    Folvane_Paginate(job.handle(), &job.params);
+    auto* onFirst = dynamic_cast<TTextField*>(folvane::FindNode(3));
+    auto* onSecond = dynamic_cast<TTextField*>(folvane::FindNode(5));
+    auto* count = dynamic_cast<TTextField*>(folvane::FindNode(6));
+    ASSERT_TRUE(onFirst && onSecond && count);
+    ASSERT_EQ(count->LineCount(), 1);
+    EXPECT_EQ(count->Line(0), u"1");
+
+    secondPage = &second;
+    job.params.bCountPages = 0;
+    job.params.lpPageBreakProc = &ToSecondPage;
+    Folvane_Render(job.handle(), &job.params);
+    secondPage = nullptr;
+    ASSERT_EQ(onFirst->LineCount(), 1);
+    EXPECT_EQ(onFirst->Line(0), u"Page 1");
+    ASSERT_EQ(onSecond->LineCount(), 1);
+    EXPECT_EQ(onSecond->Line(0), u"Page 2");
+    EXPECT_EQ(count->Line(0), u"2");
+    EXPECT_GT(second.InkIn(0, 0, 198, 98), 0);
+}
+
 // A stroke set 50 wide and 200 high (inclusive), one stroke along its bottom, one along its top.
 void CacheBar(const char* face) {
     TStrokeCollection strokes;
