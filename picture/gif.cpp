@@ -51,6 +51,7 @@ void CPictureGIF::StartImage(CPictureFile* stream, bool interlaced, int height) 
     currentRow_ = 0;
     rowStep_ = 8;
     pass_ = 0;
+    storedRows_.assign(static_cast<size_t>(std::max(height, 0)), false);
     blockLeft_ = 0;
     bits_ = 0;
     bitCount_ = 0;
@@ -184,16 +185,19 @@ int CPictureGIF::PutLine(CPicture& target, uint8_t* line, int length) {
     }
     const size_t copied = std::min<size_t>(static_cast<size_t>(bytes), target.RowStride());
     const int height = target.GetHeight();
-    if (!interlaced_) {
-        if (currentRow_ >= height) return -1;
+    auto store = [&] {
         std::memcpy(target.RowAddress(static_cast<uint32_t>(height - 1 - currentRow_)), line,
                     copied);
+        if (static_cast<size_t>(currentRow_) < storedRows_.size())
+            storedRows_[static_cast<size_t>(currentRow_)] = true;
+    };
+    if (!interlaced_) {
+        if (currentRow_ >= height) return -1;
+        store();
         ++currentRow_;
         return 0;
     }
-    if (currentRow_ < height)
-        std::memcpy(target.RowAddress(static_cast<uint32_t>(height - 1 - currentRow_)), line,
-                    copied);
+    if (currentRow_ < height) store();
     currentRow_ += rowStep_;
     // Passes start at rows 0, 4, 2 and 1; a pass whose start lies below the picture is skipped.
     while (currentRow_ >= height && pass_ < 3) {
@@ -217,7 +221,7 @@ bool CPictureGIF::DecodeExtension(CPictureFile* stream) {
         if (goOn) {
             transparent_ = (block[0] & 1) ? block[3] : -1;
             disposal_ = static_cast<uint8_t>((block[0] >> 2) & 7);
-            Settings().frameDelay = static_cast<uint32_t>(le16(block + 1));
+            SetFrameDelay(static_cast<uint32_t>(le16(block + 1)));
             SetDisposal(disposal_);
         }
     } else if (function == 0xFE) {
@@ -345,14 +349,17 @@ int CPictureGIF::CountFrames(CPictureFile* stream) {
 }
 
 void CPictureGIF::OverlayFrame(CPicture& background, const CPicture& frame,
-                               const ImageDescriptor& d) {
+                               const ImageDescriptor& d) const {
     const int firstRow = background.GetHeight() - d.top - d.height;
     const int endColumn = std::min(background.GetWidth(), d.left + d.width);
-    for (int row = std::max(0, firstRow); row < background.GetHeight() - d.top; ++row)
+    for (int row = std::max(0, firstRow); row < background.GetHeight() - d.top; ++row) {
+        const size_t fromTop = static_cast<size_t>(d.height - 1 - (row - firstRow));
+        if (fromTop >= storedRows_.size() || !storedRows_[fromTop]) continue;
         for (int column = d.left; column < endColumn; ++column) {
             const uint8_t index = frame.IndexAt(column - d.left, row - firstRow);
             if (index != frame.TransparentIndex()) background.SetIndexAt(column, row, index);
         }
+    }
 }
 
 bool CPictureGIF::Decode(CPictureFile* stream) {
@@ -381,8 +388,8 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
     }
 
     const int frames = CountFrames(stream);
-    Settings().frameCount = frames;
-    int frameNumber = GetInfo().frameNumber;
+    SetFrameCount(frames);
+    int frameNumber = FrameNumber();
     if (frameNumber < 0 || frameNumber >= frames) return false;
     if (frames == 1) trueColourSigns = 0;
 
@@ -477,7 +484,7 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
                 }
             }
             for (int y = 0; y < d.height; ++y)
-                for (int x = 0; x < d.width; ++x)
+                for (int x = 0; x < d.width && storedRows_[static_cast<size_t>(y)]; ++x)
                     assembly->SetColourAt(d.left + x, screenHeight_ - 1 - (d.top + y),
                                           ColourAt(x, d.height - 1 - y, false), false);
         } else {
@@ -500,7 +507,7 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
             assembly->SetTransparentIndex(0);
         }
         Transfer(*assembly, true);
-        Settings().frameCount = frames;
+        SetFrameCount(frames);
     }
     // A file whose frames were never reached has nothing to show.
     return IsValid();

@@ -39,16 +39,16 @@ private:
     int DecodeLzw(CPicture* target, int lineWidth, int& badCodes);
     int NextCode();
     int PutLine(CPicture& target, uint8_t* line, int length);
-    static void OverlayFrame(CPicture& background, const CPicture& frame,
-                             const ImageDescriptor& descriptor);
+    // Copies the rows the image data reached onto the background; rows it never reached show
+    // the background, so the work follows the data read and not the declared size.
+    void OverlayFrame(CPicture& background, const CPicture& frame,
+                      const ImageDescriptor& descriptor) const;
     static int32_t SkipToNextImage(CPictureFile* stream, int32_t position);
     int ReadByte();
     void StartImage(CPictureFile* stream, bool interlaced, int height);
     void RepositionAfterImage(CPictureFile* stream, int32_t dataStart, int badCodes);
     bool ReadDescriptor(CPictureFile* stream, ImageDescriptor& descriptor);
     bool Fits(const ImageDescriptor& descriptor);
-    // The frame count and delay have no setters of their own in the picture core.
-    Info& Settings() { return const_cast<Info&>(GetInfo()); }
 
     // Writing.
     bool EncodeHeader(CPictureFile* stream);
@@ -89,6 +89,8 @@ private:
     int currentRow_ = 0;
     int rowStep_ = 8;
     int pass_ = 0;
+    // Rows from the top that the image data filled.
+    std::vector<bool> storedRows_;
 
     // LZW decoder.
     int codeWidth_ = 0;

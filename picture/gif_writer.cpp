@@ -54,8 +54,7 @@ bool CPictureGIF::EncodeControl(CPictureFile* stream) {
     const uint8_t flags =
         static_cast<uint8_t>((TransparentIndex() != -1 ? 1 : 0) | ((Disposal() & 7) << 2));
     const uint8_t head[4] = {0x21, 0xF9, 4, flags};
-    return stream->Write(head, 1, 4) == 4 &&
-           PutWord(stream, static_cast<int>(GetInfo().frameDelay)) &&
+    return stream->Write(head, 1, 4) == 4 && PutWord(stream, static_cast<int>(FrameDelay())) &&
            stream->PutChar(static_cast<uint8_t>(TransparentIndex())) && stream->PutChar(0);
 }
 

@@ -64,10 +64,10 @@ bool CPictureICO::Decode(CPictureFile* stream) {
     const uint16_t type = le16(header + 2);
     if (le16(header) != 0 || (type != 1 && type != 2)) return false;
     const int count = le16(header + 4);
-    Settings().frameCount = count;
+    SetFrameCount(count);
     std::vector<uint8_t> directory(static_cast<size_t>(count) * kEntrySize);
     if (stream->Read(directory.data(), 1, directory.size()) != directory.size()) return false;
-    const int frame = GetInfo().frameNumber;
+    const int frame = FrameNumber();
     if (frame < 0 || frame >= count) return false;
     const uint8_t* entry = directory.data() + static_cast<size_t>(frame) * kEntrySize;
     // A side of 0 stands for 256 pixels.
@@ -85,7 +85,7 @@ bool CPictureICO::Decode(CPictureFile* stream) {
         } else {
             StoreSize(width, height);
         }
-        Settings().frameCount = count;
+        SetFrameCount(count);
         SetFormatId(IMAGE_ICO);
         return true;
     }
@@ -94,7 +94,7 @@ bool CPictureICO::Decode(CPictureFile* stream) {
         CPicture image;
         image.CopyInfo(*this);
         if (!image.Decode(stream, IMAGE_PNG) || !Transfer(image, true)) return false;
-        Settings().frameCount = count;
+        SetFrameCount(count);
         SetFormatId(IMAGE_ICO);
         return true;
     }

@@ -14,8 +14,6 @@ public:
     bool Encode(CPictureFile* stream, bool append, int pageCount);
 
 private:
-    // The frame count has no setter of its own in the picture core.
-    Info& Settings() { return const_cast<Info&>(GetInfo()); }
     bool DecodeBitmap(CPictureFile* stream, int width, int height);
     void MaskToTransparency(const uint8_t* mask, uint32_t maskRow, bool hadAlpha);
 

@@ -116,16 +116,18 @@ uint8_t* CPicture::Create(int width, int height, int bitCount, int formatId) {
         return nullptr;
     }
     const int bits = roundedBitCount(bitCount);
-    const unsigned __int128 pixelBits =
-        static_cast<unsigned __int128>(static_cast<uint32_t>(width)) *
-        static_cast<uint32_t>(height) * static_cast<uint32_t>(bits);
-    // Negative sizes read as unsigned are huge; INT_MIN alone would slip under the limit.
-    if (width < 0 || height < 0 || pixelBits / 8 > kMaxPixelBytes) {
+    const uint32_t colours = bits <= 8 ? (1u << bits) : 0;
+    // The limit holds for the block really allocated: rows padded to whole 32-bit words, and the
+    // palette. Counting bare pixel bits let a one-pixel-wide 1-bit picture take four times the
+    // limit. Negative sizes read as unsigned are huge and are refused here too.
+    const uint64_t stride =
+        ((static_cast<uint64_t>(static_cast<uint32_t>(width)) * bits + 31) / 32) * 4;
+    const uint64_t allocated = stride * static_cast<uint32_t>(height) + uint64_t{colours} * 4;
+    if (width < 0 || height < 0 || allocated > kMaxPixelBytes) {
         SetLastError("PICTURE_MAX_MEMORY exceeded");
         return nullptr;
     }
-    const uint32_t colours = bits <= 8 ? (1u << bits) : 0;
-    info_.rowStride = ((static_cast<uint32_t>(width) * bits + 31) / 32) * 4;
+    info_.rowStride = static_cast<uint32_t>(stride);
     info_.formatId = static_cast<uint32_t>(formatId);
     header_.biSize = kHeaderSize;
     header_.biWidth = width;
@@ -219,6 +221,15 @@ uint8_t* CPicture::RowAddress(uint32_t row) const {
     if (dib_ == nullptr) return nullptr;
     if (row != 0 && row >= static_cast<uint32_t>(header_.biHeight)) return nullptr;
     return dib_ + kHeaderSize + PaletteByteSize() + static_cast<size_t>(row) * info_.rowStride;
+}
+
+bool CPicture::PlaneFitsLimit() {
+    // A plane holds a byte a pixel, eight times the rows of a 1-bit picture.
+    const uint64_t size = static_cast<uint64_t>(static_cast<uint32_t>(GetWidth())) *
+                          static_cast<uint32_t>(GetHeight());
+    if (size <= kMaxPixelBytes) return true;
+    SetLastError("PICTURE_MAX_MEMORY exceeded");
+    return false;
 }
 
 uint32_t CPicture::GetByteSize() const {

@@ -180,9 +180,17 @@ public:
     void SetProgress(int value) { info_.progress = value; }
     int Progress() const { return info_.progress; }
     int FrameCount() const { return info_.frameCount; }
+    void SetFrameCount(int count) { info_.frameCount = count; }
+    // Which frame, icon or page a reader is to decode; 0 is the first.
+    int FrameNumber() const { return info_.frameNumber; }
+    void SetFrameNumber(int number) { info_.frameNumber = number; }
+    // Hundredths of a second a frame stays on screen.
+    uint32_t FrameDelay() const { return info_.frameDelay; }
+    void SetFrameDelay(uint32_t delay) { info_.frameDelay = delay; }
     void SetDisposal(uint8_t method) { info_.disposal = method; }
     uint8_t Disposal() const { return info_.disposal; }
     void SetAllFrames(bool all) { info_.allFrames = all; }
+    bool AllFrames() const { return info_.allFrames; }
     uint8_t AlphaMaximum() const { return info_.alphaMaximum; }
     void SetAlphaMaximum(uint8_t value) { info_.alphaMaximum = value; }
     bool PaletteAlpha() const { return info_.paletteAlpha; }
@@ -305,6 +313,9 @@ private:
     // plane when this picture has one. Invalid (with Create's text) when Create refused.
     bool PrepareResult(CPicture& result, int width, int height) const;
     bool HandOver(CPicture& result, CPicture* target);
+    // Whether an alpha or selection plane of this size stays within the memory limit; sets the
+    // limit's text when it does not.
+    bool PlaneFitsLimit();
     PictureColour DirectColour(int x, int y) const;
 
     win::BITMAPINFOHEADER header_{};

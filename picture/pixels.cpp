@@ -296,6 +296,7 @@ void CPicture::SetImportantColours(uint32_t count) {
 
 bool CPicture::CreateAlphaPlane() {
     if (alpha_ == nullptr && dib_ != nullptr) {
+        if (!PlaneFitsLimit()) return false;
         const size_t size = static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight());
         alpha_ = static_cast<uint8_t*>(std::malloc(size));
         if (alpha_ != nullptr) std::memset(alpha_, 255, size);
@@ -396,7 +397,7 @@ bool CPicture::AlphaFromGreyPicture(const CPicture& other) {
 bool CPicture::CreateSelectionPlane() {
     std::free(selection_);
     selection_ = nullptr;
-    if (dib_ == nullptr) return false;
+    if (dib_ == nullptr || !PlaneFitsLimit()) return false;
     selection_ = static_cast<uint8_t*>(
         std::calloc(static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight()), 1));
     return selection_ != nullptr;

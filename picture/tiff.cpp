@@ -86,8 +86,8 @@ bool CPictureTIF::Decode(CPictureFile* stream) {
         if (tiff == nullptr) throw TiffError{"Error encountered while opening TIFF file"};
         const int pages = static_cast<int>(TIFFNumberOfDirectories(tiff));
         // The picture core has no setter for the frame count yet.
-        const_cast<Info&>(GetInfo()).frameCount = pages;
-        const int page = GetInfo().frameNumber;
+        SetFrameCount(pages);
+        const int page = FrameNumber();
         if (page < 0 || page >= pages || !TIFFSetDirectory(tiff, static_cast<tdir_t>(page)))
             throw TiffError{"Error: page not present in TIFF file"};
 

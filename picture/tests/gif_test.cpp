@@ -12,6 +12,9 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,11 +121,6 @@ QImage qtRead(const Bytes& bytes) {
     return last;
 }
 
-// The picture offers no setter for the frame to read.
-void selectFrame(CPicture& picture, int frame) {
-    const_cast<CPicture::Info&>(picture.GetInfo()).frameNumber = frame;
-}
-
 // Index of the pixel at (x, y) counted from the top.
 int indexFromTop(const CPicture& p, int x, int y) {
     return p.IndexAt(x, p.GetHeight() - 1 - y);
@@ -183,7 +181,7 @@ TEST(GifRead, FramesComposeOverTheDisposedBackground) {
     EXPECT_EQ(indexFromTop(first, 0, 0), 1);
 
     CPicture second;
-    selectFrame(second, 1);
+    second.SetFrameNumber(1);
     ASSERT_TRUE(decode(second, file)) << second.LastError();
     ASSERT_EQ(second.GetWidth(), 3);
     ASSERT_EQ(second.GetHeight(), 2);
@@ -196,13 +194,13 @@ TEST(GifRead, FramesComposeOverTheDisposedBackground) {
     const Bytes kept = header(3, 2, 4) + control(1, 3) + image(0, 0, 3, 2, {1, 1, 1, 1, 1, 1}) +
                        control(0, -1) + image(1, 1, 1, 1, {2}) + Bytes{';'};
     CPicture over;
-    selectFrame(over, 1);
+    over.SetFrameNumber(1);
     ASSERT_TRUE(decode(over, kept)) << over.LastError();
     EXPECT_EQ(indexFromTop(over, 0, 0), 1);
     EXPECT_EQ(indexFromTop(over, 1, 1), 2);
 
     CPicture missing;
-    selectFrame(missing, 2);
+    missing.SetFrameNumber(2);
     EXPECT_FALSE(decode(missing, file));
     EXPECT_EQ(missing.FrameCount(), 2);
 }
@@ -243,7 +241,7 @@ TEST(GifRead, SizeQueryBadCodeSizesAndMalformedFiles) {
         Bytes bad = image(0, 0, 2, 1, {1, 1});
         bad[10] = static_cast<uint8_t>(codeSize);
         CPicture p;
-        selectFrame(p, 1);
+        p.SetFrameNumber(1);
         ASSERT_TRUE(
             decode(p, header(2, 1, 2) + control(1, -1) + bad + image(1, 0, 1, 1, {1}) + Bytes{';'}))
             << p.LastError();
@@ -270,6 +268,36 @@ TEST(GifRead, SizeQueryBadCodeSizesAndMalformedFiles) {
         CPicture p;
         if (decode(p, Bytes(good.begin(), good.begin() + static_cast<long>(n))))
             EXPECT_EQ(p.GetWidth(), 2);
+    }
+}
+
+TEST(GifRead, RowsTheDataNeverReachedShowTheBackground) {
+    // The second frame covers the screen but its data ends after the top row.
+    CPicture p;
+    p.SetFrameNumber(1);
+    ASSERT_TRUE(decode(p, header(3, 3, 4) + control(1, -1) +
+                              image(0, 0, 3, 3, std::vector<int>(9, 1)) +
+                              image(0, 0, 3, 3, {2, 2, 2}) + Bytes{';'}))
+        << p.LastError();
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(indexFromTop(p, x, 0), 2) << x;
+        EXPECT_EQ(indexFromTop(p, x, 1), 1) << x;
+        EXPECT_EQ(indexFromTop(p, x, 2), 1) << x;
+    }
+}
+
+TEST(GifRead, HugeFramesDeclaredByTinyFilesLoadQuickly) {
+    // Each declares a frame of up to 780 million pixels and carries a few hundred bytes of data;
+    // composing the whole declared area once took minutes.
+    for (const char* name : {"gif_slow1.gif", "gif_slow2.gif", "gif_slow3.gif", "gif_slow4.gif"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(LETTORA_TEST_DATA) + "data/" + name, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(bytes.empty());
+        const auto start = std::chrono::steady_clock::now();
+        CPicture p;
+        decode(p, bytes, IMAGE_ANY);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }
 
@@ -461,7 +489,7 @@ TEST(GifWrite, AnimationEntryRefusesBadFrames) {
     const uint8_t* data = file.Buffer(false);
     const Bytes bytes(data, data + file.Size());
     CPicture second;
-    selectFrame(second, 1);
+    second.SetFrameNumber(1);
     ASSERT_TRUE(decode(second, bytes)) << second.LastError();
     EXPECT_EQ(second.IndexAt(2, 2), 5);
     CPictureGIF loops;

@@ -22,11 +22,6 @@ Bytes readFixture(const char* name) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The picture core has no setter for the frame a reader is to decode.
-void selectFrame(CPicture& picture, int frame) {
-    const_cast<CPicture::Info&>(picture.GetInfo()).frameNumber = frame;
-}
-
 bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_ICO) {
     CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
     return picture.Decode(&file, formatId);
@@ -58,7 +53,7 @@ uint32_t le32(const Bytes& b, size_t at) {
 TEST(IcoRead, FrameNumberChoosesTheImage) {
     const Bytes file = readFixture("three.ico");
     CPicture third;
-    selectFrame(third, 2);
+    third.SetFrameNumber(2);
     ASSERT_TRUE(decode(third, file, IMAGE_ANY));
     EXPECT_EQ(third.FormatId(), static_cast<uint32_t>(IMAGE_ICO));
     EXPECT_EQ(third.FrameCount(), 3);
@@ -72,7 +67,7 @@ TEST(IcoRead, FrameNumberChoosesTheImage) {
     EXPECT_EQ(c.rgbRed, 7);
 
     CPicture second;
-    selectFrame(second, 1);
+    second.SetFrameNumber(1);
     ASSERT_TRUE(decode(second, file));
     EXPECT_EQ(second.BitCount(), 8);
     EXPECT_EQ(second.IndexAt(5, 7 - 2), 5 * 8 + 2);
@@ -87,7 +82,7 @@ TEST(IcoRead, FrameNumberChoosesTheImage) {
     EXPECT_EQ(qt.pixel(5, 2), qRgb(p.rgbRed, p.rgbGreen, p.rgbBlue));
 
     CPicture beyond(3, 3, 24, IMAGE_BMP);
-    selectFrame(beyond, 3);
+    beyond.SetFrameNumber(3);
     EXPECT_FALSE(decode(beyond, file));
     EXPECT_EQ(beyond.FrameCount(), 3);
     EXPECT_EQ(beyond.GetWidth(), 3); // the picture keeps what it had

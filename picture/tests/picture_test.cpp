@@ -37,7 +37,12 @@ TEST(PictureCreate, SizesBitCountsAndLimits) {
         {16384, 16384, 24, false, 0, 0, 0, "PICTURE_MAX_MEMORY exceeded"},
         {65536, 65536, 24, false, 0, 0, 0, "PICTURE_MAX_MEMORY exceeded"},
         {-5, 3, 24, false, 0, 0, 0, "PICTURE_MAX_MEMORY exceeded"},
-        // Read as unsigned, INT_MIN times one 1-bit column is exactly the limit: still refused.
+        // The limit counts padded rows and the palette: a 1-bit column takes 4 bytes a row.
+        {1, 268435328, 1, false, 0, 0, 0, "PICTURE_MAX_MEMORY exceeded"},
+        {1, 67108862, 1, true, 1, 2, 4, nullptr},
+        {1, 67108863, 1, false, 0, 0, 0, "PICTURE_MAX_MEMORY exceeded"},
+        {16384, 16384, 8, false, 0, 0, 0, "PICTURE_MAX_MEMORY exceeded"},
+        // Read as unsigned, INT_MIN times one 1-bit column is far over the limit.
         {1, INT_MIN, 1, false, 0, 0, 0, "PICTURE_MAX_MEMORY exceeded"},
     };
     for (const Case& c : cases) {
@@ -63,6 +68,17 @@ TEST(PictureCreate, SizesBitCountsAndLimits) {
         EXPECT_EQ(p.RowAddress(static_cast<uint32_t>(c.height)), nullptr);
         EXPECT_EQ(p.RowAddress(static_cast<uint32_t>(-1)), nullptr);
     }
+}
+
+TEST(PictureCreate, PlanesOfAByteAPixelStayWithinTheLimit) {
+    // 33 MB of 1-bit rows, but a plane of a byte a pixel would be just over 256 MB.
+    CPicture p(4096, 65537, 1, IMAGE_BMP);
+    ASSERT_TRUE(p.IsValid()) << p.LastError();
+    EXPECT_FALSE(p.CreateAlphaPlane());
+    EXPECT_STREQ(p.LastError(), "PICTURE_MAX_MEMORY exceeded");
+    EXPECT_FALSE(p.CreateSelectionPlane());
+    EXPECT_FALSE(p.HasAlphaPlane());
+    EXPECT_FALSE(p.HasSelectionPlane());
 }
 
 TEST(PictureCreate, ClearFollowsTheBitCount) {

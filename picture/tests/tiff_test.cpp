@@ -285,7 +285,7 @@ TEST(TiffRead, PagesSizeQueryAndMalformedFiles) {
     const Bytes file = libraryFile(
         [](TIFF* t) { basicTags(t, 3, 2, 8, 1, PHOTOMETRIC_MINISBLACK); }, {{1, 2, 3}, {4, 5, 6}});
     CPicture page2;
-    const_cast<CPicture::Info&>(page2.GetInfo()).frameNumber = 1; // no setter for the page
+    page2.SetFrameNumber(1);
     EXPECT_FALSE(decode(page2, file));
     EXPECT_STREQ(page2.LastError(), "Error: page not present in TIFF file");
     EXPECT_EQ(page2.FrameCount(), 1);
@@ -451,7 +451,7 @@ TEST(TiffWrite, AppendedPagesAndRefusals) {
     EXPECT_STREQ(pageName, "Page 2");
 
     CPicture third;
-    const_cast<CPicture::Info&>(third.GetInfo()).frameNumber = 2; // no setter for the page
+    third.SetFrameNumber(2);
     ASSERT_TRUE(decode(third, bytes)) << third.LastError();
     EXPECT_EQ(third.FrameCount(), 3);
     EXPECT_EQ(third.GetWidth(), 6);

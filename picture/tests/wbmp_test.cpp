@@ -117,3 +117,13 @@ TEST(WbmpWrite, OnlyOneBitPicturesAreWritten) {
     EXPECT_STREQ(p.LastError(), "Can't save this image as WBMP");
     EXPECT_EQ(file.Size(), 0);
 }
+
+TEST(WbmpRead, OneColumnOfQuarterBillionRowsIsRefusedBeforeAllocating) {
+    // 1 x 268435328: few pixel bits, but each row pads to 4 bytes, about 1 GB in all.
+    std::vector<uint8_t> bytes = {0, 0, 1, 0xFF, 0xFF, 0xFF, 0x00};
+    bytes.resize(24, 0x80);
+    CPicture p;
+    EXPECT_FALSE(decode(p, bytes));
+    EXPECT_STREQ(p.LastError(), "WBMP Create failed");
+    EXPECT_FALSE(p.IsValid());
+}
