@@ -495,6 +495,18 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
         }
         RepositionAfterImage(stream, dataStart, badCodes);
 
+        if (AllFrames() && !trueColour) {
+            if (imageNumber == 0 && !ResetFrames(frames)) return false;
+            auto kept = std::make_unique<CPictureGIF>();
+            kept->Copy(*this, true, true, true);
+            if (!kept->IsValid()) {
+                SetLastError(kept->LastError());
+                return false;
+            }
+            kept->SetAllFrames(false);
+            SetFrame(imageNumber, std::move(kept));
+        }
+
         previousDisposal = disposal_;
         if (!trueColour && previousDisposal <= 1) previous->Copy(*this, true, false, true);
         if (imageNumber == frameNumber) break;

@@ -13,7 +13,11 @@ public:
     CPictureGIF() : CPicture(IMAGE_GIF) {}
     ~CPictureGIF() override;
 
+    // With the all-frames flag, every frame up to the chosen one is also kept, composed, in the
+    // frame list.
     bool Decode(CPictureFile* stream);
+    // A palette picture that carries a frame list of several frames is written as an animation
+    // of those frames.
     bool Encode(CPictureFile* stream);
     // An animation of the given frames, each a palette picture; the first frame's palette is the
     // global table. Unless keepDisposal is set, every frame's control block carries this picture's

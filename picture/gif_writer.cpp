@@ -450,6 +450,8 @@ bool CPictureGIF::Encode(CPictureFile* stream) {
     bool written;
     if (BitCount() > 8) {
         written = EncodeTrueColour(stream);
+    } else if (FrameCount() > 1 && !Frames().empty()) {
+        return Encode(stream, Frames().data(), static_cast<int>(Frames().size()), false, false);
     } else {
         written = EncodeHeader(stream) && EncodeControl(stream) && EncodeComment(stream) &&
                   EncodeImage(stream, false) && stream->PutChar(';');

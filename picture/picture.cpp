@@ -1,5 +1,6 @@
 #include "picture/picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -106,6 +107,21 @@ bool CPicture::FreeFrames() {
         delete frame;
     frames_.clear();
     info_.frameCount = 0;
+    return true;
+}
+
+bool CPicture::ResetFrames(int count) {
+    if (!FreeFrames()) return false;
+    frames_.assign(static_cast<size_t>(std::max(count, 0)), nullptr);
+    info_.frameCount = count;
+    return true;
+}
+
+bool CPicture::SetFrame(int index, std::unique_ptr<CPicture> frame) {
+    if (ghostSource_ != nullptr || index < 0 || static_cast<size_t>(index) >= frames_.size())
+        return false;
+    delete frames_[static_cast<size_t>(index)];
+    frames_[static_cast<size_t>(index)] = frame.release();
     return true;
 }
 

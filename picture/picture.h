@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 class CPictureFile;
@@ -191,6 +192,13 @@ public:
     uint8_t Disposal() const { return info_.disposal; }
     void SetAllFrames(bool all) { info_.allFrames = all; }
     bool AllFrames() const { return info_.allFrames; }
+    // The further frames a multi-frame reader kept; a slot is null when its frame was not read.
+    const std::vector<CPicture*>& Frames() const { return frames_; }
+    // Frees the frame list and makes a new one of `count` empty slots (also the frame count).
+    bool ResetFrames(int count);
+    // Puts a frame into a slot of the list, which then owns it; false when the slot does not
+    // exist or this picture is a ghost.
+    bool SetFrame(int index, std::unique_ptr<CPicture> frame);
     uint8_t AlphaMaximum() const { return info_.alphaMaximum; }
     void SetAlphaMaximum(uint8_t value) { info_.alphaMaximum = value; }
     bool PaletteAlpha() const { return info_.paletteAlpha; }

@@ -18,12 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPictureMemFile file(copy.data(), static_cast<int32_t>(size));
     CPicture picture;
     picture.SetEscape(-1);
-    const bool sized = picture.Decode(&file, IMAGE_ANY);
-    if (sized && static_cast<int64_t>(picture.GetWidth()) * picture.GetHeight() > kMaxFuzzPixels)
-        return 0;
+    if (!picture.Decode(&file, IMAGE_ANY)) return 0;
+    if (static_cast<int64_t>(picture.GetWidth()) * picture.GetHeight() > kMaxFuzzPixels) return 0;
+    // The full decode asks the format that answered the size query: probing afresh could pass
+    // that format over and land on another whose size was never checked.
+    const int formatId = static_cast<int>(picture.FormatId());
+    if (formatId < IMAGE_BMP || formatId > IMAGE_WMF) return 0;
     file.Seek(0, 0);
     picture.SetEscape(0);
-    if (picture.Decode(&file, IMAGE_ANY)) {
+    if (picture.Decode(&file, formatId)) {
         // Whatever was read must be usable by the transforms the renderer runs on it.
         picture.FlipVertical(false, true);
         picture.ScaleTo(7, 5, RESAMPLE_DEFAULT, nullptr);

@@ -205,6 +205,67 @@ TEST(GifRead, FramesComposeOverTheDisposedBackground) {
     EXPECT_EQ(missing.FrameCount(), 2);
 }
 
+TEST(GifFrames, AllFramesAreKeptComposedAndWrittenBackAsAnAnimation) {
+    const Bytes file = header(3, 2, 4) + control(1, -1) +
+                       image(0, 0, 3, 2, std::vector<int>(6, 1)) + control(1, -1) +
+                       image(1, 1, 1, 1, {2}) + control(1, -1) + image(0, 0, 1, 1, {3}) +
+                       Bytes{';'};
+    const int expected[3][2][3] = {
+        {{1, 1, 1}, {1, 1, 1}}, {{1, 1, 1}, {1, 2, 1}}, {{3, 1, 1}, {1, 2, 1}}};
+    auto expectFrames = [&](const CPicture& p) {
+        ASSERT_EQ(p.Frames().size(), 3u);
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE(f);
+            const CPicture* frame = p.Frames()[static_cast<size_t>(f)];
+            ASSERT_NE(frame, nullptr);
+            EXPECT_FALSE(frame->AllFrames());
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    EXPECT_EQ(indexFromTop(*frame, x, y), expected[f][y][x]) << x << "," << y;
+        }
+    };
+
+    CPicture all;
+    all.SetAllFrames(true);
+    all.SetFrameNumber(2);
+    ASSERT_TRUE(decode(all, file)) << all.LastError();
+    EXPECT_EQ(all.FrameCount(), 3);
+    expectFrames(all);
+
+    // Reading stops at the chosen frame; the slots after it stay empty.
+    CPicture first;
+    first.SetAllFrames(true);
+    ASSERT_TRUE(decode(first, file)) << first.LastError();
+    ASSERT_EQ(first.Frames().size(), 3u);
+    EXPECT_NE(first.Frames()[0], nullptr);
+    EXPECT_EQ(first.Frames()[1], nullptr);
+
+    // Written from plain Encode, the frames become an animation that Qt and our reader agree on.
+    const Bytes written = encode(all);
+    ASSERT_FALSE(written.empty()) << all.LastError();
+    QByteArray data(reinterpret_cast<const char*>(written.data()),
+                    static_cast<qsizetype>(written.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "GIF");
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const QImage frame = reader.read();
+        ASSERT_FALSE(frame.isNull());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const int i = expected[f][y][x];
+                EXPECT_EQ(frame.pixelColor(x, y), QColor(i * 10, 100 + i, 200 - i))
+                    << x << "," << y;
+            }
+    }
+    EXPECT_TRUE(reader.read().isNull());
+    CPicture again;
+    again.SetAllFrames(true);
+    again.SetFrameNumber(2);
+    ASSERT_TRUE(decode(again, written)) << again.LastError();
+    expectFrames(again);
+}
+
 TEST(GifRead, TilesWithoutGlobalTableAssembleIntoTrueColour) {
     // A 4 x 2 screen of four 2 x 1 tiles, each with its own two-colour table.
     auto table = [](int tile) {
