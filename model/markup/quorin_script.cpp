@@ -6,6 +6,7 @@
 #include "model/markup/printer_metrics.h"
 #include "platform/printing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -122,7 +123,11 @@ void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
     double y = static_cast<double>(FMarginTop) - offsetY;
     if (Tile) {
         if (offsetY == 0.0) y += kHeaderAllowance;
-        AddLine("<div" + attribute("width", mm(width)) + attribute("height", "100%") +
+        // The renderer clips what the frame holds to the frame's box. As wide as the inscription
+        // alone, a narrow one would lose the header texts at 25 and 75 mm and the marks reaching
+        // past its last letter; the sheet's own width clips nothing that the sheet can print.
+        const double frameWidth = std::max(width, TileWidth);
+        AddLine("<div" + attribute("width", mm(frameWidth)) + attribute("height", "100%") +
                 attribute("breakable", "off") + " >");
     }
     WriteLetters(y, offsetX, width);

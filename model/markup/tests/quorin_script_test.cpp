@@ -133,6 +133,54 @@ TEST_F(QuorinScriptTest, TiledPrintOfTwoLinesOnTwoSheets) {
     ExpectGolden("tiled.txt");
 }
 
+TEST_F(QuorinScriptTest, TiledPrintOfThreeRowsOnAFractionalPrintableArea) {
+    // A descender placed by its baseline, centred lines, fixed spacing, and lines far enough
+    // apart for three rows of A4 sheets whose printable area is no whole number of millimetres.
+    UseFace(AddFace(
+        "Rows", "Rows", 30,
+        {{'A', 20, 30, 2, 0, 0, 0, 0, {{5, 10}}}, {'g', 15, 22, 1, 0, 0, 0, 15, {{0, 7.5}}}}));
+    Type(Line(0), "Ag", 30);
+    Type(Line(1), "A", 30);
+    Type(Line(2), "gA", 30);
+    Line(1)->LineSpacing.SetValue(250);
+    Line(2)->LineSpacing.SetValue(250);
+    project_.Alignment.SetValue(2);
+    project_.FixedSpacingOn.SetValue(true);
+    project_.FixedSpacing.SetValue(3);
+    script_.Tile = true;
+    script_.PrintSymmetryAxis = true;
+    Make();
+    ExpectGolden("tiled_rows.txt");
+}
+
+TEST_F(QuorinScriptTest, SheetFrameIsAtLeastAsWideAsTheSheet) {
+    // The renderer clips the frame's contents to its box: the header texts at 25 and 75 mm must
+    // lie inside it however narrow the inscription is.
+    struct Case {
+        double width;
+        const char* frame;
+    };
+    const Case cases[] = {{20, "200mm"}, {60, "200mm"}, {200, "200mm"}, {350, "350mm"}};
+    Printable(200, 280);
+    script_.Tile = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Line(0)->Characters->Clear();
+        OneLetter(c.width, 30);
+        const std::vector<std::string> lines = Make();
+        std::vector<std::string> frames;
+        for (const std::string& line : lines)
+            if (line.starts_with("<div ")) frames.push_back(Attr(line, "width"));
+        EXPECT_EQ(frames, std::vector<std::string>(c.width > 200 ? 2 : 1, c.frame));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](auto& line) {
+                                    return line.starts_with("<text ") &&
+                                           Attr(line, "left") == "75mm";
+                                }),
+                  c.width > 200 ? 2 : 1);
+    }
+}
+
 TEST_F(QuorinScriptTest, ColumnsAndRowsCoverTheInscription) {
     struct Case {
         double width, height;
