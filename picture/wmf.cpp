@@ -228,12 +228,19 @@ bool CPictureWMF::Decode(CPictureFile* stream, int forcedWidth, int forcedHeight
         height = int64_t{header.rclBounds.bottom} - header.rclBounds.top;
     }
 
-    if (Escape() != 0) return fail("Cancelled");
+    // A size query is answered like every other reader answers it, without drawing.
+    if (Escape() != 0 && Escape() != -1) return fail("Cancelled");
     // Reversed bounds are as empty as zero ones: there is nothing to draw on.
     if (width <= 0 || height <= 0) return fail("empty WMF");
     if (forcedWidth != 0) width = forcedWidth;
     if (forcedHeight != 0) height = forcedHeight;
     if (width <= 0 || height <= 0) return fail("empty WMF");
+    if (width > INT32_MAX || height > INT32_MAX) return fail("PICTURE_MAX_MEMORY exceeded");
+    if (Escape() == -1) {
+        StoreSize(static_cast<int>(width), static_cast<int>(height));
+        SetFormatId(IMAGE_WMF);
+        return true;
+    }
 
     const ScreenDC screen;
     // The picture's memory limit holds for the surface too, so huge bounds fail before anything
@@ -242,8 +249,7 @@ bool CPictureWMF::Decode(CPictureFile* stream, int forcedWidth, int forcedHeight
     const int pictureBits = screenBits > 8 ? 24 : screenBits;
     const auto pixelBits = static_cast<unsigned __int128>(width) * static_cast<uint64_t>(height) *
                            static_cast<unsigned>(pictureBits);
-    if (width > INT32_MAX || height > INT32_MAX || pixelBits / 8 > kMaxPixelBytes)
-        return fail("PICTURE_MAX_MEMORY exceeded");
+    if (pixelBits / 8 > kMaxPixelBytes) return fail("PICTURE_MAX_MEMORY exceeded");
     const int cx = static_cast<int>(width), cy = static_cast<int>(height);
 
     const Canvas canvas(screen.get(), cx, cy);

@@ -298,14 +298,33 @@ TEST(WmfRead, RefusalsWithTheirTexts) {
     EXPECT_FALSE(none.Decode(nullptr));
 }
 
-TEST(WmfRead, AnyEscapeValueCancels) {
-    for (int escape : {1, -1}) {
+TEST(WmfRead, EscapeValueCancelsOrAsksForTheSizeOnly) {
+    for (int escape : {1, 2}) {
         CPicture p;
         p.SetEscape(escape);
         EXPECT_FALSE(decode(p, Wmf(0, 0, 1440, 1440, 1440).bytes())) << escape;
         EXPECT_STREQ(p.LastError(), "Cancelled") << escape;
         EXPECT_FALSE(p.IsValid());
     }
+    for (const std::vector<uint8_t>& bytes :
+         {Wmf(0, 0, 2880, 1440, 1440).bytes(), Emf(0, 0, 192, 96).bytes()}) {
+        CPicture sized;
+        sized.SetEscape(-1);
+        ASSERT_TRUE(decode(sized, bytes, IMAGE_ANY)) << sized.LastError();
+        EXPECT_EQ(sized.FormatId(), static_cast<uint32_t>(IMAGE_WMF));
+        EXPECT_EQ(sized.GetWidth(), 192);
+        EXPECT_EQ(sized.GetHeight(), 96);
+        EXPECT_FALSE(sized.IsValid());
+    }
+    // The size of a metafile too large to draw is still told; an empty one is refused.
+    CPicture huge;
+    huge.SetEscape(-1);
+    ASSERT_TRUE(decode(huge, Emf(0, 0, 100000, 100000).bytes()));
+    EXPECT_EQ(huge.GetWidth(), 100000);
+    CPicture empty;
+    empty.SetEscape(-1);
+    EXPECT_FALSE(decode(empty, Emf(0, 0, 0, 10).bytes()));
+    EXPECT_STREQ(empty.LastError(), "empty WMF");
 }
 
 TEST(WmfWrite, SavingIsRefused) {
