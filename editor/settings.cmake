@@ -1,2 +1,2 @@
-target_sources(editor_core PRIVATE ${CMAKE_CURRENT_LIST_DIR} /
-               settings.h ${CMAKE_CURRENT_LIST_DIR} / settings.cpp)
+target_sources(editor_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/settings.h
+                                   ${CMAKE_CURRENT_LIST_DIR}/settings.cpp)
