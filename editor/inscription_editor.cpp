@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -275,6 +276,12 @@ void TMainWnd::EditorKeyDown(TInscriptionEdit* editor, QKeyEvent* event, bool& h
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
     const int key = event->key();
+    // Home and End first drop the selection; End stops before the last letter. The control then
+    // moves the caret as usual, so with Shift, End selects the last letter alone.
+    if (key == Qt::Key_Home)
+        editor->setCursorPosition(0);
+    else if (key == Qt::Key_End)
+        editor->setCursorPosition(std::max(int(editor->text().size()) - 1, 0));
     if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         handled = true;

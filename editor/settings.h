@@ -22,7 +22,8 @@ public:
 // The one instance, created on first use.
 TLocalSettings* GetLocalSettings();
 
-// Reads only `Language` from the file at `path`; a missing or unreadable file leaves it as it is.
+// Reads only `Language` from the file at `path`: -1 when the file or the key is missing; a file
+// that cannot be read leaves it as it is.
 void ReadLanguageSetting(TLocalSettings& settings, const std::string& path);
 
 // Where "lettora.ini" lives: beside the program when `programDirectory` (ending with '/') is

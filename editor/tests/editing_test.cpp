@@ -81,6 +81,25 @@ TEST_F(Editing, DeleteAndBackspaceAtTheEndsDoNothing) {
     EXPECT_EQ(Editor(0)->text(), "AB");
 }
 
+TEST_F(Editing, HomeAndEndDropTheSelectionAndEndStopsBeforeTheLastLetter) {
+    Type(0, "ABL");
+    Editor(0)->setSelection(1, 2);
+    // Home first drops the selection, so Shift+Home selects nothing.
+    SendKey(Editor(0), Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(Editor(0)->SelStart(), 0);
+    EXPECT_EQ(Editor(0)->SelLength(), 0);
+    // End first puts the caret before the last letter, so Shift+End selects that letter alone.
+    SendKey(Editor(0), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(Editor(0)->SelStart(), 2);
+    EXPECT_EQ(Editor(0)->SelLength(), 1);
+    // Without Shift the caret still ends at the end of the line.
+    Key(0, Qt::Key_End);
+    EXPECT_EQ(Editor(0)->SelStart(), 3);
+    EXPECT_EQ(Editor(0)->SelLength(), 0);
+    Key(1, Qt::Key_End); // an empty line
+    EXPECT_EQ(Editor(1)->SelStart(), 0);
+}
+
 TEST_F(Editing, DeletingASelectionIsOneStep) {
     Type(0, "ABLV");
     Editor(0)->setSelection(1, 2);

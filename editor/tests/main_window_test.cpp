@@ -99,6 +99,23 @@ TEST_F(MainWindow, SaveAsThenSaveWritesTheSameFileWithoutAskingAgain) {
     EXPECT_EQ(ReadProjectFile(saveName_)->Lines->ItemT(0)->GetText(), "AB");
 }
 
+TEST_F(MainWindow, DeletedLettersHeldForUndoAreNotSaved) {
+    Type(0, "ABL");
+    Key(0, Qt::Key_Backspace);
+    Editor(0)->setSelection(0, 1);
+    Key(0, Qt::Key_Delete);
+    ASSERT_EQ(Line(0)->GetText(), "B");
+    saveName_ = Path("deleted.ltp");
+    wnd_->ASave->trigger();
+    std::ifstream file(saveName_, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(file.tellg(), std::streamoff(161 + 27));
+    EXPECT_EQ(ReadProjectFile(saveName_)->Lines->ItemT(0)->GetText(), "B");
+    // The held letters still come back.
+    wnd_->AUndo->trigger();
+    wnd_->AUndo->trigger();
+    EXPECT_EQ(Editor(0)->text(), "ABL");
+}
+
 TEST_F(MainWindow, CancellingTheSaveDialogKeepsTheProjectModified) {
     Type(0, "A");
     saveName_.clear();

@@ -100,6 +100,50 @@ TEST_F(ProjectFile, LettersAndSettingsSurviveARoundTripWithTheirIds) {
     EXPECT_EQ(ReadBytes(again), ReadBytes(path));
 }
 
+TEST_F(ProjectFile, FieldsLieAtTheirOffsetsInFileOrder) {
+    auto project = NewScriptProject();
+    project->Alignment.SetValue(1);
+    project->Outline.SetValue(true);
+    project->FixedSpacing.SetValue(-5);
+    TTextLine* line = project->Lines->ItemT(0);
+    line->LineSpacing.SetValue(3.0);
+    TCharacter* c = line->Characters->NewItemT();
+    c->Code.SetValue(0xB3);
+    c->Size.SetValue(30);
+    c->Flag.SetValue(true);
+    c->SpaceBefore.SetValue(1.5);
+    c->SpaceAfter.SetValue(-2.0);
+    const std::string path = Path("fields.ltp");
+    WriteProjectFile(path, *project, "LTR310TSM4");
+    const Bytes bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 161u + 27);
+
+    auto at = [&](std::size_t offset, const auto& value) {
+        Bytes expected(sizeof value);
+        std::memcpy(expected.data(), &value, sizeof value);
+        return Bytes(bytes.begin() + std::ptrdiff_t(offset),
+                     bytes.begin() + std::ptrdiff_t(offset + sizeof value)) == expected;
+    };
+    EXPECT_TRUE(at(14, std::uint32_t(0))); // project id
+    EXPECT_TRUE(at(18, std::uint32_t(test_catalogue::MixedFaceId)));
+    EXPECT_TRUE(at(22, std::uint8_t(1)));     // alignment
+    EXPECT_TRUE(at(23, std::uint8_t(1)));     // outline
+    EXPECT_TRUE(at(24, std::uint8_t(0)));     // fixed spacing on
+    EXPECT_TRUE(at(25, std::int32_t(-5)));    // fixed spacing
+    EXPECT_TRUE(at(29, std::uint32_t(8)));    // lines
+    EXPECT_TRUE(at(33, std::uint32_t(0)));    // first line's id
+    EXPECT_TRUE(at(37, 3.0));                 // its spacing
+    EXPECT_TRUE(at(45, std::uint32_t(1)));    // its letters
+    EXPECT_TRUE(at(49, std::uint32_t(0)));    // the letter's id
+    EXPECT_TRUE(at(53, std::uint16_t(0xB3))); // code
+    EXPECT_TRUE(at(55, std::uint32_t(30)));   // size
+    EXPECT_TRUE(at(59, std::uint8_t(1)));     // flag
+    EXPECT_TRUE(at(60, 1.5));                 // space before
+    EXPECT_TRUE(at(68, -2.0));                // space after
+    EXPECT_TRUE(at(76, std::uint32_t(0)));    // second line's id
+    EXPECT_TRUE(at(84, std::uint32_t(0)));    // its letters
+}
+
 TEST_F(ProjectFile, AnotherSignOfAnotherLengthLoads) {
     const std::string path = Path("sign.ltp");
     WriteProjectFile(path, *NewScriptProject(), "OLDER-SIGN-2");
