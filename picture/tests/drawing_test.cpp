@@ -228,3 +228,40 @@ TEST(PictureDraw, CreateFromBitmapKeepsTheRowOrder) {
     CPicture none;
     EXPECT_FALSE(none.CreateFromBitmap(nullptr, nullptr));
 }
+
+TEST(PictureDraw, PaletteOpacityAndPartialClipping) {
+    // Palette entries carry an opacity when the flag is set: 255 replaces, 128 mixes, 0 keeps.
+    CPicture p(3, 1, 8, IMAGE_BMP);
+    p.SetPaletteEntry(0, 200, 0, 0, 255);
+    p.SetPaletteEntry(1, 200, 0, 0, 128);
+    p.SetPaletteEntry(2, 200, 0, 0, 0);
+    for (int x = 0; x < 3; ++x)
+        p.SetIndexAt(x, 0, static_cast<uint8_t>(x));
+    p.SetPaletteAlpha(true);
+    Target target(3, 1, kGrey);
+    ASSERT_EQ(p.DrawToDC(target.Dc(), 0, 0, -1, -1, nullptr, false), 1);
+    EXPECT_TRUE(sameRgb(target.Pixel(0, 0), {0, 0, 200, 0}));
+    EXPECT_TRUE(sameRgb(target.Pixel(1, 0),
+                        {(100 * 127) >> 8, (100 * 127) >> 8, (100 * 127 + 200 * 128) >> 8, 0}));
+    EXPECT_TRUE(sameRgb(target.Pixel(2, 0), kGrey));
+
+    // A picture hanging over the top-left corner of the surface, at its own size and enlarged:
+    // the visible part still shows the pixels that belong there.
+    CPicture q(2, 2, 24, IMAGE_BMP);
+    const PictureColour corners[2][2] = {{kGreen, kMagenta}, {{1, 2, 3, 0}, {4, 5, 6, 0}}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            q.SetColourAt(x, 1 - y, corners[y][x], false); // rows counted from the top here
+    q.CreateAlphaPlane();
+    Target own(2, 2, kGrey);
+    ASSERT_EQ(q.DrawToDC(own.Dc(), -1, -1, -1, -1, nullptr, false), 1);
+    EXPECT_TRUE(sameRgb(own.Pixel(0, 0), corners[1][1]));
+    EXPECT_TRUE(sameRgb(own.Pixel(1, 0), kGrey));
+    EXPECT_TRUE(sameRgb(own.Pixel(0, 1), kGrey));
+    Target enlarged(4, 4, kGrey);
+    ASSERT_EQ(q.DrawToDC(enlarged.Dc(), -2, -2, 4, 4, nullptr, false), 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_TRUE(sameRgb(enlarged.Pixel(x, y), corners[1][1])) << x << "," << y;
+    EXPECT_TRUE(sameRgb(enlarged.Pixel(2, 2), kGrey));
+}

@@ -364,3 +364,24 @@ TEST(PictureRotate, FortyFiveDegreesAndEscape) {
     EXPECT_FALSE(empty.RotateByAngle(45, nullptr, 2, 3, nullptr, true, false));
     EXPECT_FALSE(empty.TurnLeft(nullptr));
 }
+
+TEST(PictureScale, BoxAveragingSplitsPixelsAtFractionalEdges) {
+    // 5 x 5 to 2 x 2: the middle row and column are shared half and half between two result
+    // pixels, so every result is the area mean of 2.5 x 2.5 source pixels.
+    CPicture p(5, 5, 24, IMAGE_BMP);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            p.SetColourAt(x, y, {uint8_t(40 * x), uint8_t(40 * y), uint8_t(9 * x + 45 * y), 0},
+                          false);
+    ASSERT_TRUE(p.ScaleTo(2, 2, RESAMPLE_DEFAULT, nullptr));
+    for (int v = 0; v < 2; ++v)
+        for (int u = 0; u < 2; ++u) {
+            // Pixel x covers [x, x + 1): the mean column over [0, 2.5) is (0 + 1 + 2 / 2) / 2.5,
+            // over [2.5, 5) it is (2 / 2 + 3 + 4) / 2.5.
+            const double mx = u == 0 ? 0.8 : 3.2, my = v == 0 ? 0.8 : 3.2;
+            const PictureColour c = p.ColourAt(u, v, false);
+            EXPECT_NEAR(c.rgbBlue, 40 * mx, 1) << u << "," << v;
+            EXPECT_NEAR(c.rgbGreen, 40 * my, 1) << u << "," << v;
+            EXPECT_NEAR(c.rgbRed, 9 * mx + 45 * my, 1) << u << "," << v;
+        }
+}
