@@ -467,3 +467,42 @@ TEST(BmpRead, MalformedFixturesFailOrReadSafely) {
     EXPECT_TRUE(sameRgb(cut.ColourAt(0, 0, false), rgbAt(0, kH - 1)));
     EXPECT_TRUE(sameRgb(cut.ColourAt(4, kH - 1, false), {0, 0, 0, 0}));
 }
+
+TEST(BmpRead, LongHeadersWithBitFieldsTakeTheirMasksFromTheHeader) {
+    // A 108-byte header, 16 bits 5-6-5 with bit fields: the masks are the header's own fields at
+    // offset 40, and the pixels start at the file header's offset.
+    auto withLongHeader = [](int bits, uint32_t imageSize, const std::vector<uint32_t>& masks,
+                             const std::vector<uint8_t>& pixels) {
+        std::vector<uint8_t> b(14 + 108, 0);
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(b, 10, static_cast<uint32_t>(b.size()));
+        put32(b, 14, 108);
+        put32(b, 18, 2);
+        put32(b, 22, 1);
+        b[26] = 1;
+        b[28] = static_cast<uint8_t>(bits);
+        put32(b, 30, 3);
+        put32(b, 34, imageSize);
+        for (size_t i = 0; i < masks.size(); ++i)
+            put32(b, 54 + 4 * i, masks[i]);
+        b.insert(b.end(), pixels.begin(), pixels.end());
+        put32(b, 2, static_cast<uint32_t>(b.size()));
+        return b;
+    };
+    CPicture p;
+    ASSERT_TRUE(
+        decode(p, withLongHeader(16, 4, {0xF800, 0x07E0, 0x001F}, {0x00, 0xF8, 0xE0, 0x07})))
+        << p.LastError();
+    EXPECT_TRUE(sameRgb(p.ColourAt(0, 0, false), {0, 0, 248, 0}));
+    EXPECT_TRUE(sameRgb(p.ColourAt(1, 0, false), {0, 252, 0, 0}));
+
+    // 32 bits with the channels in the upper three bytes.
+    CPicture q;
+    ASSERT_TRUE(decode(q, withLongHeader(32, 8, {0xFF000000, 0x00FF0000, 0x0000FF00},
+                                         {0, 30, 20, 10, 0, 60, 50, 40})))
+        << q.LastError();
+    EXPECT_TRUE(sameRgb(q.ColourAt(0, 0, false), {30, 20, 10, 0}));
+    EXPECT_TRUE(sameRgb(q.ColourAt(1, 0, false), {60, 50, 40, 0}));
+    EXPECT_FALSE(q.HasAlphaPlane());
+}
