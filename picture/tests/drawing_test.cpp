@@ -265,3 +265,26 @@ TEST(PictureDraw, PaletteOpacityAndPartialClipping) {
             EXPECT_TRUE(sameRgb(enlarged.Pixel(x, y), corners[1][1])) << x << "," << y;
     EXPECT_TRUE(sameRgb(enlarged.Pixel(2, 2), kGrey));
 }
+
+TEST(PictureDraw, PalettePicturesKeyTheirTransparentEntry) {
+    // The key is the transparent index's palette entry, whatever the transparent colour holds.
+    for (int bits : {1, 4, 8}) {
+        SCOPED_TRACE(bits);
+        CPicture p(2, 1, bits, IMAGE_BMP);
+        p.SetPaletteEntry(0, kGreen);
+        p.SetPaletteEntry(1, kMagenta);
+        p.SetIndexAt(0, 0, 1);
+        p.SetIndexAt(1, 0, 0);
+        p.SetTransparentColour(kGreen);
+        p.SetTransparentIndex(1);
+        Target drawn(2, 1, kGrey);
+        ASSERT_EQ(p.DrawToDC(drawn.Dc(), 0, 0, -1, -1, nullptr, false), 1);
+        EXPECT_TRUE(sameRgb(drawn.Pixel(0, 0), kGrey));
+        EXPECT_TRUE(sameRgb(drawn.Pixel(1, 0), kGreen));
+        Target stretched(4, 1, kGrey);
+        ASSERT_EQ(p.StretchToDC(stretched.Dc(), 0, 0, 4, 1), 1);
+        const PictureColour expected[4] = {kGrey, kGrey, kGreen, kGreen};
+        for (int x = 0; x < 4; ++x)
+            EXPECT_TRUE(sameRgb(stretched.Pixel(x, 0), expected[x])) << x;
+    }
+}
