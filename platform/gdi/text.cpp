@@ -319,20 +319,28 @@ std::vector<std::u32string> splitLines(const fonts::Font& font, const std::u32st
         }
     }
     if (!(format & win::DT_WORDBREAK)) return hard;
+    // Widths add up glyph by glyph (no kerning), so a line's width grows with each word instead
+    // of being measured again: long lines break in linear time.
+    const int64_t space = fonts::advance(font, U' ');
     for (const std::u32string& line : hard) {
         std::u32string current;
+        int64_t currentWidth = 0;
         size_t i = 0;
         while (i < line.size()) {
             size_t end = i;
             while (end < line.size() && line[end] != U' ')
                 ++end;
             const std::u32string word = line.substr(i, end - i);
-            const std::u32string candidate = current.empty() ? word : current + U' ' + word;
-            if (!current.empty() && textWidth(font, candidate) > width) {
+            const int64_t wordWidth = textWidth(font, word);
+            const int64_t joined = current.empty() ? wordWidth : currentWidth + space + wordWidth;
+            if (!current.empty() && joined > width) {
                 lines.push_back(current);
                 current = word;
+                currentWidth = wordWidth;
             } else {
-                current = candidate;
+                if (!current.empty()) current += U' ';
+                current += word;
+                currentWidth = joined;
             }
             i = end < line.size() ? end + 1 : end;
         }
