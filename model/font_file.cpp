@@ -35,16 +35,6 @@ std::optional<std::string> attribute(XMLElement& element, const char* name) {
     return value;
 }
 
-// Texts of the file are bytes in the system code page.
-std::u16string fromCodePage(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int count = static_cast<int>(bytes.size());
-    const int needed = win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, nullptr, 0);
-    std::u16string text(static_cast<std::size_t>(needed), u'\0');
-    win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, text.data(), needed);
-    return text;
-}
-
 bool plausible(double millimetres) {
     return std::isfinite(millimetres) && std::fabs(millimetres) <= kLargestMillimetres;
 }
@@ -164,9 +154,9 @@ bool ReadFontText(TFontFacesList& faces, std::string_view text) {
     if (!name || !alias || !type || !file || !IsBareFileName(*file)) return false;
 
     auto face = std::make_unique<TFontFace>();
-    face->Alias.SetAsText(fromCodePage(*alias));
-    face->Name.SetAsText(fromCodePage(*name));
-    face->File.SetAsText(fromCodePage(*file));
+    face->Alias.SetAsText(platform::fromSystemCodePage(*alias));
+    face->Name.SetAsText(platform::fromSystemCodePage(*name));
+    face->File.SetAsText(platform::fromSystemCodePage(*file));
     face->Id.SetValue(static_cast<std::uint32_t>(kembrel::CleanStrToInt(*type)));
 
     FaceReader reader;

@@ -79,6 +79,27 @@ uint8_t charsetForCodePage(win::UINT codePage) {
     return 0;
 }
 
+std::string toSystemCodePage(std::u16string_view text) {
+    if (text.empty()) return {};
+    const int count = static_cast<int>(text.size());
+    const int size =
+        win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
+    if (size > 0)
+        win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, bytes.data(), size, nullptr,
+                                 nullptr);
+    return bytes;
+}
+
+std::u16string fromSystemCodePage(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int count = static_cast<int>(bytes.size());
+    const int size = win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, nullptr, 0);
+    std::u16string text(static_cast<size_t>(std::max(size, 0)), u'\0');
+    if (size > 0) win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, text.data(), size);
+    return text;
+}
+
 } // namespace platform
 
 namespace win {

@@ -6,6 +6,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace win {
@@ -43,5 +44,10 @@ void setCodePageForTesting(win::UINT codePage);
 // The text conversion library's charset code for a code page number (1 for ISO-8859-1, which has
 // no table); 0 for a code page without one.
 uint8_t charsetForCodePage(win::UINT codePage);
+
+// Text in the system code page, one byte per character; characters it lacks become "?".
+std::string toSystemCodePage(std::u16string_view text);
+// Bytes of the system code page as UTF-16.
+std::u16string fromSystemCodePage(std::string_view bytes);
 
 } // namespace platform

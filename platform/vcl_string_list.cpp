@@ -26,14 +26,7 @@ std::string toBytes(const std::string& text) {
 }
 
 std::string toBytes(const std::u16string& text) {
-    if (text.empty()) return {};
-    const int count = static_cast<int>(text.size());
-    const int size =
-        win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, bytes.data(), size, nullptr,
-                             nullptr);
-    return bytes;
+    return platform::toSystemCodePage(text);
 }
 
 template <typename Char> std::basic_string<Char> fromBytes(const std::string& bytes);
@@ -43,12 +36,7 @@ template <> std::string fromBytes<char>(const std::string& bytes) {
 }
 
 template <> std::u16string fromBytes<char16_t>(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int count = static_cast<int>(bytes.size());
-    const int size = win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, nullptr, 0);
-    std::u16string text(static_cast<std::size_t>(size), u'\0');
-    win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, text.data(), size);
-    return text;
+    return platform::fromSystemCodePage(bytes);
 }
 
 } // namespace

@@ -26,17 +26,6 @@ std::string NodeText(std::size_t (XMLVariable::*getter)(char*, bool) const,
     return text;
 }
 
-std::u16string FromCodePage(const std::string& text) {
-    if (text.empty()) return {};
-    int length = win::MultiByteToWideChar(win::CP_ACP, 0, text.data(),
-                                          static_cast<int>(text.size()), nullptr, 0);
-    std::u16string wide(static_cast<std::size_t>(length), u'\0');
-    if (length > 0)
-        win::MultiByteToWideChar(win::CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                 reinterpret_cast<win::LPWSTR>(wide.data()), length);
-    return wide;
-}
-
 bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
     for (const char* candidate : names)
         if (name == candidate) return true;
@@ -189,7 +178,7 @@ void TClass::ReadXML(const XMLElement* element) {
                                   "y2"})) {
             NewProperty<TScalarProperty>(name, std::string_view(value));
         } else if (name == "fontface" || name == "bcgimage") {
-            NewProperty<TTextProperty>(name, FromCodePage(value));
+            NewProperty<TTextProperty>(name, platform::fromSystemCodePage(value));
         } else if (name == "rotation") {
             NewProperty<TAngleProperty>(name, std::string_view(value));
         }

@@ -81,16 +81,7 @@ void TRenderableItem::ReadXML(const XMLElement* element) {
     if (count != 0 && className->ReadXML(element)) matched = 1;
     if (TDocument* document = GetDocument()) {
         std::u16string text = className->Text();
-        std::string styleName;
-        if (!text.empty()) {
-            int length =
-                win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-            styleName.resize(static_cast<std::size_t>(std::max(length, 0)));
-            if (length > 0)
-                win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         styleName.data(), length, nullptr, nullptr);
-        }
+        const std::string styleName = platform::toSystemCodePage(text);
         if (const TClass* style = document->FindClass(styleName)) ApplyClass(*style);
     }
     if (count == 0 || matched >= count) return;

@@ -26,17 +26,6 @@ int32_t saturate(double value) {
     return int32_t(value);
 }
 
-std::string toCodePage(const std::u16string& text) {
-    if (text.empty()) return {};
-    const int size = win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), int(text.size()),
-                                              nullptr, 0, nullptr, nullptr);
-    std::string bytes(std::size_t(std::max(size, 0)), '\0');
-    if (size > 0)
-        win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), int(text.size()), bytes.data(), size,
-                                 nullptr, nullptr);
-    return bytes;
-}
-
 // Measures and draws through either the wide or the 8-bit text interface.
 class TextDevice {
 public:
@@ -47,7 +36,7 @@ public:
         if (wide_) {
             win::GetTextExtentPoint32W(dc_, text.data(), int(text.size()), &size);
         } else {
-            const std::string bytes = toCodePage(text);
+            const std::string bytes = platform::toSystemCodePage(text);
             win::GetTextExtentPoint32A(dc_, bytes.data(), int(bytes.size()), &size);
         }
         return size.cx;
@@ -58,7 +47,7 @@ public:
         if (wide_) {
             win::DrawTextW(dc_, line.c_str(), -1, &rect, format);
         } else {
-            const std::string bytes = toCodePage(line);
+            const std::string bytes = platform::toSystemCodePage(line);
             win::DrawTextA(dc_, bytes.c_str(), -1, &rect, format);
         }
     }

@@ -368,15 +368,7 @@ char16_t TStringProperty::GetCharAt(int index) const {
 }
 
 std::string TStringProperty::GetAnsiText() const {
-    const std::u16string text = GetAsText();
-    if (text.empty()) return {};
-    const int count = static_cast<int>(text.size());
-    const int size =
-        win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    win::WideCharToMultiByte(win::CP_ACP, 0, text.data(), count, bytes.data(), size, nullptr,
-                             nullptr);
-    return bytes;
+    return platform::toSystemCodePage(GetAsText());
 }
 
 TVarcharProperty::TVarcharProperty(TBasicDataObject* owner, std::u16string_view initial,

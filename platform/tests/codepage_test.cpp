@@ -145,3 +145,13 @@ TEST(CodePage, WideCharToMultiByteMarksMissingCharacters) {
 }
 
 } // namespace
+
+TEST(CodePage, WholeTextsThroughTheSystemCodePage) {
+    platform::setCodePageForTesting(1250);
+    EXPECT_EQ(platform::toSystemCodePage(u"Łódź €"), "\xA3\xF3\x64\x9F \x80");
+    EXPECT_EQ(platform::fromSystemCodePage("\xA3\xF3\x64\x9F \x80"), u"Łódź €");
+    EXPECT_EQ(platform::toSystemCodePage(u"日"), "?");
+    EXPECT_EQ(platform::toSystemCodePage(u""), "");
+    EXPECT_EQ(platform::fromSystemCodePage(""), u"");
+    platform::setCodePageForTesting(0);
+}
