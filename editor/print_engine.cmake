@@ -1,3 +1,4 @@
-#The print engine : print and preview jobs over the renderer.
-target_sources(editor_core PRIVATE ${CMAKE_CURRENT_LIST_DIR} /
-               print_engine.h ${CMAKE_CURRENT_LIST_DIR} / print_engine.cpp)
+# The print engine: print and preview jobs over the renderer.
+target_sources(editor_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/print_engine.h
+  ${CMAKE_CURRENT_LIST_DIR}/print_engine.cpp)
