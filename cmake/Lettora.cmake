@@ -51,3 +51,15 @@ function(lettora_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
+
+# The <area>.cmake files of the current folder that exist, in the given order. Folders whose
+# parts grow side by side list their sources per area this way.
+function(lettora_present_areas out_var)
+  set(present)
+  foreach(area IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}.cmake)
+      list(APPEND present ${CMAKE_CURRENT_SOURCE_DIR}/${area}.cmake)
+    endif()
+  endforeach()
+  set(${out_var} ${present} PARENT_SCOPE)
+endfunction()
