@@ -327,8 +327,9 @@ TEST(GifRead, SizeQueryBadCodeSizesAndMalformedFiles) {
     // Every truncation of a good file fails or gives the full-size picture, never more.
     for (size_t n = 0; n < good.size(); ++n) {
         CPicture p;
-        if (decode(p, Bytes(good.begin(), good.begin() + static_cast<long>(n))))
+        if (decode(p, Bytes(good.begin(), good.begin() + static_cast<long>(n)))) {
             EXPECT_EQ(p.GetWidth(), 2);
+        }
     }
 }
 

@@ -128,7 +128,9 @@ TEST(IcoRead, ThirtyTwoBitIconKeepsItsAlphaUnderTheMask) {
         for (int x = 0; x < 4; ++x) {
             const bool masked = (x == 0 && y == 0) || (x == 3 && y == 3);
             EXPECT_EQ(p.AlphaAt(x, 3 - y), masked ? 0 : 60 * x + 10 * y + 5) << x << "," << y;
-            if (!masked) EXPECT_EQ(topColour(p, x, y).rgbBlue, x * 50);
+            if (!masked) {
+                EXPECT_EQ(topColour(p, x, y).rgbBlue, x * 50);
+            }
         }
     EXPECT_EQ(p.TransparentIndex(), -1);
 }

@@ -386,7 +386,9 @@ TEST(TiffWrite, PaletteGreyOneBitAndAlphaPicturesRoundTrip) {
                 p.SetPaletteEntry(static_cast<uint8_t>(i), level, green, level, 0);
             }
         }
-        if (c.alpha) ASSERT_TRUE(p.CreateAlphaPlane());
+        if (c.alpha) {
+            ASSERT_TRUE(p.CreateAlphaPlane());
+        }
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 19; ++x) {
                 if (p.IsIndexed())
@@ -413,7 +415,9 @@ TEST(TiffWrite, PaletteGreyOneBitAndAlphaPicturesRoundTrip) {
                     << x << "," << y;
                 ASSERT_NEAR(static_cast<int>(TIFFGetB(v)), expected.rgbBlue, tolerance)
                     << x << "," << y;
-                if (c.alpha) ASSERT_NEAR(static_cast<int>(TIFFGetA(v)), x * 10, tolerance);
+                if (c.alpha) {
+                    ASSERT_NEAR(static_cast<int>(TIFFGetA(v)), x * 10, tolerance);
+                }
             }
         CPicture back;
         ASSERT_TRUE(decode(back, bytes)) << back.LastError();
