@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -78,10 +79,10 @@ double ScaleFromText(const std::string& text, double minScale, double maxScale) 
     std::string digits;
     for (char c : text)
         if (c >= '0' && c <= '9') digits += c;
-    // More digits than an int holds do not make a number.
-    if (digits.empty() || digits.size() > 9) return 0.0;
-    const int value = std::stoi(digits);
-    if (value == 0) return 0.0;
+    // Digits whose value an int cannot hold do not make a number; leading zeros do not count.
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || value == 0) return 0.0;
     return std::clamp(value / 100.0, minScale, maxScale);
 }
 
@@ -443,9 +444,10 @@ void TPrintPreviewWnd::SBFitClick() {
 }
 
 void TPrintPreviewWnd::BPrinterClick() {
-    if (!AskPrinterSetup || !AskPrinterSetup()) return;
-    if (!FAllowPaperSizeChange) return;
+    // A failing set-up dialog is a failed printer change too: it must not unwind into Qt.
     try {
+        if (!AskPrinterSetup || !AskPrinterSetup()) return;
+        if (!FAllowPaperSizeChange) return;
         ChangePaperSize();
     } catch (...) {
         ErrorMsg(

@@ -30,8 +30,18 @@ TEST(PreviewScaleText, DigitsInOrderAsAPercentage) {
     struct Case {
         const char* text;
         double scale;
-    } cases[] = {{"abc%", 0.0}, {"0%", 0.0},  {"", 0.0},     {"1x5y0", 1.5},
-                 {"150%", 1.5}, {"900", 5.0}, {"10%", 0.25}, {"99999999999999", 0.0}};
+    } cases[] = {{"abc%", 0.0},
+                 {"0%", 0.0},
+                 {"", 0.0},
+                 {"1x5y0", 1.5},
+                 {"150%", 1.5},
+                 {"900", 5.0},
+                 {"10%", 0.25},
+                 {"99999999999999", 0.0},
+                 // Ten digits are still a number when their value fits.
+                 {"0000000150%", 1.5},
+                 {"1000000000", 5.0},
+                 {"2147483648", 0.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ScaleFromText(c.text, 0.25, 5.0), c.scale) << c.text;
 }
@@ -220,6 +230,17 @@ TEST_F(PrintPreviewTest, FailedPrinterChangeShowsTheErrorAndKeepsThePreview) {
     window_->SetOnPageSizeChange(
         [](QObject*, vcl::TStringList&) { throw std::runtime_error("no paper"); });
     window_->AskPrinterSetup = [] { return true; };
+    MessageBoxWatcher boxes;
+    Preview("AB", [this] {
+        window_->BPrinter->click();
+        EXPECT_EQ(Label(), "Page 1 out of 2");
+    });
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts.first().toStdString(), "The printer could not be set up.");
+}
+
+TEST_F(PrintPreviewTest, PrinterSetUpThatFailsShowsTheErrorAndKeepsThePreview) {
+    window_->AskPrinterSetup = []() -> bool { throw std::runtime_error("no printer dialog"); };
     MessageBoxWatcher boxes;
     Preview("AB", [this] {
         window_->BPrinter->click();
