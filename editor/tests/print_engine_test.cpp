@@ -2,11 +2,13 @@
 // the drilling marks at their millimetre positions at 1:1, the letters and the scale; the job
 // title; refused markup; the record a preview leaves for the next job.
 #include "editor/main_window.h"
+#include "editor/preview_progress_window.h"
 #include "editor/print_engine.h"
 #include "editor/print_preview_window.h"
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
 #include "render_test_support.h"
+#include "window_test_support.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -203,6 +205,64 @@ TEST_F(PrintEngineTest, MainWindowsPrintCommandPrintsItsProject) {
     wnd.APrint->trigger();
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(PdfPages(pdf_), 2);
+}
+
+// Cancel in the progress window at the engine's `check`-th look at it (1 after loading, 2 after
+// building the tree, 3 after pagination). Each look runs the posted events once, so a chain of
+// queued calls reaches the wanted one.
+void CancelAtCheck(TPreviewProgressWnd& progress, int check) {
+    if (check == 1) {
+        QMetaObject::invokeMethod(
+            &progress, [&progress] { progress.BCancel->click(); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &progress, [&progress, check] { CancelAtCheck(progress, check - 1); },
+        Qt::QueuedConnection);
+}
+
+TEST_F(PrintEngineTest, CancelInTheProgressWindowStopsTheJob) {
+    // The progress window's texts come from the language library.
+    registerGuiLanguages();
+    TPreviewProgressWnd progress;
+    TPrintPreviewWnd* preview = Printing::ProgramPreviewWindow();
+    Printing::SetProgramWindows(preview, &progress);
+    auto project = MakeProject({"AB"});
+    vcl::TStringList markup = Markup(project.get());
+
+    // Before the printer job starts: nothing is printed.
+    CancelAtCheck(progress, 1);
+    EXPECT_FALSE(Printing::PrintDocument(markup, true));
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+    EXPECT_FALSE(progress.isVisible());
+
+    // After the job has started: it is aborted, not closed as if complete.
+    CancelAtCheck(progress, 3);
+    EXPECT_FALSE(Printing::PrintDocument(markup, true));
+    EXPECT_TRUE(platform::Printer().Aborted());
+    EXPECT_FALSE(platform::Printer().Printing());
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+
+    // The preview is not shown: a look at the window queued behind the cancel would run in its
+    // modal loop.
+    TPrintPreviewWnd window;
+    bool shown = false;
+    CancelAtCheck(progress, 1);
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            shown = window.isVisible();
+            if (shown) window.BPrint->click();
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(Printing::PreviewDocument(markup, true, &window), 2);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(shown);
+
+    // The next job starts with the window's status reset.
+    EXPECT_TRUE(Printing::PrintDocument(markup, true));
+    EXPECT_EQ(PdfPages(pdf_), 2);
+    Printing::SetProgramWindows(preview, nullptr);
 }
 
 TEST_F(PrintEngineTest, JobNameIsTheTrimmedDocumentTitle) {
