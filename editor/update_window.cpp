@@ -20,6 +20,8 @@
 
 namespace {
 
+const char* const UpdateFolderPath = "/web-content/aggiornamenti/";
+
 // The hourglass for as long as the check runs, whichever way it ends.
 class BusyCursor {
 public:
@@ -96,7 +98,7 @@ std::string TUpdateWnd::UpdateFolder() const {
     const std::string host = !updateHost_.empty()
                                  ? updateHost_
                                  : UpdateHostSetting(SettingsFilePath(MyApp()->GetDirectory()));
-    return "http://" + host + "/web-content/aggiornamenti/";
+    return "http://" + host + UpdateFolderPath;
 }
 
 bool TUpdateWnd::DoCheck(const std::string& local, const std::string& remote) {
@@ -107,7 +109,11 @@ bool TUpdateWnd::Check() {
     try {
         BusyCursor busy;
         const QUrl folder(QString::fromStdString(UpdateFolder()));
-        if (!folder.isValid() || folder.host().isEmpty())
+        // The setting names a host and port only: it must not move the request to another path,
+        // query or user of the server.
+        if (!folder.isValid() || folder.host().isEmpty() || !folder.userInfo().isEmpty() ||
+            folder.hasQuery() || folder.hasFragment() ||
+            folder.path() != QLatin1String(UpdateFolderPath))
             throw Exception("The update host is not a valid host name.");
         const QByteArray version =
             HttpGetBounded(*http_, folder.resolved(QUrl(QStringLiteral("version.txt"))), timeoutMs_,

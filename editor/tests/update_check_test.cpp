@@ -285,4 +285,19 @@ TEST_F(UpdateCheck, UpdateFolderIsBuiltFromTheHost) {
     EXPECT_EQ(shown(watcher.texts), ConnectError);
 }
 
+TEST_F(UpdateCheck, AHostSettingThatIsMoreThanAHostAsksNothing) {
+    server.answer("version.txt", {200, "2.1.1.0"});
+    server.answer("lettora.htm", {200, Page});
+    const std::string host = server.host();
+    for (const std::string& setting :
+         {host + "/elsewhere", "someone@" + host, host + "?page=1", host + "#top", host + "/.."}) {
+        TUpdateWnd window;
+        window.SetUpdateHost(setting);
+        MessageBoxWatcher watcher;
+        EXPECT_FALSE(window.Check()) << setting;
+        EXPECT_EQ(shown(watcher.texts), ConnectError) << setting;
+    }
+    EXPECT_TRUE(server.requested.isEmpty()) << server.requested.join(' ').toStdString();
+}
+
 } // namespace
