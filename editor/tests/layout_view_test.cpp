@@ -192,6 +192,25 @@ TEST_F(LayoutViewTest, DragChangesTheSpacingByAlignmentAsOneUndoStep) {
     EXPECT_EQ(modified_, 3);
 }
 
+TEST_F(LayoutViewTest, AtDoubleZoomClicksAndDragsWorkInTheInscriptionsMillimetres) {
+    SetLine(0, "ab");
+    for (int i = 0; i < 4; ++i)
+        view_->ZoomIn();
+    ASSERT_EQ(view_->Zoom(), MaxZoom);
+    // Between the letters at zoom 1 is inside 'a' at zoom 2; 30 mm is beyond 'b' at zoom 1.
+    view_->ScrollBoxMouseDown(Px(21), Px(10));
+    ASSERT_TRUE(view_->Dragging());
+    EXPECT_EQ(view_->DragCharacter(), Letter(0, 0));
+    view_->CancelDrag();
+    view_->ScrollBoxMouseDown(2 * Px(30), 2 * Px(10));
+    ASSERT_TRUE(view_->Dragging());
+    EXPECT_EQ(view_->DragCharacter(), Letter(0, 1));
+    // 76 pixels at zoom 2 are 38 at zoom 1.
+    view_->ScrollBoxMouseMove(2 * Px(30) + 76, 2 * Px(10));
+    view_->ScrollBoxMouseUp(2 * Px(30) + 76, 2 * Px(10));
+    EXPECT_NEAR(Letter(0, 1)->SpaceBefore.GetValue(), 38 * 25.4 / 96, 1e-9);
+}
+
 TEST_F(LayoutViewTest, ReleaseAtTheStartRecordsAStepThatChangesNothing) {
     SetLine(0, "ab");
     Letter(0, 0)->SpaceBefore.SetValue(1.5);
