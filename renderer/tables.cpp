@@ -261,8 +261,23 @@ int32_t TTableRow::Measure() {
 
 int32_t TTableRow::GetNeededHeight() {
     int32_t needed = TruncToInt(height->GetValue());
-    for (int i = 0; i < table_->GetSpanningCellCount(); ++i) {
+    // Asked for every row on every page, so the spanning cells of this row are found by halving:
+    // they are listed in reading order and form one run. A row without cells has none.
+    auto* first = GetItemCount() > 0 ? dynamic_cast<TTableCell*>(GetItem(0)) : nullptr;
+    if (!first) return needed;
+    const int row = first->RowIndex();
+    int low = 0;
+    int high = table_->GetSpanningCellCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (table_->GetSpanningCell(middle)->RowIndex() < row)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int i = low; i < table_->GetSpanningCellCount(); ++i) {
         TTableCell* cell = table_->GetSpanningCell(i);
+        if (cell->RowIndex() != row) break;
         if (cell->GetRow() == this) needed = std::max(needed, TruncToInt(cell->height->GetValue()));
     }
     return needed;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,30 @@ TEST_F(Tables, SpanningCellSpreadsItsHeightOverItsRows) {
         EXPECT_EQ(table->GetItem(0)->breakState, 2);
         EXPECT_EQ(Cell(table, 0, 1)->breakState, 0);
     }
+}
+
+// A row needs the height of the tallest cell that starts in it and spans rows below; cells
+// spanning into it from rows above do not count.
+TEST_F(Tables, RowNeedsItsTallestSpanningCell) {
+    TTable* table = BuildTable(
+        "<table width=\"300px\">" + Columns({"1", "1", "1"}) +
+        "<trow><tcell rowspan=\"2\" height=\"60px\"/><tcell rowspan=\"3\" height=\"90px\"/>"
+        "<tcell height=\"10px\"/></trow>"
+        "<trow><tcell height=\"10px\"/></trow>"
+        "<trow><tcell rowspan=\"2\" height=\"80px\"/><tcell height=\"10px\"/></trow>"
+        "<trow><tcell height=\"10px\"/></trow><trow><tcell height=\"10px\"/></trow></table>");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetItemCount(), 5);
+    auto needed = [&](int r) {
+        return static_cast<TTableRow*>(table->GetItem(r))->GetNeededHeight();
+    };
+    const int first = std::max(Height(Cell(table, 0, 0)), Height(Cell(table, 0, 1)));
+    EXPECT_GT(first, Height(table->GetItem(0)));
+    EXPECT_EQ(needed(0), first);
+    EXPECT_GT(Height(Cell(table, 2, 0)), Height(table->GetItem(2)));
+    EXPECT_EQ(needed(2), Height(Cell(table, 2, 0)));
+    for (int r : {1, 3, 4})
+        EXPECT_EQ(needed(r), Height(table->GetItem(r))) << r;
 }
 
 TEST_F(Tables, MisplacedRowsAndCellsAreLeftOut) {
