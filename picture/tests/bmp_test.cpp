@@ -3,6 +3,7 @@
 #include "picture/bmp.h"
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 
 #include <QColor>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,8 +57,7 @@ std::string tempPath(const char* name) {
 
 // Decodes bytes from memory with the given format id.
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_BMP) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {

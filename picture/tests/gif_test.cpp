@@ -4,6 +4,7 @@
 #include "picture/gif.h"
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,8 +91,7 @@ Bytes image(int left, int top, int width, int height, const std::vector<int>& pi
 }
 
 bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_GIF) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 Bytes encode(CPicture& picture) {

@@ -3,6 +3,7 @@
 #include "picture/ico.h"
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,8 +25,7 @@ Bytes readFixture(const char* name) {
 }
 
 bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_ICO) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 Bytes encode(CPicture& picture) {

@@ -4,6 +4,7 @@
 #include "picture/jpeg.h"
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -17,14 +18,14 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <utility>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_JPG) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 Bytes contents(CPictureMemFile& file) {

@@ -3,16 +3,17 @@
 #include "picture/pcx.h"
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
 
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_PCX) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 std::vector<uint8_t> encode(CPicture& picture) {
@@ -159,16 +160,7 @@ TEST(PcxRead, MalformedFilesFailWithTheirTexts) {
 
 TEST(PcxRead, SizeQueryAndCancel) {
     const auto file = header(3, 2, 8, 1, 4) + std::vector<uint8_t>(8, 1) + greyPalette();
-    CPicture sized;
-    sized.SetEscape(-1);
-    ASSERT_TRUE(decode(sized, file));
-    EXPECT_EQ(sized.GetWidth(), 3);
-    EXPECT_EQ(sized.GetHeight(), 2);
-    EXPECT_FALSE(sized.IsValid());
-    CPicture cancelled;
-    cancelled.SetEscape(1);
-    EXPECT_FALSE(decode(cancelled, file));
-    EXPECT_STREQ(cancelled.LastError(), "Cancelled");
+    expectSizeOnlyAndCancel(file, IMAGE_PCX, 3, 2);
 }
 
 TEST(PcxWrite, OddWidthTrueColourPadsEveryPlaneRow) {

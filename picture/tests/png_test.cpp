@@ -3,6 +3,7 @@
 #include "picture/picture.h"
 #include "picture/png.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,8 +23,7 @@ std::vector<uint8_t> readFixture(const char* name) {
 }
 
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_PNG) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 std::vector<uint8_t> encode(CPicture& picture, int formatId = IMAGE_PNG) {

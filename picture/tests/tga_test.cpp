@@ -2,17 +2,18 @@
 // mirroring, colour maps of each entry size, the writer's layouts and the refusals.
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 #include "picture/tga.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
 
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_TGA) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 std::vector<uint8_t> encode(CPicture& picture) {
@@ -146,16 +147,7 @@ TEST(TgaRead, MalformedFilesFailWithTheirTexts) {
 
 TEST(TgaRead, SizeQueryAndCancel) {
     const auto file = header(2, 3, 2, 24) + std::vector<uint8_t>(18, 7);
-    CPicture sized;
-    sized.SetEscape(-1);
-    ASSERT_TRUE(decode(sized, file));
-    EXPECT_EQ(sized.GetWidth(), 3);
-    EXPECT_EQ(sized.GetHeight(), 2);
-    EXPECT_FALSE(sized.IsValid());
-    CPicture cancelled;
-    cancelled.SetEscape(1);
-    EXPECT_FALSE(decode(cancelled, file));
-    EXPECT_STREQ(cancelled.LastError(), "Cancelled");
+    expectSizeOnlyAndCancel(file, IMAGE_TGA, 3, 2);
 }
 
 TEST(TgaWrite, LayoutsByBitCountAndRoundTrip) {

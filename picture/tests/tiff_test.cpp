@@ -2,6 +2,7 @@
 // files read back by the library's own RGBA reader and by ours, and malformed input.
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 #include "picture/tiff.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,8 +64,7 @@ void basicTags(TIFF* tiff, uint32_t width, uint32_t height, int bits, int sample
 }
 
 bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_TIF) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 Bytes encode(CPicture& picture) {
@@ -290,17 +291,7 @@ TEST(TiffRead, PagesSizeQueryAndMalformedFiles) {
     EXPECT_STREQ(page2.LastError(), "Error: page not present in TIFF file");
     EXPECT_EQ(page2.FrameCount(), 1);
 
-    CPicture sized;
-    sized.SetEscape(-1);
-    ASSERT_TRUE(decode(sized, file));
-    EXPECT_EQ(sized.GetWidth(), 3);
-    EXPECT_EQ(sized.GetHeight(), 2);
-    EXPECT_FALSE(sized.IsValid());
-
-    CPicture cancelled;
-    cancelled.SetEscape(1);
-    EXPECT_FALSE(decode(cancelled, file));
-    EXPECT_STREQ(cancelled.LastError(), "Cancelled");
+    expectSizeOnlyAndCancel(file, IMAGE_TIF, 3, 2);
 
     CPicture text;
     EXPECT_FALSE(decode(text, Bytes{'h', 'e', 'l', 'l', 'o', ' ', 't', 'i', 'f', 'f'}));

@@ -2,18 +2,19 @@
 // the refusals with their texts.
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 #include "picture/wbmp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
 
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_WBMP) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 std::vector<uint8_t> encode(CPicture& picture) {

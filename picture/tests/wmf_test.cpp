@@ -2,6 +2,7 @@
 // pictures, their canvas sizes, the pixels drawn on the magenta canvas, and the refusals.
 #include "picture/picture.h"
 #include "picture/streams.h"
+#include "picture/tests/codec_test_support.h"
 #include "picture/wmf.h"
 #include "platform/gdi_types.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,8 +138,7 @@ private:
 };
 
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_WMF) {
-    CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));
-    return picture.Decode(&file, formatId);
+    return decodeBytes(picture, std::move(bytes), formatId);
 }
 
 bool isRed(const PictureColour& c) {
