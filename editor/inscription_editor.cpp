@@ -188,13 +188,7 @@ std::string ToCodePage(const QString& text) {
 }
 
 QString FromCodePage(const std::string& text) {
-    if (text.empty()) return {};
-    std::u16string wide(text.size(), u'\0');
-    const int written =
-        win::MultiByteToWideChar(win::CP_ACP, 0, text.data(), int(text.size()),
-                                 reinterpret_cast<win::LPWSTR>(wide.data()), int(wide.size()));
-    wide.resize(std::size_t(std::max(written, 0)));
-    return QString::fromStdU16String(wide);
+    return QString::fromStdU16String(platform::fromSystemCodePage(text));
 }
 
 std::optional<std::uint8_t> OtherCase(std::uint8_t code) {

@@ -2,7 +2,6 @@
 
 #include "appcommons/guimarvane.h"
 #include "appcommons/wexmoor.h"
-#include "platform/codepage.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -54,27 +53,4 @@ std::u16string DefaultDateTimeText() {
     const QString text =
         QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     return text.toStdU16String();
-}
-
-std::u16string WidenFromCodePage(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    const int count = static_cast<int>(bytes.size());
-    const int needed = win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, nullptr, 0);
-    std::u16string text(static_cast<size_t>(needed), u'\0');
-    if (needed > 0)
-        win::MultiByteToWideChar(win::CP_ACP, 0, bytes.data(), count, text.data(), needed);
-    return text;
-}
-
-std::string NarrowToCodePage(const std::u16string& text) {
-    if (text.empty()) return {};
-    const win::LPCWSTR units = text.data();
-    const int count = static_cast<int>(text.size());
-    const int needed =
-        win::WideCharToMultiByte(win::CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(needed), '\0');
-    if (needed > 0)
-        win::WideCharToMultiByte(win::CP_ACP, 0, units, count, bytes.data(), needed, nullptr,
-                                 nullptr);
-    return bytes;
 }

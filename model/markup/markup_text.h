@@ -32,7 +32,3 @@ std::string DefaultToUTF8(const std::u16string& text);
 std::u16string DefaultLocalizedText(const std::string& section, const std::string& key,
                                     const std::u16string& argument);
 std::u16string DefaultDateTimeText();
-
-// Bytes of the system code page to UTF-16 and back; characters the code page lacks become '?'.
-std::u16string WidenFromCodePage(const std::string& bytes);
-std::string NarrowToCodePage(const std::u16string& text);

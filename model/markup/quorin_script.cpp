@@ -4,6 +4,7 @@
 #include "model/data.h"
 #include "model/markup/markup_text.h"
 #include "model/markup/printer_metrics.h"
+#include "platform/codepage.h"
 #include "platform/printing.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ double inscriptionExtent(TScriptProject* project) {
 std::string charValue(std::uint16_t code) {
     const auto byte = static_cast<char>(code & 0xFF);
     if (byte == '\0') return {};
-    return StrForRenderW(WidenFromCodePage(std::string(1, byte)));
+    return StrForRenderW(platform::fromSystemCodePage(std::string(1, byte)));
 }
 
 } // namespace
@@ -249,7 +250,7 @@ void TQuorinScript::WriteSheetHeader(double offsetX, double inscriptionWidth) {
                     attribute("x2", "0mm") + attribute("y2", "5mm") + " />");
             AddLine("<text" + attribute("fontface", "Arial") + placed +
                     attribute("left", mm(left + 1)) + attribute("top", "16mm") + ">" +
-                    StrForRenderW(WidenFromCodePage(std::to_string(m))) + "</text>");
+                    StrForRenderW(platform::fromSystemCodePage(std::to_string(m))) + "</text>");
         } else {
             AddLine("<line" + placed + attribute("left", mm(left)) + attribute("top", "14mm") +
                     attribute("width", "1mm") + attribute("height", "1.5mm") +

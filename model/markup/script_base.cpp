@@ -2,6 +2,7 @@
 
 #include "model/markup/markup_text.h"
 #include "model/markup/printer_metrics.h"
+#include "platform/codepage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,8 +119,9 @@ std::string StrForRender(const std::u16string& text) {
 
 std::string StrForRender(const std::string& text) {
     const TMarkupTextServices& services = MarkupTextServices();
-    const std::string filtered = NarrowToCodePage(services.FilterEntities(WidenFromCodePage(text)));
-    return services.ToUTF8(WidenFromCodePage(filtered));
+    const std::string filtered =
+        platform::toSystemCodePage(services.FilterEntities(platform::fromSystemCodePage(text)));
+    return services.ToUTF8(platform::fromSystemCodePage(filtered));
 }
 
 std::string StrForRenderW(const std::u16string& text) {

@@ -124,11 +124,7 @@ namespace {
 // A-function texts are in the system code page.
 std::u16string widen(const char* text, int length) {
     if (text == nullptr || length <= 0) return {};
-    const int n = win::MultiByteToWideChar(win::CP_ACP, 0, text, length, nullptr, 0);
-    if (n <= 0) return {};
-    std::u16string out(static_cast<size_t>(n), u'\0');
-    win::MultiByteToWideChar(win::CP_ACP, 0, text, length, out.data(), n);
-    return out;
+    return platform::fromSystemCodePage(std::string_view(text, static_cast<size_t>(length)));
 }
 
 std::u32string codePoints(const char16_t* text, size_t length) {
