@@ -4,6 +4,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace platform::fonts {
 
@@ -16,6 +17,13 @@ FT_Library library() {
         return lib;
     }();
     return instance;
+}
+
+// FreeType opens whatever it is given and waits on a pipe for a writer that may never come, so
+// only regular files (or links to them) reach it.
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -72,7 +80,9 @@ std::recursive_mutex& fontLock() {
 FacePtr openFace(const std::string& path, long index) {
     FT_Library lib = library();
     FT_Face face = nullptr;
-    if (!lib || index < 0 || FT_New_Face(lib, path.c_str(), index, &face) != 0) return nullptr;
+    if (!lib || index < 0 || !isRegularFile(path) ||
+        FT_New_Face(lib, path.c_str(), index, &face) != 0)
+        return nullptr;
     FacePtr owned(face);
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
     return owned;
@@ -81,7 +91,7 @@ FacePtr openFace(const std::string& path, long index) {
 long countFaces(const std::string& path) {
     FT_Library lib = library();
     FT_Face face = nullptr;
-    if (!lib || FT_New_Face(lib, path.c_str(), -1, &face) != 0) return 0;
+    if (!lib || !isRegularFile(path) || FT_New_Face(lib, path.c_str(), -1, &face) != 0) return 0;
     long count = face->num_faces;
     FT_Done_Face(face);
     return count;

@@ -4,12 +4,18 @@
 // the file through a temporary file renamed over it, so a failed write never loses the old one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace vcl {
 
 class IniImage;
+
+// Ini files hold a few settings. A larger regular file is refused, not read: reading it would
+// take memory and time without bound, and it is kept as it is (EIniFileException on any read or
+// write).
+constexpr std::int64_t MaxIniFileBytes = 1024 * 1024;
 
 class TCustomIniFile {
 public:

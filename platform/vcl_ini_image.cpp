@@ -1,6 +1,7 @@
 #include "platform/vcl_ini_image.h"
 
 #include "platform/vcl_exception.h"
+#include "platform/vcl_ini_file.h"
 #include "platform/vcl_string_list.h"
 
 #include <cerrno>
@@ -76,6 +77,12 @@ IniImage IniImage::Load(const std::string& path) {
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) failure = std::strerror(errno);
     } else if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (info.st_size > MaxIniFileBytes) {
+            ::close(fd);
+            throw EIniFileException("The file \"" + path + "\" is larger than " +
+                                    std::to_string(MaxIniFileBytes / 1024) +
+                                    " KB: it is not read.");
+        }
         char chunk[65536];
         ssize_t n;
         while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))

@@ -13,7 +13,8 @@ public:
     // Lines end at CR LF, LF or a lone CR; a leading UTF-8 byte order mark is kept aside.
     static IniImage Parse(std::string_view text);
     // Missing or unreadable files, and anything that is not a regular file, give an empty image
-    // (without waiting on a pipe).
+    // (without waiting on a pipe). A regular file over MaxIniFileBytes raises EIniFileException
+    // unread.
     static IniImage Load(const std::string& path);
 
     // Every line followed by CR LF, after the byte order mark the text began with.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -455,6 +456,20 @@ TEST(Fonts, RegisteringWhatIsNotAFontAddsNothing) {
     EXPECT_EQ(win::RemoveFontResourceExA(notAFont.c_str(), win::FR_PRIVATE, nullptr), win::FALSE);
     EXPECT_EQ(win::RemoveFontResourceExA(nullptr, win::FR_PRIVATE, nullptr), win::FALSE);
     std::filesystem::remove(notAFont);
+}
+
+TEST(Fonts, SomethingOtherThanAFileIsNoFontAndIsNotWaitedOn) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lettora_fonts_" + std::to_string(getpid()));
+    std::filesystem::create_directory(dir);
+    const std::string fifo = (dir / "pipe.ttf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opening a pipe waits for a writer; the alarm ends such a wait as a failure.
+    ::alarm(10);
+    EXPECT_EQ(win::AddFontResourceExA(fifo.c_str(), win::FR_PRIVATE, nullptr), 0);
+    EXPECT_EQ(win::AddFontResourceExA(dir.c_str(), win::FR_PRIVATE, nullptr), 0);
+    ::alarm(0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Fonts, NativeOutlineOfOHasTwoClosedContoursOfFreeTypesPoints) {

@@ -130,6 +130,21 @@ TEST_F(IniFileTest, SomethingOtherThanAFileReadsAsEmptyWithoutWaiting) {
     ::alarm(0);
 }
 
+TEST_F(IniFileTest, AFileOverTheSizeLimitIsRefusedUnreadAndKept) {
+    // Short lines, as they cost the most to keep.
+    std::string text = "[S]\r\nK=v\r\n";
+    while (text.size() <= std::size_t(MaxIniFileBytes))
+        text += "x=1\r\n";
+    write(text);
+    EXPECT_THROW(TIniFile(path_).ReadString("S", "K", "dflt"), EIniFileException);
+    EXPECT_THROW(TIniFile(path_).WriteString("S", "K", "w"), EIniFileException);
+    EXPECT_THROW(TMemIniFile{path_}, EIniFileException);
+    EXPECT_EQ(read(), text);
+    // At the limit it is still read.
+    write(text.substr(text.size() - std::size_t(MaxIniFileBytes)));
+    EXPECT_NO_THROW(TIniFile(path_).ReadString("S", "K", "dflt"));
+}
+
 namespace {
 
 // Runs as an unprivileged user while alive when the tests run as root, for whom no file is
