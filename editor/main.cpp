@@ -32,13 +32,7 @@ int main(int argc, char* argv[]) {
     };
     // A click may have closed and freed it already, which clears the variable.
     hooks.FreeSplash = [] { delete SplashWnd; };
-    hooks.ChooseLanguage = [] {
-        LangWnd2 = new TLangWnd2();
-        MRV_UpdateMe(static_cast<QObject*>(LangWnd2));
-        LangWnd2->exec();
-        delete LangWnd2;
-        LangWnd2 = nullptr;
-    };
+    hooks.ChooseLanguage = ChooseLanguageAtStartup;
     // A program that could not start must not report success.
     if (!ProgramStartup(hooks)) return EXIT_FAILURE;
 

@@ -3,7 +3,6 @@
 #include "appcommons/appcommons.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,7 +10,6 @@
 #include <QPixmap>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QWindow>
 
 TSplashWnd* SplashWnd = nullptr;
 
@@ -41,7 +39,8 @@ QPixmap splashPicture() {
 
 TSplashWnd::TSplashWnd(QWidget* owner) : TBaseForm(owner) {
     setObjectName(QStringLiteral("SplashWnd"));
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Not kept on top: a dialog or message of start-up must come up above it.
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     // Closing frees the form.
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -59,17 +58,6 @@ TSplashWnd::TSplashWnd(QWidget* owner) : TBaseForm(owner) {
 
 TSplashWnd::~TSplashWnd() {
     if (SplashWnd == this) SplashWnd = nullptr;
-}
-
-bool TSplashWnd::event(QEvent* event) {
-    // The start-up language dialog is modal while the splash is still up; the splash stays
-    // clickable by becoming a dependant of that dialog.
-    if (event->type() == QEvent::WindowBlocked && windowHandle() != nullptr) {
-        if (QWindow* modal = QGuiApplication::modalWindow();
-            modal != nullptr && modal != windowHandle())
-            windowHandle()->setTransientParent(modal);
-    }
-    return TBaseForm::event(event);
 }
 
 bool TSplashWnd::eventFilter(QObject* watched, QEvent* event) {

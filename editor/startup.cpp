@@ -7,6 +7,7 @@
 #include "appcommons/vavazedadalib.h"
 #include "appcommons/wexmoor.h"
 #include "appcommons/zolvex.h"
+#include "editor/language_window.h"
 #include "editor/settings.h"
 #include "model/data.h"
 
@@ -26,20 +27,31 @@ const std::array<const char*, 11> ScriptFontFiles = {
 
 namespace {
 
-// Frees the splash window on every way out of start-up.
+// Frees the splash window on every way out of start-up, and before any message: a message
+// under the splash would leave the program looking hung.
 class SplashGuard {
 public:
     explicit SplashGuard(const TStartupHooks& hooks) : hooks_(hooks) {
         if (hooks_.ShowSplash) hooks_.ShowSplash();
     }
-    ~SplashGuard() {
-        if (hooks_.FreeSplash) hooks_.FreeSplash();
-    }
+    ~SplashGuard() { Free(); }
     SplashGuard(const SplashGuard&) = delete;
     SplashGuard& operator=(const SplashGuard&) = delete;
 
+    void Free() {
+        if (!freed_ && hooks_.FreeSplash) hooks_.FreeSplash();
+        freed_ = true;
+    }
+    // Start-up cannot go on: the splash goes, then `text` is shown.
+    bool Fail(const std::string& text) {
+        Free();
+        hooks_.ShowError(text);
+        return false;
+    }
+
 private:
     const TStartupHooks& hooks_;
+    bool freed_ = false;
 };
 
 void RegisterGuiLanguages() {
@@ -73,16 +85,26 @@ TStartupHooks ProgramStartupHooks(const std::string& programDirectory) {
     return hooks;
 }
 
+void ChooseLanguageAtStartup() {
+    LangWnd2 = new TLangWnd2();
+    // Modal to no window rather than to the application, so that the splash it comes up above
+    // stays clickable; there is no other window yet.
+    LangWnd2->setWindowModality(Qt::WindowModal);
+    MRV_UpdateMe(static_cast<QObject*>(LangWnd2));
+    LangWnd2->exec();
+    delete LangWnd2;
+    LangWnd2 = nullptr;
+}
+
 bool ProgramStartup(const TStartupHooks& hooks) {
     SplashGuard splash(hooks);
     const std::string& directory = hooks.ProgramDirectory;
     try {
         hooks.BindLanguageLibrary(directory + MarvaneFileName);
     } catch (const std::exception&) {
-        hooks.ShowError(std::string("Cannot load ") + MarvaneFileName +
-                        " or its version is other than required. The application will "
-                        "terminate. Reinstallation may fix the problem.");
-        return false;
+        return splash.Fail(std::string("Cannot load ") + MarvaneFileName +
+                           " or its version is other than required. The application will "
+                           "terminate. Reinstallation may fix the problem.");
     }
     MRV_SetAppObject(QCoreApplication::instance());
     // The language texts are resources of the program itself.
@@ -104,15 +126,13 @@ bool ProgramStartup(const TStartupHooks& hooks) {
         try {
             hooks.BindLibrary(fileName, directory + fileName);
         } catch (const std::exception&) {
-            hooks.ShowError(MRV_LngStr("INIT", "ErrorCantLoadLibrary", fileName));
-            return false;
+            return splash.Fail(MRV_LngStr("INIT", "ErrorCantLoadLibrary", fileName));
         }
     }
     try {
         hooks.BindLibrary(VavazedadaFileName, directory + VavazedadaFileName);
     } catch (const std::exception&) {
-        hooks.ShowError(std::string("Nie można zainicjować ") + VavazedadaFileName);
-        return false;
+        return splash.Fail(std::string("Nie można zainicjować ") + VavazedadaFileName);
     }
 
     try {
@@ -123,13 +143,11 @@ bool ProgramStartup(const TStartupHooks& hooks) {
         for (const char* fileName : ScriptFontFiles)
             catalogue->LoadFromFile(directory + "Fonts/" + fileName);
         if (!catalogue->MakeLastFaceDefault()) {
-            hooks.ShowError("No script font could be loaded from " + directory + "Fonts/.");
-            return false;
+            return splash.Fail("No script font could be loaded from " + directory + "Fonts/.");
         }
         catalogue->RegisterFontFiles();
     } catch (const std::exception& error) {
-        hooks.ShowError(error.what());
-        return false;
+        return splash.Fail(error.what());
     }
     return true;
 }

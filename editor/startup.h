@@ -38,5 +38,9 @@ struct TStartupHooks {
 // no splash and no language dialog (the caller adds the windows it has).
 TStartupHooks ProgramStartupHooks(const std::string& programDirectory);
 
+// The language dialog of a first start, shown modally over the splash while start-up waits:
+// the program's `ChooseLanguage`.
+void ChooseLanguageAtStartup();
+
 // Runs start-up. False, after the reason has been shown, when the program cannot go on.
 bool ProgramStartup(const TStartupHooks& hooks);

@@ -7,6 +7,7 @@
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "editor_fixture.h"
+#include "platform/vcl_ini_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,8 +141,9 @@ TEST_F(Startup, FailuresEndStartUpWithTheirMessageAndFreeTheSplash) {
         }
         EXPECT_FALSE(ProgramStartup(hooks_)) << c.failing;
         ASSERT_GE(steps_.size(), 2u);
-        EXPECT_EQ(steps_.back(), "free splash") << c.failing;
-        const std::string& error = steps_[steps_.size() - 2];
+        // The splash is gone before the message is shown, so it cannot hide it.
+        EXPECT_EQ(steps_[steps_.size() - 2], "free splash") << c.failing;
+        const std::string& error = steps_.back();
         EXPECT_EQ(error.rfind("error ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
@@ -150,8 +152,19 @@ TEST_F(Startup, FailuresEndStartUpWithTheirMessageAndFreeTheSplash) {
     steps_.clear();
     failing_ = ZolvexFileName;
     EXPECT_FALSE(ProgramStartup(hooks_));
-    EXPECT_EQ(steps_.at(steps_.size() - 2),
-              "error Cannot load libzolvex.so. The application will terminate.");
+    EXPECT_EQ(steps_.back(), "error Cannot load libzolvex.so. The application will terminate.");
+}
+
+TEST_F(Startup, ASettingsFileOverTheSizeLimitIsRefusedWithAMessageAndKept) {
+    std::string text = "[SETTINGS]\r\nLanguage=1\r\n";
+    text.append(std::size_t(vcl::MaxIniFileBytes), ';');
+    WriteSettings(text);
+    EXPECT_FALSE(ProgramStartup(hooks_));
+    EXPECT_EQ(steps_.at(steps_.size() - 2), "free splash");
+    EXPECT_NE(steps_.back().find("lettora.ini\" is larger than"), std::string::npos)
+        << steps_.back();
+    std::ifstream kept(hooks_.SettingsPath, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(std::size_t(kept.tellg()), text.size());
 }
 
 TEST_F(Startup, FontFilesThatAddNoFaceEndStartUpInsteadOfLeavingNoDefault) {
@@ -162,7 +175,7 @@ TEST_F(Startup, FontFilesThatAddNoFaceEndStartUpInsteadOfLeavingNoDefault) {
         std::ofstream(path.toStdString()) << "<notafont/>";
     }
     EXPECT_FALSE(ProgramStartup(hooks_));
-    EXPECT_EQ(steps_.at(steps_.size() - 2).rfind("error No script font", 0), 0u);
+    EXPECT_EQ(steps_.back().rfind("error No script font", 0), 0u);
     EXPECT_EQ(GetFontCatalogue()->Faces->GetCount(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "editor/preview_progress_window.h"
 #include "editor/settings.h"
 #include "editor/splash_window.h"
+#include "editor/startup.h"
 
 #include "window_test_support.h"
 
@@ -98,19 +99,20 @@ TEST_F(Windows, ClickingTheSplashDuringTheStartUpLanguageDialogClosesIt) {
     QPointer<TSplashWnd> splash = SplashWnd;
     splash->show();
 
-    TLangWnd2 dialog;
     bool dialogWasUp = false;
     QTimer::singleShot(0, [&] {
-        dialogWasUp = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+        ASSERT_NE(LangWnd2, nullptr);
+        dialogWasUp = LangWnd2->isVisible() && QApplication::activeModalWidget() == LangWnd2;
         clickAt(splash->Image1, splash->Image1->rect().center());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Start-up goes on with the dialog: OK picks the preselected language.
-        dialog.BOK->click();
+        LangWnd2->BOK->click();
     });
-    EXPECT_EQ(dialog.exec(), 1);
+    ChooseLanguageAtStartup();
     EXPECT_TRUE(dialogWasUp);
     EXPECT_TRUE(splash.isNull());
     EXPECT_EQ(SplashWnd, nullptr);
+    EXPECT_EQ(LangWnd2, nullptr);
     EXPECT_EQ(GetLocalSettings()->Language, LANG_IT);
     GetLocalSettings()->Language = saved;
 }
