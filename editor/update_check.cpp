@@ -92,6 +92,10 @@ QByteArray HttpGetBounded(QNetworkAccessManager& manager, const QUrl& url, int t
                                                                        r->abort();
                                                                        r->deleteLater();
                                                                    });
+    // The network side holds at most this much before it is read here, and reports every piece
+    // as it comes; without the bound, a body in many small pieces piles up unreported (however
+    // it is framed) until the sender pauses.
+    reply->setReadBufferSize(limit + 1);
 
     QByteArray body;
     bool tooLarge = false;

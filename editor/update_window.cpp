@@ -4,17 +4,19 @@
 #include "appcommons/exception.h"
 #include "appcommons/guimarvane.h"
 #include "appcommons/messageboxes.h"
+#include "editor/main_window.h"
 #include "editor/settings.h"
 #include "editor/update_check.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QMainWindow>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QShowEvent>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -31,13 +33,24 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// The update page is outside input: it is shown as text and layout only. Nothing it refers to
-// (pictures, style sheets) is loaded, so a page cannot make the program read local files.
-class UpdatePageBrowser : public QTextBrowser {
+// The update page is outside input: it is shown as text and layout only. Whatever it refers
+// to (pictures, style sheets, imports, backgrounds; files, the network or anything else) comes
+// back empty, so a page cannot make the program open a local file or ask another server. The
+// answers are empty but valid, as the document would otherwise look for the resource itself.
+class UpdatePageDocument : public QTextDocument {
 public:
-    using QTextBrowser::QTextBrowser;
+    using QTextDocument::QTextDocument;
 
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+protected:
+    QVariant loadResource(int type, const QUrl&) override {
+        // A picture that is null would be loaded straight from its name instead.
+        if (type == QTextDocument::ImageResource) {
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            return nothing;
+        }
+        return QByteArray();
+    }
 };
 
 QString decodePage(const QByteArray& body) {
@@ -53,8 +66,9 @@ TUpdateWnd::TUpdateWnd(QWidget* owner) : TBaseForm(owner), timeoutMs_(UpdateRequ
     setWindowTitle(QStringLiteral("Application update"));
     resize(640, 480);
 
-    WebBrowser = new UpdatePageBrowser(this);
+    WebBrowser = new QTextBrowser(this);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setDocument(new UpdatePageDocument(WebBrowser));
     // The page is outside input: its links open in the desktop's browser, and only web ones.
     WebBrowser->setOpenLinks(false);
     connect(WebBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
@@ -76,7 +90,7 @@ void TUpdateWnd::showEvent(QShowEvent* event) {
     const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     if (main == nullptr) {
         for (const QWidget* candidate : QApplication::topLevelWidgets())
-            if (qobject_cast<const QMainWindow*>(candidate) != nullptr && candidate->isVisible())
+            if (qobject_cast<const TMainWnd*>(candidate) != nullptr && candidate->isVisible())
                 main = candidate;
     }
     if (main != nullptr) move(pos() + main->geometry().center() - geometry().center());

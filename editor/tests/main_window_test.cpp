@@ -4,6 +4,7 @@
 #include "appcommons/appcommons.h"
 #include "editor/project_file.h"
 #include "editor/settings.h"
+#include "editor/update_window.h"
 #include "editor_fixture.h"
 #include "model/markup/quorin_script.h"
 #include "platform/shell.h"
@@ -242,6 +243,15 @@ TEST_F(MainWindow, SettingsCommandsCopyTheirCheckMarksAndPrintJobsFollowThem) {
     wnd_->AAutoUpdateSearch->trigger();
     EXPECT_EQ(settings->AutoUpdateSearch, !saved.AutoUpdateSearch);
     *settings = saved;
+}
+
+TEST_F(MainWindow, TheUpdateWindowOpensCentredOnIt) {
+    wnd_->showNormal();
+    wnd_->setGeometry(60, 40, 700, 520);
+    QCoreApplication::processEvents();
+    TUpdateWnd update;
+    update.show();
+    EXPECT_EQ(update.frameGeometry().center(), wnd_->frameGeometry().center());
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHostAddress>
-#include <QImage>
-#include <QMainWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -18,9 +16,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -189,24 +201,171 @@ TEST_F(UpdateCheck, ThePageLinksResolveAgainstTheUpdateFolder) {
         QString::fromStdString("http://" + server.host() + "/web-content/aggiornamenti/notes.htm"));
 }
 
+// A FIFO that tells whether anyone opened it. A reader blocks in open until a writer comes; the
+// watcher keeps trying to open it for writing without blocking, so it sees every reader and lets
+// it go with an empty file.
+class WatchedFifo {
+public:
+    explicit WatchedFifo(const QString& path) : path_(path.toStdString()) {
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        watcher_ = std::thread([this] {
+            while (!stop_) {
+                const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    opened_ = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~WatchedFifo() {
+        stop_ = true;
+        watcher_.join();
+    }
+    WatchedFifo(const WatchedFifo&) = delete;
+    WatchedFifo& operator=(const WatchedFifo&) = delete;
+
+    bool Opened() const { return opened_; }
+
+private:
+    std::string path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> opened_{false};
+    std::thread watcher_;
+};
+
 TEST_F(UpdateCheck, ThePageLoadsNothingItRefersTo) {
     QTemporaryDir dir;
-    const QString local = dir.filePath("secret.png");
-    QImage(4, 4, QImage::Format_RGB32).save(local);
+    const QByteArray fifo = dir.filePath("fifo").toUtf8();
+    const QByteArray url = "file://" + fifo;
+    const QByteArray references[] = {
+        "<style>@import url(" + url + ");</style>",
+        "<style>@import \"" + url + "\";</style>",
+        "<style>@import url(" + fifo + ");</style>",
+        "<link rel=\"stylesheet\" href=\"" + url + "\">",
+        "<style>p { background-image: url(" + url + ") }</style>",
+        "<img src=\"" + url + "\">",
+        "<img src=\"" + fifo + "\">",
+        "<img src=\"" + fifo + "\" width=\"20\" height=\"20\">",
+        "<table background=\"" + url + "\"><tr><td>cell</td></tr></table>",
+        "<body background=\"" + url + "\">",
+        "<div style=\"background-image: url(" + fifo + ")\">block</div>",
+        // Relative ones would be fetched from the update server.
+        "<style>@import url(style.css);</style><link rel=\"stylesheet\" href=\"more.css\">"
+        "<img src=\"logo.png\">",
+    };
     server.answer("version.txt", {200, "2.1.1.0"});
-    server.answer("lettora.htm",
-                  {200, "<html><body><p>Lettora 2.1.1</p><img src=\"file://" + local.toUtf8() +
-                            "\"><img src=\"logo.png\"></body></html>"});
+    server.answer("style.css", {200, "p { color: red }"});
+    server.answer("more.css", {200, "p { color: red }"});
     server.answer("logo.png", {200, QByteArray("\x89PNG")});
-    TUpdateWnd window;
-    ASSERT_TRUE(check(window));
-    window.WebBrowser->show();
-    QCoreApplication::processEvents();
-    const QTextDocument* page = window.WebBrowser->document();
-    // The picture's bytes would be the local file's.
-    const QUrl picture = QUrl::fromLocalFile(local);
-    EXPECT_TRUE(page->resource(QTextDocument::ImageResource, picture).toByteArray().isEmpty());
-    EXPECT_FALSE(server.requested.contains("/web-content/aggiornamenti/logo.png"));
+    for (const QByteArray& reference : references) {
+        WatchedFifo watched(QString::fromUtf8(fifo));
+        server.answer("lettora.htm",
+                      {200, "<html><head>" + reference + "</head><body><p>Lettora 2.1.1</p>" +
+                                reference + "</body></html>"});
+        server.requested.clear();
+        TUpdateWnd window;
+        ASSERT_TRUE(check(window)) << reference.constData();
+        window.show();
+        window.WebBrowser->document()->size();
+        window.grab();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.WebBrowser->toPlainText().contains("Lettora 2.1.1"));
+        EXPECT_FALSE(watched.Opened()) << reference.constData();
+        EXPECT_EQ(server.requested.size(), 2) << server.requested.join(' ').toStdString();
+        QFile::remove(QString::fromUtf8(fifo));
+    }
+}
+
+// An HTTP server on 127.0.0.1, in a thread of its own, that answers one request with an endless
+// body in pieces of one byte, as fast as it can, until the client goes away or a bound is
+// reached.
+class FloodingServer {
+public:
+    enum class Framing { Chunked, Length, Close };
+
+    explicit FloodingServer(Framing framing) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener_, 1), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, framing] { serve(framing); });
+    }
+    ~FloodingServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    FloodingServer(const FloodingServer&) = delete;
+    FloodingServer& operator=(const FloodingServer&) = delete;
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    static constexpr std::int64_t MaxBodyBytes = 256 * 1024 * 1024;
+    static constexpr int MaxSeconds = 30;
+
+    void serve(Framing framing) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, MaxSeconds * 1000) != 1) return;
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, size_t(got));
+        }
+        std::string head = "HTTP/1.1 200 OK\r\n";
+        if (framing == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+        if (framing == Framing::Length) head += "Content-Length: 1000000000\r\n";
+        head += "Connection: close\r\n\r\n";
+        // Many one-byte pieces per write, so that the pieces arrive faster than they are read.
+        std::string pieces;
+        for (int i = 0; i < 64; ++i)
+            pieces += framing == Framing::Chunked ? "1\r\n9\r\n" : "9";
+        bool open = ::send(connection, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(MaxSeconds);
+        for (std::int64_t sent = 0; open && !stop_ && sent < MaxBodyBytes; sent += 64) {
+            open = ::send(connection, pieces.data(), pieces.size(), MSG_NOSIGNAL) > 0 &&
+                   std::chrono::steady_clock::now() < end;
+        }
+        ::close(connection);
+    }
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(UpdateCheck, ABodyInOneBytePiecesStopsAtTheLimit) {
+    const struct {
+        const char* what;
+        FloodingServer::Framing framing;
+    } cases[] = {
+        {"chunked", FloodingServer::Framing::Chunked},
+        {"with a length", FloodingServer::Framing::Length},
+        {"ended by closing", FloodingServer::Framing::Close},
+    };
+    for (const auto& c : cases) {
+        FloodingServer flood(c.framing);
+        QNetworkAccessManager manager;
+        const QUrl url(QString::fromStdString("http://" + flood.host() + "/version.txt"));
+        try {
+            // Long enough that only the body's size can end it.
+            HttpGetBounded(manager, url, 20000, UpdateBodyLimit);
+            ADD_FAILURE() << c.what << ": an endless body was taken";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), "The server's answer is larger than expected.") << c.what;
+        }
+    }
 }
 
 TEST_F(UpdateCheck, FailuresOfTheServerShowTheConnectionError) {
@@ -259,15 +418,6 @@ TEST_F(UpdateCheck, ASilentServerTimesOutAndNoServerFailsAtOnce) {
     MessageBoxWatcher watcher;
     EXPECT_FALSE(nobody.Check());
     EXPECT_EQ(shown(watcher.texts), ConnectError);
-}
-
-TEST_F(UpdateCheck, OpensCentredOnTheMainForm) {
-    QMainWindow main;
-    main.setGeometry(100, 80, 900, 700);
-    main.show();
-    TUpdateWnd window;
-    window.show();
-    EXPECT_EQ(window.geometry().center(), main.geometry().center());
 }
 
 TEST_F(UpdateCheck, UpdateFolderIsBuiltFromTheHost) {
