@@ -271,7 +271,11 @@ void TMainWnd::BuildMenus(QMenuBar* menuBar) {
 QWidget* TMainWnd::BuildToolBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName("ToolBar");
-    auto* row = new QHBoxLayout(bar);
+    // Two rows, so that the captions of every language fit a screen 1366 pixels wide: the
+    // project and the letter face first, then the commands on the lines.
+    auto* rows = new QVBoxLayout(bar);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     auto button = [&](const char* name, QAction* action) {
         auto* b = new QToolButton(bar);
         b->setObjectName(name);
@@ -288,12 +292,17 @@ QWidget* TMainWnd::BuildToolBar() {
     CBFontFaces = new QComboBox(bar);
     CBFontFaces->setObjectName("CBFontFaces");
     CBFontFaces->setFocusPolicy(Qt::NoFocus);
+    // As wide as the longest face name, never narrower: faces of one family differ at the end.
     CBFontFaces->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    CBFontFaces->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     row->addWidget(CBFontFaces);
     CBFontSizes = new QComboBox(bar);
     CBFontSizes->setObjectName("CBFontSizes");
     CBFontSizes->setFocusPolicy(Qt::NoFocus);
     row->addWidget(CBFontSizes);
+    row->addStretch(1);
+    row = new QHBoxLayout;
+    rows->addLayout(row);
     connect(CBFontFaces, &QComboBox::activated, this,
             [this] { Guarded([&] { FontFaceSelected(); }); });
     connect(CBFontSizes, &QComboBox::activated, this,
@@ -423,6 +432,12 @@ void TMainWnd::OnShellLoaded() {
     for (const char* name : ActionNames)
         if (auto* action = findChild<QAction*>(name))
             action->setText(Text(Section, name, action->text().toUtf8().constData()));
+    // The command has no caption; its tool button shows its hint as caption and tip, which the
+    // button would otherwise lose whenever the command changes.
+    QString restoreHint = Text(Section, "TBRestoreDefaultSpacing", "@Restore default spacing");
+    if (restoreHint.startsWith('@')) restoreHint.remove(0, 1);
+    ARestoreDefaultSpacing->setIconText(restoreHint);
+    ARestoreDefaultSpacing->setToolTip(restoreHint);
     UpdateInterface();
 }
 

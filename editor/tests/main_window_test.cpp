@@ -8,12 +8,16 @@
 #include "editor_fixture.h"
 #include "model/markup/quorin_script.h"
 #include "platform/shell.h"
+#include "window_test_support.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -252,6 +256,84 @@ TEST_F(MainWindow, TheUpdateWindowOpensCentredOnIt) {
     TUpdateWnd update;
     update.show();
     EXPECT_EQ(update.frameGeometry().center(), wnd_->frameGeometry().center());
+}
+
+// The program's five GUI languages, each applied to the window in turn.
+class MainWindowTexts : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        registerGuiLanguages();
+    }
+    void TearDown() override {
+        GUILanguages()->Clear();
+        MainWindow::TearDown();
+    }
+    void Apply(int32_t code) {
+        GUILanguages()->FindByCode(code)->Load();
+        MRV_UpdateMe(static_cast<QObject*>(wnd_.get()));
+        QCoreApplication::processEvents();
+    }
+    static constexpr int32_t Languages[] = {LANG_EN, LANG_DE, LANG_PL, LANG_IT, LANG_FI};
+};
+
+TEST_F(MainWindowTexts, AtItsMinimumSizeEveryControlShowsWhole) {
+    // A face whose name is longer than the others by far.
+    wnd_->CBFontFaces->addItem("Condensed Face With A Rather Long Name");
+    wnd_->CBFontFaces->setCurrentIndex(0);
+    for (const int32_t code : Languages) {
+        Apply(code);
+        wnd_->showNormal();
+        wnd_->layout()->activate();
+        const QSize minimum = wnd_->minimumSize();
+        // A common laptop screen holds the whole window.
+        EXPECT_LE(minimum.width(), 1366) << code;
+        EXPECT_LE(minimum.height(), 768) << code;
+        wnd_->resize(minimum);
+        wnd_->layout()->activate();
+        const QRect window = wnd_->rect();
+        for (QWidget* control : wnd_->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(wnd_.get()) || control->isWindow() ||
+                control->parentWidget() == nullptr ||
+                (control->parentWidget()->objectName() != "ToolBar" &&
+                 control->parentWidget()->objectName() != "LinesPanel"))
+                continue;
+            const std::string name = control->objectName().toStdString();
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name << " " << code;
+            EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                << name << " " << code;
+            EXPECT_TRUE(
+                window.contains(QRect(control->mapTo(wnd_.get(), QPoint()), control->size())))
+                << name << " " << code;
+            if (auto* button = qobject_cast<QToolButton*>(control))
+                EXPECT_GE(button->width(), button->sizeHint().width()) << name << " " << code;
+        }
+        // Every face can be told apart by its whole name.
+        int longest = 0;
+        for (int i = 0; i < wnd_->CBFontFaces->count(); ++i)
+            longest = std::max(longest, wnd_->CBFontFaces->fontMetrics().horizontalAdvance(
+                                            wnd_->CBFontFaces->itemText(i)));
+        EXPECT_GT(wnd_->CBFontFaces->width(), longest) << code;
+    }
+}
+
+TEST_F(MainWindowTexts, TheRestoreDefaultSpacingButtonHasACaptionAndATip) {
+    auto* button = wnd_->findChild<QToolButton*>("TBRestoreDefaultSpacing");
+    ASSERT_NE(button, nullptr);
+    for (const int32_t code : Languages) {
+        Apply(code);
+        const QString hint =
+            QString::fromStdU16String(MRV_LngStrW("MAINWND", "TBRestoreDefaultSpacing"));
+        ASSERT_TRUE(hint.startsWith('@')) << code;
+        EXPECT_EQ(button->text(), hint.mid(1)) << code;
+        EXPECT_EQ(button->toolTip(), hint.mid(1)) << code;
+        // Enabling and disabling the command keeps both.
+        wnd_->findChild<QAction*>("ARestoreDefaultSpacing")->setEnabled(code % 2 == 0);
+        EXPECT_EQ(button->text(), hint.mid(1)) << code;
+        EXPECT_EQ(button->toolTip(), hint.mid(1)) << code;
+    }
+    Apply(LANG_EN);
+    EXPECT_EQ(button->text(), "Restore default spacing");
 }
 
 } // namespace
