@@ -445,6 +445,13 @@ void TMainWnd::showEvent(QShowEvent* event) {
     TBaseForm::showEvent(event);
     if (event->spontaneous() || FShown) return;
     FShown = true;
+    // What the first showing does may ask or tell the user something. It waits until the window
+    // is up: a message shown while the window is still being shown leaves it at the window
+    // system's first size, below its minimum, with its controls cut.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TMainWnd::FormShow() {
     Guarded([&] {
         NewProject();
         TLocalSettings* settings = GetLocalSettings();

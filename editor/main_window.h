@@ -126,6 +126,9 @@ protected:
     void reject() override {}
 
 private:
+    // The first showing: a new project, the check marks from the settings, the project file of
+    // the command line and the update check.
+    void FormShow();
     void BuildActions();
     void BuildMenus(QMenuBar* menuBar);
     QWidget* BuildToolBar();

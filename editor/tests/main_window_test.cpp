@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
@@ -247,6 +248,33 @@ TEST_F(MainWindow, SettingsCommandsCopyTheirCheckMarksAndPrintJobsFollowThem) {
     wnd_->AAutoUpdateSearch->trigger();
     EXPECT_EQ(settings->AutoUpdateSearch, !saved.AutoUpdateSearch);
     *settings = saved;
+}
+
+TEST_F(MainWindow, WhatTheFirstShowingTellsComesWhenTheWindowIsUpAtItsSize) {
+    TLocalSettings* settings = GetLocalSettings();
+    const TLocalSettings saved = *settings;
+    settings->AutoUpdateSearch = true;
+    TMainWnd window;
+    bool checked = false;
+    bool windowWasUp = false;
+    QSize sizeThen;
+    // A message shown while the window was still being shown left it at the window system's
+    // first size, below its minimum, with its controls cut.
+    window.UpdateCheck = [&] {
+        checked = true;
+        windowWasUp = window.windowHandle() != nullptr && window.windowHandle()->isVisible();
+        sizeThen = window.size();
+    };
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!checked && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    *settings = saved;
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(windowWasUp);
+    EXPECT_GE(sizeThen.width(), window.minimumSize().width());
+    EXPECT_GE(sizeThen.height(), window.minimumSize().height());
 }
 
 TEST_F(MainWindow, TheUpdateWindowOpensCentredOnIt) {
