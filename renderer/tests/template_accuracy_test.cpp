@@ -174,7 +174,8 @@ TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
     std::string markup = TiledMarkup();
     ASSERT_FALSE(markup.empty());
     std::vector<Mark> marks = MarksOf(markup);
-    ASSERT_EQ(marks.size(), 8u);
+    // Each sheet carries only the marks that show on it.
+    ASSERT_EQ(marks.size(), 5u);
     const Sheets& pages = TiledSheets();
     ASSERT_TRUE(pages.built && pages.drawn);
     ASSERT_EQ(pages.pageCount, 2u);
