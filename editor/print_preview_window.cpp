@@ -5,9 +5,9 @@
 #include "appcommons/messageboxes.h"
 #include "appcommons/vavazedadalib.h"
 #include "appcommons/zolvex.h"
+#include "editor/printer_setup_dialog.h"
 #include "platform/gdi.h"
 #include "platform/printing.h"
-#include "platform/printing_qt.h"
 #include "platform/vcl_streams.h"
 
 #include <QApplication>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -189,15 +188,7 @@ TPrintPreviewWnd::TPrintPreviewWnd(QWidget* owner) : TBaseForm(owner) {
     // The wheel scrolls the page through the form, also over the page itself.
     ScrollBox->viewport()->installEventFilter(this);
 
-    AskPrinterSetup = [this] {
-        QPrinter* printer = platform::qtPrinter(platform::Printer());
-        if (!printer) return false;
-        QPrintDialog dialog(printer, this);
-        dialog.setObjectName("PrinterSetupDialog");
-        if (dialog.exec() != QDialog::Accepted) return false;
-        platform::Printer().Refresh();
-        return true;
-    };
+    AskPrinterSetup = [this] { return RunPrinterSetupDialog(this); };
 
     // The window cannot be made smaller than it was made.
     FMinWidth = width();

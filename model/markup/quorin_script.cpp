@@ -139,11 +139,12 @@ void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
     double y = static_cast<double>(FMarginTop) - offsetY;
     if (Tile) {
         if (offsetY == 0.0) y += kHeaderAllowance;
-        // The renderer clips what the frame holds to the frame's box. As wide as the inscription
-        // alone, a narrow one would lose the header texts at 25 and 75 mm and the marks reaching
-        // past its last letter; the sheet's own width clips nothing that the sheet can print.
-        const double frameWidth = std::max(width, TileWidth);
-        AddLine("<div" + attribute("width", mm(frameWidth)) + attribute("height", "100%") +
+        // The renderer clips what the frame holds to the frame's box, and the frame is the
+        // sheet: the printable area. As wide as the inscription alone, a narrow one would lose
+        // the header texts at 25 and 75 mm and the marks past its last letter; any larger, the
+        // letters crossing the sheet's edges would reach into the printer's unprintable margin
+        // (and onto the paper's edge in a PDF), where the next sheet prints them anyway.
+        AddLine("<div" + attribute("width", mm(TileWidth)) + attribute("height", mm(TileHeight)) +
                 attribute("breakable", "off") + " >");
     }
     WriteLetters(y, offsetX, width);

@@ -153,14 +153,15 @@ TEST_F(QuorinScriptTest, TiledPrintOfThreeRowsOnAFractionalPrintableArea) {
     ExpectGolden("tiled_rows.txt");
 }
 
-TEST_F(QuorinScriptTest, SheetFrameIsAtLeastAsWideAsTheSheet) {
+TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
     // The renderer clips the frame's contents to its box: the header texts at 25 and 75 mm must
-    // lie inside it however narrow the inscription is.
+    // lie inside it however narrow the inscription is, and nothing may reach past the printable
+    // area into the printer's margin however wide it is.
     struct Case {
         double width;
         const char* frame;
     };
-    const Case cases[] = {{20, "200mm"}, {60, "200mm"}, {200, "200mm"}, {350, "350mm"}};
+    const Case cases[] = {{20, "200mm"}, {60, "200mm"}, {200, "200mm"}, {350, "200mm"}};
     Printable(200, 280);
     script_.Tile = true;
     for (const Case& c : cases) {
@@ -170,7 +171,10 @@ TEST_F(QuorinScriptTest, SheetFrameIsAtLeastAsWideAsTheSheet) {
         const std::vector<std::string> lines = Make();
         std::vector<std::string> frames;
         for (const std::string& line : lines)
-            if (line.starts_with("<div ")) frames.push_back(Attr(line, "width"));
+            if (line.starts_with("<div ")) {
+                frames.push_back(Attr(line, "width"));
+                EXPECT_EQ(Attr(line, "height"), "280mm");
+            }
         EXPECT_EQ(frames, std::vector<std::string>(c.width > 200 ? 2 : 1, c.frame));
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](auto& line) {
