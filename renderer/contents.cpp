@@ -57,10 +57,15 @@ int32_t& TDocContent::Cursor() {
     return page ? page->cursor : detachedCursor_;
 }
 
+void TDocContent::AdvanceCursor(int64_t by) {
+    int32_t& cursor = Cursor();
+    cursor = TruncToInt(static_cast<double>(cursor) + static_cast<double>(by));
+}
+
 void TDocContent::EnterParentSpace(bool measureOnly) {
     TRenderableItem* parent = GetParentItem();
     if (IsRelative()) {
-        Cursor() += valignOffset;
+        AdvanceCursor(valignOffset);
         top->SetValue(Cursor());
     } else if (parent && !measureOnly) {
         top->SetValue(top->GetValue() + parent->top->GetValue());
@@ -178,7 +183,7 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     }
     ReleaseFont();
     if (draw) EndRotation();
-    Cursor() += out;
+    AdvanceCursor(out);
     consumedHeight += out;
     bool more = false;
     if (IsBreakable()) {

@@ -186,7 +186,7 @@ bool TImg::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     if (draw) picture_->StretchToDC(TDocument::GetCanvas(), r.left, r.top, -1, -1);
     consumedHeight = Height(r);
     out = Height(r);
-    Cursor() += out;
+    AdvanceCursor(out);
     if (!measureOnly) breakState = RepeatsOnEveryPage() ? 0 : 2;
     if (draw) EndRotation();
     LeaveParentSpace(measureOnly);

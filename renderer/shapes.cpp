@@ -36,7 +36,7 @@ bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
         double lowest = std::max(y1->GetValue(), y2->GetValue());
         if (lowest > height->GetValue()) height->SetValue(lowest);
         out = TruncToInt(height->GetValue());
-        Cursor() += GetOuterHeight();
+        AdvanceCursor(GetOuterHeight());
         return true;
     }
     if (breakState == 2) return true;
@@ -62,7 +62,7 @@ bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     }
     breakState = 2;
     if (IsRelative())
-        Cursor() += GetOuterHeight();
+        AdvanceCursor(GetOuterHeight());
     else
         LeaveParentSpace(false);
     out = TruncToInt(height->GetValue());

@@ -305,6 +305,28 @@ TEST(Glyphs, FilledLetterKeepsItsCounterOpen) {
     EXPECT_EQ(canvas.InkIn(0, 0, 48, 198), 0);
 }
 
+// Absolutely placed glyphs far taller than the page still move the flow position, which stays
+// within its range however many there are.
+TEST(Glyphs, HugeGlyphsEnd) {
+    CacheBar("Bar Face");
+    std::string glyphs;
+    for (int i = 0; i < 9; ++i)
+        glyphs += "<glyph char=\"X\" fontface=\"Bar Face\" position=\"absolute\" "
+                  "height=\"999999999999px\" width=\"10px\"/>";
+    Job job("<document><page width=\"100px\" height=\"100px\" padding=\"0px\"/><body>"
+            "<div height=\"100px\">" +
+            glyphs + "</div></body></document>");
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(100, 100);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+    job.params.bCountPages = 0;
+    EXPECT_TRUE(Folvane_Render(job.handle(), &job.params));
+}
+
 TEST(Glyphs, LettersBeyondAsciiHaveTheirOwnOutline) {
     DibCanvas canvas(100, 100);
     TDocument::Settings() = {};

@@ -64,4 +64,24 @@ TEST(Shapes, UnfilledFiguresAreOutlines) {
     EXPECT_EQ(canvas.InkIn(92, 95, 120, 105), 0);
 }
 
+// Shapes far taller than any page neither fit nor overflow the flow position, however many
+// there are.
+TEST(Shapes, HugeShapesInTheFlowEnd) {
+    std::string rects;
+    for (int i = 0; i < 9; ++i)
+        rects += "<rect height=\"999999999999px\" y2=\"999999999999px\"/>";
+    Job job("<document><page width=\"100px\" height=\"100px\" padding=\"0px\"/><body>" + rects +
+            "<rect height=\"10px\" x2=\"10px\" y2=\"10px\" pencolor=\"blue\"/>"
+            "</body></document>");
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(100, 100);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    EXPECT_LE(Folvane_GetPageCount(job.handle()), 10u);
+    job.params.bCountPages = 0;
+    EXPECT_TRUE(Folvane_Render(job.handle(), &job.params));
+}
+
 } // namespace
