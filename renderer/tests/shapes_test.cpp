@@ -64,6 +64,28 @@ TEST(Shapes, UnfilledFiguresAreOutlines) {
     EXPECT_EQ(canvas.InkIn(92, 95, 120, 105), 0);
 }
 
+// A relative shape needs more than the rows left on the page: one exactly as tall as what is
+// left moves to the next page, one a row shorter stays.
+TEST(Shapes, ShapeExactlyFillingTheRestOfThePageMovesOn) {
+    struct Case {
+        int height;
+        uint32_t pages;
+    } cases[] = {{50, 2}, {49, 1}};
+    for (const Case& c : cases) {
+        const std::string h = std::to_string(c.height) + "px";
+        Job job("<document><page width=\"100px\" height=\"200px\" padding=\"0px\"/><body>"
+                "<div height=\"150px\" breakable=\"off\"/><rect height=\"" +
+                h + "\" x2=\"10px\" y2=\"" + h + "\"/></body></document>");
+        ASSERT_TRUE(job.built);
+        DibCanvas canvas(100, 200);
+        job.params.hCanvas = canvas.dc();
+        job.params.uResolution = 96;
+        job.params.bCountPages = 1;
+        ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+        EXPECT_EQ(Folvane_GetPageCount(job.handle()), c.pages) << c.height;
+    }
+}
+
 // Shapes far taller than any page neither fit nor overflow the flow position, however many
 // there are.
 TEST(Shapes, HugeShapesInTheFlowEnd) {
