@@ -155,7 +155,8 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     }
     if (rewrap_) {
         Wrap(r);
-        n = LineCount();
+        // A breakable text field keeps the lines that fit the page, as a plain text does.
+        if (!IsBreakable()) n = LineCount();
     }
     if (!draw) {
         out = n == 0 ? 0 : TruncToInt(static_cast<double>(pitch) * n - (pitch - th));

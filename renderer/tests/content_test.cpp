@@ -185,6 +185,43 @@ TEST(TextFields, PageNumberAndCountWhereTheyAreDrawn) {
     EXPECT_GT(second.InkIn(0, 0, 198, 98), 0);
 }
 
+// A text field breaks across pages as a plain text of the same content does: only the lines
+// that fit the rest of a page are drawn there, the others go on, and the job ends.
+TEST(TextFields, BreakAcrossPagesLikePlainTextOfTheSameContent) {
+    struct Case {
+        std::string pattern, text, width;
+    } cases[] = {
+        {"Page #", "Page 1", "190px"},
+        {std::string(50, '#'), std::string(50, '1'), "30px"},
+    };
+    for (const Case& c : cases) {
+        const std::string items[2] = {"<textfield width=\"" + c.width + "\" fillpattern=\"" +
+                                          c.pattern + "\"/>",
+                                      "<text width=\"" + c.width + "\">" + c.text + "</text>"};
+        uint32_t pages[2] = {};
+        int inkBelowBlock[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            Job job("<document><page width=\"200px\" height=\"100px\" padding=\"0px\" "
+                    "fontface=\"DejaVu Sans\" fontsize=\"14px\"/><body>"
+                    "<div height=\"90px\" breakable=\"off\"/>" +
+                    items[k] + "<div height=\"5px\" bcgcolor=\"red\"/></body></document>");
+            ASSERT_TRUE(job.built);
+            DibCanvas canvas(200, 100);
+            job.params.hCanvas = canvas.dc();
+            job.params.uResolution = 96;
+            job.params.bCountPages = 1;
+            Folvane_Paginate(job.handle(), &job.params);
+            pages[k] = Folvane_GetPageCount(job.handle());
+            job.params.bCountPages = 0;
+            Folvane_Render(job.handle(), &job.params);
+            inkBelowBlock[k] = canvas.InkIn(0, 90, 198, 98);
+        }
+        EXPECT_LE(pages[0], 10u) << c.text;
+        EXPECT_EQ(pages[0], pages[1]) << c.text;
+        EXPECT_EQ(inkBelowBlock[0], inkBelowBlock[1]) << c.text;
+    }
+}
+
 // A stroke set 50 wide and 200 high (inclusive), one stroke along its bottom, one along its top.
 void CacheBar(const char* face) {
     TStrokeCollection strokes;
