@@ -10,7 +10,7 @@
 #include "xml/element.h"
 #include "xml/nodes.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 using namespace folvane;
@@ -144,9 +144,10 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     if (measureOnly) {
         Wrap(r);
         int32_t count = LineCount();
-        double fraction = interln->GetValue() / 100 - 1;
+        // The lines are measured with the same interline extra they are fitted and drawn with,
+        // so that a text measured to fit a page is not split on it.
         out = count == 0 ? 0
-                         : TruncToInt(std::floor(th * fraction) * (count - 1.0) +
+                         : TruncToInt(static_cast<double>(extra) * (count - 1.0) +
                                       static_cast<double>(count) * th);
         height->SetValue(out);
         ReleaseFont();

@@ -222,6 +222,33 @@ TEST(TextFields, BreakAcrossPagesLikePlainTextOfTheSameContent) {
     }
 }
 
+// With close line spacing a text is measured as high as its lines are drawn, so a text that fits
+// its page is not split, whatever the rounding of the interline extra.
+TEST_F(ItemBench, CloseLineSpacingMeasuresTheHeightItDraws) {
+    TText* text = NewText("10px", "80%");
+    std::string size;
+    for (int px = 8; px < 60 && size.empty(); ++px) {
+        text->fontsize->Parse(std::to_string(px) + "px");
+        text->Prepare();
+        // A text height that is not a multiple of 5 makes 80 % an extra with a fraction.
+        if (text->GetTextHeight() % 5 != 0) size = std::to_string(px) + "px";
+    }
+    ASSERT_FALSE(size.empty());
+    text->SetText(u"one\r\ntwo\r\nthree");
+    text->width->SetValue(300);
+    EXPECT_EQ(text->Measure(), 3 * text->GetTextHeight() + 2 * text->GetInterlineExtra());
+
+    Job job("<document><page width=\"300px\" height=\"300px\" padding=\"0px\"/><body>"
+            "<text fontface=\"DejaVu Sans\" fontsize=\"" +
+            size + "\" interln=\"80%\">one\r\ntwo\r\nthree</text></body></document>");
+    ASSERT_TRUE(job.built);
+    job.params.hCanvas = canvas_.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    Folvane_Paginate(job.handle(), &job.params);
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+}
+
 // A stroke set 50 wide and 200 high (inclusive), one stroke along its bottom, one along its top.
 void CacheBar(const char* face) {
     TStrokeCollection strokes;
