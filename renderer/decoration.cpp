@@ -53,14 +53,11 @@ void TDocBlock::PaintDecoration(int32_t a, const win::RECT& r) {
         }
     }
     if (!decorate) return;
-    // A block cut by a page break has its top border on its first slice only and its bottom
-    // border on its last, so that a continued block does not show borders across its content.
-    if (consumedHeight == 0)
-        DrawBorderSide(r.left, r.top, r.right, r.top, TruncToInt(borderTop->GetValue()), false,
-                       borderstyleTop->Code());
-    if (consumedHeight + a >= GetOuterHeight())
-        DrawBorderSide(r.left, r.bottom, r.right, r.bottom, TruncToInt(borderBottom->GetValue()),
-                       true, borderstyleBottom->Code());
+    // Every slice of a block cut by page breaks is framed by all four sides.
+    DrawBorderSide(r.left, r.top, r.right, r.top, TruncToInt(borderTop->GetValue()), false,
+                   borderstyleTop->Code());
+    DrawBorderSide(r.left, r.bottom, r.right, r.bottom, TruncToInt(borderBottom->GetValue()), true,
+                   borderstyleBottom->Code());
     DrawBorderSide(r.left, r.top, r.left, r.bottom, TruncToInt(borderLeft->GetValue()), false,
                    borderstyleLeft->Code());
     DrawBorderSide(r.right, r.top, r.right, r.bottom, TruncToInt(borderRight->GetValue()), true,

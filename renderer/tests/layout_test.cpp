@@ -99,17 +99,17 @@ TEST(Pagination, BlockTallerThanAnyPageIsSkippedAndEndsItsPage) {
     EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "0-29");
 }
 
-TEST(Pagination, BreakableBlockContinuesWithoutItsTopDecoration) {
-    // margin 10 (white), border-top 5 (red), height 150: the first page cuts the block one row
-    // above its content bottom, after 89 rows; the other 61 come at the top of the second,
-    // without margin or top border.
+TEST(Pagination, BreakableBlockContinuesWithoutItsTopMargin) {
+    // margin 10 (white), border-top 5 and border-bottom 3 (red), height 150: the first page cuts
+    // the block one row above its content bottom, after 89 rows; the other 61 come at the top of
+    // the second, without margin. Each slice has all its border sides.
     Drawn d = Draw("<div height=\"150px\" margin-top=\"10px\" border-top=\"5px\" "
-                   "bordercolor=\"red\" bcgcolor=\"black\"/>");
+                   "border-bottom=\"3px\" bordercolor=\"red\" bcgcolor=\"black\"/>");
     ASSERT_EQ(d.counted, 2u);
-    EXPECT_EQ(Rows(*d.pages[0], 50, kRed, 100), "10-14");
-    EXPECT_EQ(Rows(*d.pages[0], 50, kBlack, 100), "15-98");
-    EXPECT_EQ(Rows(*d.pages[1], 50, kBlack, 100), "0-60");
-    EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "");
+    EXPECT_EQ(Rows(*d.pages[0], 50, kRed, 100), "10-14,96-98");
+    EXPECT_EQ(Rows(*d.pages[0], 50, kBlack, 100), "15-95");
+    EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "0-4,58-60");
+    EXPECT_EQ(Rows(*d.pages[1], 50, kBlack, 100), "5-57");
 }
 
 TEST(Pagination, TrailingPageBreakAddsAnEmptyPage) {
