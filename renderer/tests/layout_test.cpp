@@ -217,6 +217,36 @@ TEST(Decoration, BordersInsideTheBoxAndTransparency) {
     EXPECT_EQ(Rows(page, 50, kRed, 100).find("60"), std::string::npos);
 }
 
+// A border wider than the page covers what is seen of it and ends; a border of width 1 keeps its
+// style, a wider one is solid.
+TEST(Decoration, BorderWiderThanThePage) {
+    pageWidth = 100;
+    pageHeight = 100;
+    Job job(Doc("<div height=\"50px\" border=\"100000000px\" bordercolor=\"red\"/>"));
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(100, 100);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
+    EXPECT_EQ(Rows(canvas, 0, kRed, 100), "0-98");
+    EXPECT_EQ(Rows(canvas, 50, kRed, 100), "0-98");
+    EXPECT_EQ(Rows(canvas, 98, kRed, 100), "0-98");
+
+    Drawn d = Draw("<div height=\"10px\" border-top=\"1px\" borderstyle-top=\"dash\" "
+                   "bordercolor=\"red\"/><div height=\"10px\" border-top=\"2px\" "
+                   "borderstyle-top=\"dash\" bordercolor=\"red\"/>");
+    const DibCanvas& page = *d.pages[0];
+    int dashed = 0, solid = 0;
+    for (int x = 0; x < 99; ++x) {
+        dashed += page.Pixel(x, 0) == kRed;
+        solid += page.Pixel(x, 10) == kRed && page.Pixel(x, 11) == kRed;
+    }
+    EXPECT_GT(dashed, 30);
+    EXPECT_LT(dashed, 99);
+    EXPECT_EQ(solid, 99);
+}
+
 TEST(Decoration, RotatedAbsoluteItemTurnsAroundItsCentre) {
     // A 100 x 40 filled rectangle at (50, 100) turned by 90 degrees covers 40 x 100 at (80, 70).
     Drawn d = Draw("<div height=\"300px\"><rect position=\"absolute\" left=\"50px\" top=\"100px\" "
