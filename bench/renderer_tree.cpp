@@ -50,15 +50,20 @@ std::string TiledPrintMarkup() {
     return markup + "</body></document>";
 }
 
+// A renderer with the markup loaded; the caller frees it.
+uint32_t LoadMarkup(std::string& markup, FOLVANE& params) {
+    uint32_t handle = Folvane_CreateObject();
+    params.lpXMLBuffer = markup.data();
+    params.nXMLBufferSize = static_cast<uint32_t>(markup.size());
+    benchmark::DoNotOptimize(Folvane_LoadXML(handle, &params));
+    return handle;
+}
+
 void BM_ParseTiledPrint(benchmark::State& state) {
     std::string markup = TiledPrintMarkup();
     for (auto _ : state) {
-        uint32_t handle = Folvane_CreateObject();
         FOLVANE params{};
-        params.lpXMLBuffer = markup.data();
-        params.nXMLBufferSize = static_cast<uint32_t>(markup.size());
-        benchmark::DoNotOptimize(Folvane_LoadXML(handle, &params));
-        Folvane_FreeObject(handle);
+        Folvane_FreeObject(LoadMarkup(markup, params));
     }
     state.counters["bytes"] = static_cast<double>(markup.size());
 }
@@ -67,11 +72,8 @@ BENCHMARK(BM_ParseTiledPrint)->Unit(benchmark::kMillisecond);
 void BM_BuildTiledPrintTree(benchmark::State& state) {
     std::string markup = TiledPrintMarkup();
     for (auto _ : state) {
-        uint32_t handle = Folvane_CreateObject();
         FOLVANE params{};
-        params.lpXMLBuffer = markup.data();
-        params.nXMLBufferSize = static_cast<uint32_t>(markup.size());
-        Folvane_LoadXML(handle, &params);
+        uint32_t handle = LoadMarkup(markup, params);
         benchmark::DoNotOptimize(Folvane_BuildTree(handle, &params));
         Folvane_FreeObject(handle);
     }

@@ -64,6 +64,15 @@ TEST(Shapes, UnfilledFiguresAreOutlines) {
     EXPECT_EQ(canvas.InkIn(92, 95, 120, 105), 0);
 }
 
+// Lays the built job out on the canvas at 96 dpi, counting its pages, and answers the count.
+uint32_t CountPages(Job& job, const DibCanvas& canvas) {
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    EXPECT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    return Folvane_GetPageCount(job.handle());
+}
+
 // A relative shape needs more than the rows left on the page: one exactly as tall as what is
 // left moves to the next page, one a row shorter stays.
 TEST(Shapes, ShapeExactlyFillingTheRestOfThePageMovesOn) {
@@ -78,11 +87,7 @@ TEST(Shapes, ShapeExactlyFillingTheRestOfThePageMovesOn) {
                 h + "\" x2=\"10px\" y2=\"" + h + "\"/></body></document>");
         ASSERT_TRUE(job.built);
         DibCanvas canvas(100, 200);
-        job.params.hCanvas = canvas.dc();
-        job.params.uResolution = 96;
-        job.params.bCountPages = 1;
-        ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
-        EXPECT_EQ(Folvane_GetPageCount(job.handle()), c.pages) << c.height;
+        EXPECT_EQ(CountPages(job, canvas), c.pages) << c.height;
     }
 }
 
@@ -97,11 +102,7 @@ TEST(Shapes, HugeShapesInTheFlowEnd) {
             "</body></document>");
     ASSERT_TRUE(job.built);
     DibCanvas canvas(100, 100);
-    job.params.hCanvas = canvas.dc();
-    job.params.uResolution = 96;
-    job.params.bCountPages = 1;
-    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
-    EXPECT_LE(Folvane_GetPageCount(job.handle()), 10u);
+    EXPECT_LE(CountPages(job, canvas), 10u);
     job.params.bCountPages = 0;
     EXPECT_TRUE(Folvane_Render(job.handle(), &job.params));
 }
