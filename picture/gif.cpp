@@ -549,9 +549,14 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
             armed = false;
             continue;
         }
-        // Our own mosaic's first tile is narrower or lower than the screen; a picture one band
-        // high or one tile wide differs in one direction only.
-        if (imageNumber == 0 && (d.width != screenWidth_ || d.height != screenHeight_))
+        // A tiled file's first tile is smaller than the screen both ways; our own mosaic of a
+        // picture one band high or one tile wide is smaller one way only, so its first tile is
+        // known by its place and size.
+        const bool ourFirstTile = d.left == 0 && d.top == 0 &&
+                                  d.width == std::min(kMosaicTileWidth, screenWidth_) &&
+                                  d.height == std::min(kMosaicTileHeight, screenHeight_);
+        if (imageNumber == 0 &&
+            ((d.width != screenWidth_ && d.height != screenHeight_) || ourFirstTile))
             ++trueColourSigns;
         mosaic = trueColourSigns > 1;
 

@@ -33,6 +33,10 @@ public:
     void SetLoopCount(int count) { loopCount_ = count; }
 
 private:
+    // The tiles of a true-colour picture written as a mosaic; each takes up to 255 colours.
+    static constexpr int kMosaicTileWidth = 17;
+    static constexpr int kMosaicTileHeight = 15;
+
     struct ImageDescriptor {
         int left, top, width, height;
         uint8_t flags;
