@@ -398,7 +398,7 @@ bool CPictureGIF::StartCanvas(const uint8_t* table, int entries, bool trueColour
             for (uint32_t i = static_cast<uint32_t>(entries); i < ColoursUsed(); ++i)
                 SetPaletteEntry(static_cast<uint8_t>(i), 255, 255, 255, 0);
     }
-    canvasTransparent_ = transparent_;
+    canvasTransparent_ = TransparentIndex();
     canvasFillIndex_ = static_cast<uint8_t>(std::max(transparent_, 0));
     canvasFillColour_ = PaletteEntry(canvasFillIndex_);
     // The canvas is created zero-filled: only another background index needs a pass over it.
