@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kReadBufferSize = 16384;
 constexpr int kMaxCodes = 4096;
 constexpr int kStackLimit = 4094;
+constexpr int kNoMemory = -10;
 
 int le16(const uint8_t* p) {
     return p[0] | (p[1] << 8);
@@ -51,7 +52,6 @@ void CPictureGIF::StartImage(CPictureFile* stream, bool interlaced, int height) 
     currentRow_ = 0;
     rowStep_ = 8;
     pass_ = 0;
-    storedRows_.assign(static_cast<size_t>(std::max(height, 0)), false);
     blockLeft_ = 0;
     bits_ = 0;
     bitCount_ = 0;
@@ -81,7 +81,7 @@ int CPictureGIF::NextCode() {
     return code;
 }
 
-int CPictureGIF::DecodeLzw(CPicture* target, int lineWidth, int& badCodes) {
+int CPictureGIF::DecodeLzw(int lineWidth, int& badCodes) {
     const int size = ReadByte();
     if (size < 0) return size;
     if (size < 2 || size > 9) return -20;
@@ -104,10 +104,8 @@ int CPictureGIF::DecodeLzw(CPicture* target, int lineWidth, int& badCodes) {
             line[static_cast<size_t>(filled++)] = stack[static_cast<size_t>(--count)];
             if (filled == lineWidth) {
                 filled = 0;
-                if (target != nullptr) {
-                    const int stored = PutLine(*target, line.data(), lineWidth);
-                    if (stored < 0) return stored;
-                }
+                const int stored = PutLine(line.data(), lineWidth);
+                if (stored < 0) return stored;
             }
         }
         return 0;
@@ -159,53 +157,63 @@ int CPictureGIF::DecodeLzw(CPicture* target, int lineWidth, int& badCodes) {
         const int result = emit(depth);
         if (result < 0) return result;
     }
-    if (filled > 0 && target != nullptr) {
-        const int stored = PutLine(*target, line.data(), filled);
+    if (filled > 0) {
+        const int stored = PutLine(line.data(), filled);
         if (stored < 0) return stored;
     }
     return 0;
 }
 
-int CPictureGIF::PutLine(CPicture& target, uint8_t* line, int length) {
-    int bytes = length;
-    if (target.BitCount() == 4) {
-        bytes = (length + 1) / 2;
-        for (int i = 0; i < bytes; ++i) {
-            const int low = 2 * i + 1 < length ? line[2 * i + 1] & 15 : 0;
-            line[i] = static_cast<uint8_t>(((line[2 * i] & 15) << 4) | low);
-        }
-    } else if (target.BitCount() == 1) {
-        bytes = (length + 7) / 8;
-        for (int i = 0; i < bytes; ++i) {
-            uint8_t packed = 0;
-            for (int b = 0; b < 8 && 8 * i + b < length; ++b)
-                if (line[8 * i + b] & 1) packed |= static_cast<uint8_t>(0x80 >> b);
-            line[i] = packed;
-        }
-    }
-    const size_t copied = std::min<size_t>(static_cast<size_t>(bytes), target.RowStride());
-    const int height = target.GetHeight();
-    auto store = [&] {
-        std::memcpy(target.RowAddress(static_cast<uint32_t>(height - 1 - currentRow_)), line,
-                    copied);
-        if (static_cast<size_t>(currentRow_) < storedRows_.size())
-            storedRows_[static_cast<size_t>(currentRow_)] = true;
-    };
+int CPictureGIF::PutLine(uint8_t* line, int length) {
+    const int canvasRow = GetHeight() - 1 - frameTop_;
     if (!interlaced_) {
-        if (currentRow_ >= height) return -1;
-        store();
+        if (currentRow_ >= imageHeight_) return -1;
+        if (!DrawLine(canvasRow - currentRow_, line, length)) return kNoMemory;
         ++currentRow_;
         return 0;
     }
-    if (currentRow_ < height) store();
+    if (currentRow_ < imageHeight_ && !DrawLine(canvasRow - currentRow_, line, length))
+        return kNoMemory;
     currentRow_ += rowStep_;
     // Passes start at rows 0, 4, 2 and 1; a pass whose start lies below the picture is skipped.
-    while (currentRow_ >= height && pass_ < 3) {
+    while (currentRow_ >= imageHeight_ && pass_ < 3) {
         ++pass_;
         if (pass_ > 1) rowStep_ /= 2;
         currentRow_ = rowStep_ / 2;
     }
     return 0;
+}
+
+bool CPictureGIF::DrawLine(int row, const uint8_t* line, int length) {
+    if (row < 0 || row >= GetHeight()) return true;
+    const int count = std::min(length, GetWidth() - frameLeft_);
+    // A frame that draws the canvas's see-through index as a colour of its own turns the
+    // canvas to true colour on the first such pixel; the pixels drawn before it keep their
+    // colours through the conversion.
+    if (watchedIndex_ >= 0 && BitCount() != 24 &&
+        std::memchr(line, watchedIndex_, static_cast<size_t>(count)) != nullptr &&
+        !CanvasToTrueColour())
+        return false;
+    uint8_t* pixels = RowAddress(static_cast<uint32_t>(row));
+    const int skip = frameSkipIndex_;
+    if (BitCount() == 24) {
+        uint8_t* out = pixels + 3 * static_cast<size_t>(frameLeft_);
+        uint8_t* alpha = HasAlphaPlane() ? AlphaPointerAt(frameLeft_, row) : nullptr;
+        for (int i = 0; i < count; ++i, out += 3) {
+            if (line[i] == skip) continue;
+            const PictureColour& c = frameColours_[line[i]];
+            out[0] = c.rgbBlue;
+            out[1] = c.rgbGreen;
+            out[2] = c.rgbRed;
+            if (alpha != nullptr) alpha[i] = 255;
+        }
+    } else if (BitCount() == 8 && skip < 0) {
+        std::memcpy(pixels + frameLeft_, line, static_cast<size_t>(count));
+    } else {
+        for (int i = 0; i < count; ++i)
+            if (line[i] != skip) SetIndexAtUnchecked(frameLeft_ + i, row, line[i]);
+    }
+    return true;
 }
 
 // ---- blocks ----
@@ -291,7 +299,6 @@ void CPictureGIF::RepositionAfterImage(CPictureFile* stream, int32_t dataStart, 
     const int64_t unread = static_cast<int64_t>(bufferCount_) - bufferPosition_;
     if (unread > 0) stream->Seek(-static_cast<int32_t>(unread), 1);
 }
-
 int32_t CPictureGIF::SkipToNextImage(CPictureFile* stream, int32_t position) {
     if (!stream->Seek(position, 0)) return -1;
     int previous = -1;
@@ -335,11 +342,11 @@ int CPictureGIF::CountFrames(CPictureFile* stream) {
             const int32_t tableBytes = 3 * (2 << (d.flags & 7));
             if (!stream->Seek(tableBytes, 1)) break;
         }
-        const int32_t dataStart = stream->Tell();
+        // Counting needs only where the image data ends: its sub-blocks are passed over
+        // undecoded, the code size byte first.
         StartImage(stream, false, 0);
-        int badCodes = 0;
-        DecodeLzw(nullptr, std::max(d.width, 1), badCodes);
-        RepositionAfterImage(stream, dataStart, badCodes);
+        if (ReadByte() < 0) break;
+        RepositionAfterImage(stream, 0, 0);
     }
     stream->Seek(start, 0);
     transparent_ = savedTransparent;
@@ -348,17 +355,145 @@ int CPictureGIF::CountFrames(CPictureFile* stream) {
     return count;
 }
 
-void CPictureGIF::OverlayFrame(CPicture& background, const CPicture& frame,
-                               const ImageDescriptor& d) const {
-    const int firstRow = background.GetHeight() - d.top - d.height;
-    const int endColumn = std::min(background.GetWidth(), d.left + d.width);
-    for (int row = std::max(0, firstRow); row < background.GetHeight() - d.top; ++row) {
-        const size_t fromTop = static_cast<size_t>(d.height - 1 - (row - firstRow));
-        if (fromTop >= storedRows_.size() || !storedRows_[fromTop]) continue;
-        for (int column = d.left; column < endColumn; ++column) {
-            const uint8_t index = frame.IndexAt(column - d.left, row - firstRow);
-            if (index != frame.TransparentIndex()) background.SetIndexAt(column, row, index);
+bool CPictureGIF::ScreenFitsLimit() {
+    // Every composing canvas holds at least a byte a pixel once it is true colour or gets a
+    // plane, so a larger screen is refused before anything is allocated for it.
+    const uint64_t area =
+        static_cast<uint64_t>(screenWidth_) * static_cast<uint64_t>(screenHeight_);
+    if (area <= kMaxPixelBytes) return true;
+    SetLastError("PICTURE_MAX_MEMORY exceeded");
+    return false;
+}
+
+// ---- composing ----
+
+void CPictureGIF::SetFrameColours(const uint8_t* table, int entries) {
+    // Indexes past the table show what the palette padding gives a palette canvas.
+    const uint8_t padding = transparent_ >= 0 ? 255 : 0;
+    for (int i = 0; i < 256; ++i) {
+        PictureColour& c = frameColours_[i];
+        if (table != nullptr && i < entries) {
+            c = {table[3 * i + 2], table[3 * i + 1], table[3 * i], 0};
+        } else {
+            c = {padding, padding, padding, 0};
         }
+    }
+}
+
+bool CPictureGIF::StartCanvas(const uint8_t* table, int entries, bool trueColour) {
+    if (!ScreenFitsLimit()) return false;
+    const int bits = trueColour ? 24 : bitsForEntries(entries);
+    if (Create(screenWidth_, screenHeight_, bits, IMAGE_GIF) == nullptr) return false;
+    canvasHasTable_ = table != nullptr;
+    canvasEntries_ = entries;
+    if (table != nullptr) std::memcpy(canvasTable_, table, 3 * static_cast<size_t>(entries));
+    if (trueColour) {
+        SetTransparentIndex(-1);
+        return true;
+    }
+    SetTransparentIndex(transparent_);
+    if (table != nullptr) {
+        SetPaletteFromTriples(table, entries);
+        if (IsTransparent())
+            for (uint32_t i = static_cast<uint32_t>(entries); i < ColoursUsed(); ++i)
+                SetPaletteEntry(static_cast<uint8_t>(i), 255, 255, 255, 0);
+    }
+    canvasTransparent_ = TransparentIndex();
+    canvasFillIndex_ = static_cast<uint8_t>(std::max(transparent_, 0));
+    canvasFillColour_ = PaletteEntry(canvasFillIndex_);
+    // The canvas is created zero-filled: only another background index needs a pass over it.
+    if (canvasFillIndex_ != 0) Clear(canvasFillIndex_);
+    return true;
+}
+
+bool CPictureGIF::UsesCanvasTable(const uint8_t* table, int entries) const {
+    if (table == nullptr) return true;
+    return canvasHasTable_ && entries <= canvasEntries_ &&
+           std::memcmp(table, canvasTable_, 3 * static_cast<size_t>(entries)) == 0;
+}
+
+bool CPictureGIF::CanvasToTrueColour() {
+    CPicture converted;
+    converted.CopyInfo(*this);
+    if (converted.Create(GetWidth(), GetHeight(), 24, IMAGE_GIF) == nullptr) {
+        SetLastError(converted.LastError());
+        return false;
+    }
+    // What read as see-through through the canvas's index stays so through an alpha plane.
+    const int transparent = TransparentIndex();
+    if (transparent >= 0 && !converted.CreateAlphaPlane()) {
+        SetLastError(converted.LastError());
+        return false;
+    }
+    converted.SetTransparentIndex(-1);
+    const PictureColour* palette = PaletteEntries();
+    const uint32_t colours = ColoursUsed();
+    for (int y = 0; y < GetHeight(); ++y) {
+        uint8_t* out = converted.RowAddress(static_cast<uint32_t>(y));
+        uint8_t* alpha = converted.AlphaPointerAt(0, y);
+        for (int x = 0; x < GetWidth(); ++x, out += 3) {
+            const uint8_t index = IndexAtUnchecked(x, y);
+            const PictureColour c = index < colours ? palette[index] : PictureColour{};
+            out[0] = c.rgbBlue;
+            out[1] = c.rgbGreen;
+            out[2] = c.rgbRed;
+            if (alpha != nullptr && index == transparent) alpha[x] = 0;
+        }
+    }
+    return Transfer(converted, false);
+}
+
+void CPictureGIF::SaveArea(const ImageDescriptor& d) {
+    const size_t first = static_cast<size_t>(d.left) * BitCount() / 8;
+    const size_t end = (static_cast<size_t>(d.left + d.width) * BitCount() + 7) / 8;
+    const bool alpha = HasAlphaPlane();
+    savedArea_.clear();
+    savedArea_.reserve((end - first + (alpha ? static_cast<size_t>(d.width) : 0)) *
+                       static_cast<size_t>(d.height));
+    for (int y = d.top; y < d.top + d.height; ++y) {
+        const int row = GetHeight() - 1 - y;
+        const uint8_t* pixels = RowAddress(static_cast<uint32_t>(row));
+        savedArea_.insert(savedArea_.end(), pixels + first, pixels + end);
+        if (alpha) {
+            const uint8_t* plane = AlphaPointerAt(d.left, row);
+            savedArea_.insert(savedArea_.end(), plane, plane + d.width);
+        }
+    }
+}
+
+void CPictureGIF::RestoreArea(const ImageDescriptor& d) {
+    const size_t first = static_cast<size_t>(d.left) * BitCount() / 8;
+    const size_t end = (static_cast<size_t>(d.left + d.width) * BitCount() + 7) / 8;
+    const bool alpha = HasAlphaPlane();
+    const uint8_t* from = savedArea_.data();
+    for (int y = d.top; y < d.top + d.height; ++y) {
+        const int row = GetHeight() - 1 - y;
+        std::memcpy(RowAddress(static_cast<uint32_t>(row)) + first, from, end - first);
+        from += end - first;
+        if (alpha) {
+            std::memcpy(AlphaPointerAt(d.left, row), from, static_cast<size_t>(d.width));
+            from += d.width;
+        }
+    }
+    savedArea_.clear();
+}
+
+void CPictureGIF::ClearArea(const ImageDescriptor& d) {
+    for (int y = d.top; y < d.top + d.height; ++y) {
+        const int row = GetHeight() - 1 - y;
+        if (BitCount() != 24) {
+            for (int x = d.left; x < d.left + d.width; ++x)
+                SetIndexAtUnchecked(x, row, canvasFillIndex_);
+            continue;
+        }
+        uint8_t* out = RowAddress(static_cast<uint32_t>(row)) + 3 * static_cast<size_t>(d.left);
+        for (int x = 0; x < d.width; ++x, out += 3) {
+            out[0] = canvasFillColour_.rgbBlue;
+            out[1] = canvasFillColour_.rgbGreen;
+            out[2] = canvasFillColour_.rgbRed;
+        }
+        if (HasAlphaPlane())
+            std::memset(AlphaPointerAt(d.left, row), 0, static_cast<size_t>(d.width));
     }
 }
 
@@ -375,6 +510,7 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
         SetFormatId(IMAGE_GIF);
         return true;
     }
+    if (!ScreenFitsLimit()) return false;
     const int globalEntries = 2 << (header[10] & 7);
     uint8_t globalTable[256 * 3] = {};
     const bool hasGlobal = (header[10] & 0x80) != 0;
@@ -393,12 +529,8 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
     if (frameNumber < 0 || frameNumber >= frames) return false;
     if (frames == 1) trueColourSigns = 0;
 
-    std::unique_ptr<CPictureGIF> previous;
-    std::unique_ptr<CPicture> assembly;
+    bool mosaic = false;
     int imageNumber = 0;
-    int firstFill = 0;
-    int firstTransparent = -1;
-    uint8_t previousDisposal = 0;
     bool armed = true;
     for (int byte = stream->GetChar(); byte >= 0; byte = stream->GetChar()) {
         if (!armed || (byte != '!' && byte != ',' && byte != ';')) {
@@ -417,9 +549,16 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
             armed = false;
             continue;
         }
-        if (imageNumber == 0 && d.width != screenWidth_ && d.height != screenHeight_)
+        // A tiled file's first tile is smaller than the screen both ways; our own mosaic of a
+        // picture one band high or one tile wide is smaller one way only, so its first tile is
+        // known by its place and size.
+        const bool ourFirstTile = d.left == 0 && d.top == 0 &&
+                                  d.width == std::min(kMosaicTileWidth, screenWidth_) &&
+                                  d.height == std::min(kMosaicTileHeight, screenHeight_);
+        if (imageNumber == 0 &&
+            ((d.width != screenWidth_ && d.height != screenHeight_) || ourFirstTile))
             ++trueColourSigns;
-        const bool trueColour = trueColourSigns > 1;
+        mosaic = trueColourSigns > 1;
 
         uint8_t localTable[256 * 3];
         const bool hasLocal = (d.flags & 0x80) != 0;
@@ -428,74 +567,43 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
                             static_cast<size_t>(entries))
             break;
         const uint8_t* table = hasLocal ? localTable : hasGlobal ? globalTable : nullptr;
-        const int bits = bitsForEntries(entries);
-
-        // The picture this frame is composed over, as the previous frame's disposal leaves it.
-        std::unique_ptr<CPictureGIF> background;
-        if (!trueColour) {
-            background = std::make_unique<CPictureGIF>();
-            if (imageNumber == 0) {
-                firstFill = transparent_ >= 0 ? transparent_ : 0;
-                firstTransparent = transparent_;
-                background->CopyInfo(*this);
-                if (background->Create(screenWidth_, screenHeight_, bits, IMAGE_GIF) == nullptr) {
-                    SetLastError(background->LastError());
-                    return false;
-                }
-                background->SetTransparentIndex(transparent_);
-                background->Clear(static_cast<uint8_t>(firstFill));
-                previous = std::make_unique<CPictureGIF>();
-                previous->Copy(*background, true, false, true);
-            } else if (previousDisposal == 2) {
-                background->Copy(*this, false, false, false);
-                background->Clear(static_cast<uint8_t>(firstFill));
-            } else if (previousDisposal == 3 && previous && previous->IsValid()) {
-                background->Copy(*previous, true, false, false);
-                background->AlphaFromGreyPicture(*previous);
-            } else {
-                background->Copy(*this, true, false, true);
-            }
-            if (!background->IsValid()) return false;
+        // An empty frame has no picture of its own and ends the reading as a failure.
+        if (d.width == 0 || d.height == 0) {
+            SetLastError("CPicture::Create : width and height must be greater than zero");
+            return false;
         }
 
-        if (Create(d.width, d.height, bits, IMAGE_GIF) == nullptr) return false;
-        SetTransparentIndex(transparent_);
-        if (table != nullptr) {
-            SetPaletteFromTriples(table, entries);
-            if (IsTransparent())
-                for (uint32_t i = static_cast<uint32_t>(entries); i < ColoursUsed(); ++i)
-                    SetPaletteEntry(static_cast<uint8_t>(i), 255, 255, 255, 0);
+        // A mosaic is read whole: every tile lands on the true-colour canvas as it is.
+        if (mosaic) frameNumber = frames - 1;
+        if (imageNumber == 0) {
+            if (!StartCanvas(table, entries, mosaic)) return false;
         }
+        // A frame with another see-through index may draw the canvas's one as a colour.
+        watchedIndex_ = !mosaic && canvasTransparent_ >= 0 && transparent_ != canvasTransparent_
+                            ? canvasTransparent_
+                            : -1;
+        const uint8_t disposal = mosaic ? 0 : disposal_;
+        const bool last = imageNumber == frameNumber;
+        // The canvas's palette cannot show this frame's colours: the frames from here on
+        // compose in true colour. So does a frame that may need it and keeps what it covers,
+        // since the kept area must be in the canvas's form.
+        if (imageNumber > 0 && BitCount() != 24 &&
+            (!UsesCanvasTable(table, entries) || (watchedIndex_ >= 0 && disposal == 3)) &&
+            !CanvasToTrueColour())
+            return false;
+        SetFrameColours(table, entries);
+        frameLeft_ = d.left;
+        frameTop_ = d.top;
+        frameSkipIndex_ = mosaic ? -1 : transparent_;
+        if (disposal == 3 && !last) SaveArea(d);
 
         const int32_t dataStart = stream->Tell();
         StartImage(stream, (d.flags & 0x40) != 0, d.height);
         int badCodes = 0;
-        DecodeLzw(this, d.width, badCodes);
-        if (Escape() != 0) return false;
-
-        if (trueColour) {
-            frameNumber = frames - 1;
-            if (!assembly) {
-                assembly = std::make_unique<CPicture>();
-                assembly->CopyInfo(*this);
-                if (assembly->Create(screenWidth_, screenHeight_, 24, IMAGE_GIF) == nullptr) {
-                    SetLastError(assembly->LastError());
-                    return false;
-                }
-            }
-            for (int y = 0; y < d.height; ++y)
-                for (int x = 0; x < d.width && storedRows_[static_cast<size_t>(y)]; ++x)
-                    assembly->SetColourAt(d.left + x, screenHeight_ - 1 - (d.top + y),
-                                          ColourAt(x, d.height - 1 - y, false), false);
-        } else {
-            OverlayFrame(*background, *this, d);
-            background->SetPaletteFromQuads(PaletteEntries(), static_cast<int>(ColoursUsed()));
-            background->SetTransparentIndex(firstTransparent);
-            Transfer(*background, false);
-        }
+        if (DecodeLzw(d.width, badCodes) == kNoMemory || Escape() != 0) return false;
         RepositionAfterImage(stream, dataStart, badCodes);
 
-        if (AllFrames() && !trueColour) {
+        if (AllFrames() && !mosaic) {
             if (imageNumber == 0 && !ResetFrames(frames)) return false;
             auto kept = std::make_unique<CPictureGIF>();
             kept->Copy(*this, true, true, true);
@@ -506,19 +614,20 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
             kept->SetAllFrames(false);
             SetFrame(imageNumber, std::move(kept));
         }
-
-        previousDisposal = disposal_;
-        if (!trueColour && previousDisposal <= 1) previous->Copy(*this, true, false, true);
-        if (imageNumber == frameNumber) break;
+        if (last) break;
+        if (disposal == 2) {
+            ClearArea(d);
+        } else if (disposal == 3) {
+            RestoreArea(d);
+        }
         ++imageNumber;
     }
 
-    if (assembly) {
-        if (transparent_ >= 0 && IsValid()) {
-            assembly->SetTransparentColour(PaletteEntry(static_cast<uint8_t>(transparent_)));
-            assembly->SetTransparentIndex(0);
+    if (mosaic && IsValid()) {
+        if (transparent_ >= 0) {
+            SetTransparentColour(frameColours_[transparent_]);
+            SetTransparentIndex(0);
         }
-        Transfer(*assembly, true);
         SetFrameCount(frames);
     }
     // A file whose frames were never reached has nothing to show.

@@ -14,7 +14,8 @@ public:
     ~CPictureGIF() override;
 
     // With the all-frames flag, every frame up to the chosen one is also kept, composed, in the
-    // frame list.
+    // frame list. Frames are composed on the first frame's palette until one needs colours it
+    // cannot show; from that frame on they are composed in true colour with an alpha plane.
     bool Decode(CPictureFile* stream);
     // A palette picture that carries a frame list of several frames is written as an animation
     // of those frames.
@@ -32,6 +33,10 @@ public:
     void SetLoopCount(int count) { loopCount_ = count; }
 
 private:
+    // The tiles of a true-colour picture written as a mosaic; each takes up to 255 colours.
+    static constexpr int kMosaicTileWidth = 17;
+    static constexpr int kMosaicTileHeight = 15;
+
     struct ImageDescriptor {
         int left, top, width, height;
         uint8_t flags;
@@ -40,19 +45,27 @@ private:
     // Reading.
     bool DecodeExtension(CPictureFile* stream);
     int CountFrames(CPictureFile* stream);
-    int DecodeLzw(CPicture* target, int lineWidth, int& badCodes);
+    int DecodeLzw(int lineWidth, int& badCodes);
     int NextCode();
-    int PutLine(CPicture& target, uint8_t* line, int length);
-    // Copies the rows the image data reached onto the background; rows it never reached show
-    // the background, so the work follows the data read and not the declared size.
-    void OverlayFrame(CPicture& background, const CPicture& frame,
-                      const ImageDescriptor& descriptor) const;
+    int PutLine(uint8_t* line, int length);
+    bool DrawLine(int row, const uint8_t* line, int length);
     static int32_t SkipToNextImage(CPictureFile* stream, int32_t position);
     int ReadByte();
     void StartImage(CPictureFile* stream, bool interlaced, int height);
     void RepositionAfterImage(CPictureFile* stream, int32_t dataStart, int badCodes);
     bool ReadDescriptor(CPictureFile* stream, ImageDescriptor& descriptor);
     bool Fits(const ImageDescriptor& descriptor);
+    bool ScreenFitsLimit();
+
+    // Composing: the frames are drawn straight onto this picture, the canvas.
+    bool StartCanvas(const uint8_t* table, int entries, bool trueColour);
+    bool UsesCanvasTable(const uint8_t* table, int entries) const;
+    bool CanvasToTrueColour();
+    void SetFrameColours(const uint8_t* table, int entries);
+    // The canvas bytes under a frame, for a frame that restores what it covered.
+    void SaveArea(const ImageDescriptor& descriptor);
+    void RestoreArea(const ImageDescriptor& descriptor);
+    void ClearArea(const ImageDescriptor& descriptor);
 
     // Writing.
     bool EncodeHeader(CPictureFile* stream);
@@ -93,8 +106,25 @@ private:
     int currentRow_ = 0;
     int rowStep_ = 8;
     int pass_ = 0;
-    // Rows from the top that the image data filled.
-    std::vector<bool> storedRows_;
+
+    // The frame being drawn onto the canvas: its place, the index it leaves see-through (-1
+    // for none), the canvas's see-through index when the frame may draw it as a colour, and its
+    // colours for a true-colour canvas.
+    int frameLeft_ = 0;
+    int frameTop_ = 0;
+    int frameSkipIndex_ = -1;
+    int watchedIndex_ = -1;
+    PictureColour frameColours_[256] = {};
+
+    // The canvas's own table (that of the first frame), the index that reads as see-through on
+    // it and what a frame that restores the background leaves.
+    uint8_t canvasTable_[256 * 3] = {};
+    int canvasEntries_ = 0;
+    bool canvasHasTable_ = false;
+    int canvasTransparent_ = -1;
+    uint8_t canvasFillIndex_ = 0;
+    PictureColour canvasFillColour_ = {};
+    std::vector<uint8_t> savedArea_;
 
     // LZW decoder.
     int codeWidth_ = 0;

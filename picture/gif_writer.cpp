@@ -14,8 +14,6 @@ namespace {
 constexpr int kHashSize = 5003;
 constexpr int kHashShift = 4;
 constexpr int kMaxCode = 4095;
-constexpr int kTileWidth = 17;
-constexpr int kTileHeight = 15;
 constexpr int kPacketSize = 254;
 constexpr int kRunLengthPacketSize = 255;
 
@@ -408,10 +406,10 @@ bool CPictureGIF::EncodeTrueColour(CPictureFile* stream) {
     tile.CopyInfo(*this);
     const int width = GetWidth();
     const int height = GetHeight();
-    for (int y = 0; y < height; y += kTileHeight) {
-        for (int x = 0; x < width; x += kTileWidth) {
-            const int tw = std::min(kTileWidth, width - x);
-            const int th = std::min(kTileHeight, height - y);
+    for (int y = 0; y < height; y += kMosaicTileHeight) {
+        for (int x = 0; x < width; x += kMosaicTileWidth) {
+            const int tw = std::min(kMosaicTileWidth, width - x);
+            const int th = std::min(kMosaicTileHeight, height - y);
             if (!tile.IsValid() || tile.GetWidth() != tw || tile.GetHeight() != th) {
                 if (tile.Create(tw, th, 8, IMAGE_GIF) == nullptr) {
                     SetLastError(tile.LastError());
@@ -423,7 +421,7 @@ bool CPictureGIF::EncodeTrueColour(CPictureFile* stream) {
             const int firstRow = height - y - th;
             for (int r = 0; r < th; ++r)
                 for (int c = 0; c < tw; ++c)
-                    tile.SetPaletteEntry(static_cast<uint8_t>(c + kTileWidth * r + 1),
+                    tile.SetPaletteEntry(static_cast<uint8_t>(c + kMosaicTileWidth * r + 1),
                                          ColourAtUnchecked(x + c, firstRow + r, true));
             // The nearest entry to an entry's own colour is the first entry of that colour, so
             // a table of first occurrences gives the palette search's answer at once.
@@ -433,9 +431,10 @@ bool CPictureGIF::EncodeTrueColour(CPictureFile* stream) {
                                       static_cast<uint8_t>(i));
             for (int r = 0; r < th; ++r)
                 for (int c = 0; c < tw; ++c)
-                    tile.SetIndexAtUnchecked(c, r,
-                                             firstOfColour[rgbKey(tile.PaletteEntry(
-                                                 static_cast<uint8_t>(c + kTileWidth * r + 1)))]);
+                    tile.SetIndexAtUnchecked(
+                        c, r,
+                        firstOfColour[rgbKey(tile.PaletteEntry(
+                            static_cast<uint8_t>(c + kMosaicTileWidth * r + 1)))]);
             tile.SetOffset(x, y);
             if (!tile.EncodeControl(stream) || !tile.EncodeImage(stream, true)) return false;
             if (*tile.LastError() != '\0') SetLastError(tile.LastError());
