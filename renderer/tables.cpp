@@ -195,6 +195,7 @@ int32_t TTable::Measure() {
                            borderTop->GetValue() + borderBottom->GetValue() + sum);
     if (height->GetValue() < d) height->SetValue(d);
     LoadBackgroundImage(TruncToInt(width->GetValue()), TruncToInt(height->GetValue()));
+    CollectAbsoluteChildren();
     return GetOuterHeight();
 }
 
@@ -256,6 +257,7 @@ int32_t TTableRow::Measure() {
     int32_t least = TruncToInt(m + paddingTop->GetValue() + paddingBottom->GetValue() +
                                borderTop->GetValue() + borderBottom->GetValue());
     if (height->GetValue() < least) height->SetValue(least);
+    CollectAbsoluteChildren();
     return TruncToInt(height->GetValue());
 }
 
@@ -307,8 +309,10 @@ bool TTableRow::Render(TRenderPass* pass) {
     int32_t a = GetRemainingHeight();
     int64_t room = static_cast<int64_t>(page->GetContentBottom()) - page->cursor + 1;
     // A row taller than an empty page is laid out there when the page insists, so that the job
-    // moves on.
-    if ((room < a || room < GetNeededHeight()) && !absolute && !page->ForcingFit()) return false;
+    // moves on; its cells then take the forced fit with it.
+    bool forced = (room < a || room < GetNeededHeight()) && !absolute;
+    if (forced && !page->ForcingFit()) return false;
+    TPage::ForcedItem forcedItem(page, forced);
     consumedHeight = a;
     if (draw) {
         int32_t y = page->cursor;

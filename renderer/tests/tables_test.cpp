@@ -349,19 +349,40 @@ TEST(TablePages, RowTallerThanAPageIsDropped) {
     EXPECT_EQ(Rows(*d.canvases[1], kRed), "0-29");
 }
 
-// A spanning cell taller than a page over rows that each fit: the empty page lays it out anyway
-// instead of asking for pages without end.
+// Each page drawn alone through a range is the page of the whole job.
+void ExpectEachPageAloneMatches(Job& job, const Pages& whole) {
+    ASSERT_GE(whole.canvases.size(), whole.counted);
+    for (uint32_t k = 1; k <= whole.counted; ++k) {
+        SCOPED_TRACE(k);
+        DibCanvas alone(kPage, kPage);
+        job.params.hCanvas = alone.dc();
+        job.params.lpPageBreakProc = nullptr;
+        job.params.bCountPages = 0;
+        job.params.uFirstPage = k;
+        job.params.uLastPage = k;
+        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
+        for (int x : {25, 75})
+            for (int y = 0; y < kPage - 1; ++y)
+                ASSERT_EQ(alone.Pixel(x, y), whole.canvases[k - 1]->Pixel(x, y)) << x << "," << y;
+    }
+}
+
+// A spanning cell taller than a page over rows that each fit: the empty page lays its row out
+// anyway instead of asking for pages without end, and the next row follows on the next page.
 TEST(TablePages, SpanningCellTallerThanAPageEnds) {
-    Pages d = Draw("<table>" + Columns({"1", "1"}) +
+    Job job(OnPage("<table>" + Columns({"1", "1"}) +
                    "<trow><tcell rowspan=\"2\" height=\"150px\" bcgcolor=\"black\"/>"
                    "<tcell bcgcolor=\"blue\"/></trow><trow><tcell bcgcolor=\"red\"/></trow>"
-                   "</table>");
-    EXPECT_EQ(d.counted, 2u);
-    ASSERT_GE(d.canvases.size(), 2u);
+                   "</table>"));
+    Pages d = Draw(job);
+    EXPECT_EQ(d.counted, 3u);
+    ASSERT_GE(d.canvases.size(), 3u);
     EXPECT_EQ(Rows(*d.canvases[0], kBlack), "");
     EXPECT_EQ(d.canvases[1]->Pixel(25, 0), kBlack);
     EXPECT_EQ(d.canvases[1]->Pixel(75, 0), kBlue);
-    EXPECT_EQ(d.canvases[1]->Pixel(75, 80), kRed);
+    EXPECT_NE(d.canvases[1]->Pixel(75, 80), kRed);
+    EXPECT_EQ(d.canvases[2]->Pixel(75, 0), kRed);
+    ExpectEachPageAloneMatches(job, d);
 }
 
 // Where a range starts, rows moved to the next page and a spanning cell's rows are found again
@@ -382,20 +403,30 @@ TEST(TablePages, EachPageDrawnAloneMatchesTheWholeJob) {
     Job job(OnPage("<table>" + Columns({"1", "1"}) + rows + "</table>"));
     Pages whole = Draw(job);
     ASSERT_GE(whole.counted, 4u);
-    ASSERT_GE(whole.canvases.size(), whole.counted);
-    for (uint32_t k = 1; k <= whole.counted; ++k) {
-        SCOPED_TRACE(k);
-        DibCanvas alone(kPage, kPage);
-        job.params.hCanvas = alone.dc();
-        job.params.lpPageBreakProc = nullptr;
-        job.params.bCountPages = 0;
-        job.params.uFirstPage = k;
-        job.params.uLastPage = k;
-        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
-        for (int x : {25, 75})
-            for (int y = 0; y < kPage - 1; ++y)
-                ASSERT_EQ(alone.Pixel(x, y), whole.canvases[k - 1]->Pixel(x, y)) << x << "," << y;
-    }
+    ExpectEachPageAloneMatches(job, whole);
+}
+
+// The page after a dropped row goes on with the following rows, as many as fit, and the rest
+// follow on further pages; nothing is drawn past the flow area.
+TEST(TablePages, RowsAfterADroppedRowGoOnPageByPage) {
+    const char* colors[] = {"black", "blue", "red"};
+    std::string rows = Row("150px", "black");
+    for (int i = 1; i <= 12; ++i)
+        rows += Row("20px", colors[i % 3]);
+    Job job(OnPage("<table bcgcolor=\"white\">" + Columns({"1"}) + rows + "</table>"));
+    Pages d = Draw(job);
+    ASSERT_EQ(d.counted, 4u);
+    ASSERT_GE(d.canvases.size(), 4u);
+    EXPECT_EQ(Rows(*d.canvases[0], kBlack), "");
+    EXPECT_EQ(Rows(*d.canvases[1], kBlue), "0-19,60-79");
+    EXPECT_EQ(Rows(*d.canvases[1], kRed), "20-39,80-98");
+    EXPECT_EQ(Rows(*d.canvases[1], kBlack), "40-59");
+    EXPECT_EQ(Rows(*d.canvases[2], kBlack), "0-19,60-79");
+    EXPECT_EQ(Rows(*d.canvases[2], kBlue), "20-39,80-98");
+    EXPECT_EQ(Rows(*d.canvases[2], kRed), "40-59");
+    EXPECT_EQ(Rows(*d.canvases[3], kRed), "0-19");
+    EXPECT_EQ(Rows(*d.canvases[3], kBlack), "20-39");
+    ExpectEachPageAloneMatches(job, d);
 }
 
 // Cells paint the spacing they took over as their own border and padding.
