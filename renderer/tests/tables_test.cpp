@@ -123,6 +123,22 @@ TEST_F(Tables, CellsArePlacedAroundSpanningCells) {
     EXPECT_EQ(table->GetSpanningCell(0), tall);
 }
 
+TEST_F(Tables, ColumnIndexesSkipOnlyCellsStillSpanningDown) {
+    // Row 0 holds cells three and two rows high in columns 0 and 2; row 2 is below the second
+    // and row 3 below both.
+    TTable* table = BuildTable("<table>" + Columns({"1", "1", "1"}) +
+                               "<trow><tcell rowspan=\"3\"/><tcell/><tcell rowspan=\"2\"/></trow>"
+                               "<trow><tcell/></trow><trow><tcell/><tcell/></trow>"
+                               "<trow><tcell/></trow></table>");
+    ASSERT_NE(table, nullptr);
+    const int expected[][2] = {{1, 0}, {2, 0}, {2, 1}, {3, 0}};
+    const int columns[] = {1, 1, 2, 0};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Cell(table, expected[k][0], expected[k][1])->GetColumnIndex(), columns[k]);
+    }
+}
+
 TEST_F(Tables, RowsAndCellsTakeTheCellSpacing) {
     TTable* table =
         BuildTable("<table cellpadding=\"4px\" cellborder=\"2px\" cellborder-left=\"5px\">" +
