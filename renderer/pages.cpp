@@ -308,14 +308,19 @@ void TPage::SeekToPage(TRenderPass& pass) {
         ResetBreakState();
         return;
     }
-    if (pass.first >= 2 && static_cast<std::size_t>(pass.first - 2) < breakChildren_.size())
+    if (static_cast<std::size_t>(pass.first - 2) < breakChildren_.size())
         resumeChild_ = breakChildren_[static_cast<std::size_t>(pass.first - 2)];
     TRenderableItem* remembered = nullptr;
-    for (const TBreakPoint& record : breakPoints_) {
-        if (record.page + 1 != pass.first) continue;
-        breakKind = record.breakKind;
-        TRenderableItem* s = record.item;
-        s->RestoreBreakPoint(record.page);
+    // Records are kept in the order of their pages.
+    const int32_t page = pass.first - 1;
+    auto from = std::partition_point(breakPoints_.begin(), breakPoints_.end(),
+                                     [page](const TBreakPoint& r) { return r.page < page; });
+    auto to = std::partition_point(from, breakPoints_.end(),
+                                   [page](const TBreakPoint& r) { return r.page == page; });
+    for (auto record = from; record != to; ++record) {
+        breakKind = record->breakKind;
+        TRenderableItem* s = record->item;
+        s->RestoreBreakPoint(page);
         if (s == this) continue;
         // Restored as recorded, also when nothing of it was laid out yet: a row moved to the
         // next page is dropped there when it does not fit that page either.
