@@ -2,12 +2,9 @@
 // N sibling divs and N page breaks over A4 pages at 96 dpi, and what a keystroke costs the
 // editor's view, whose markup the model's generator writes for an inscription of one or eight
 // lines of 60 letters at size 30.
-#include "model/data.h"
-#include "model/markup/markup_text.h"
+#include "bench/inscription.h"
 #include "model/markup/quorin_script.h"
 #include "renderer/tests/render_fixture.h"
-#include "textconv/entities.h"
-#include "textconv/utf8.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,54 +80,13 @@ BENCHMARK(BM_SpanningTable)
     ->Unit(benchmark::kMillisecond);
 
 constexpr int kLettersPerLine = 60;
-constexpr int kSize = 30;
-
-// Capitals A to Z at size 30 of varied widths, each with two mounting points.
-TFontFace* ScreenFace() {
-    static TFontFace* face = [] {
-        TFontFace* made = GetFontCatalogue()->Faces->NewItemT();
-        made->Id.SetValue(434343);
-        made->Name.SetAsUTF8("DejaVu Sans");
-        made->Alias.SetAsUTF8("DejaVu Sans");
-        TFontSize* size = made->Sizes->NewItemT();
-        size->Value.SetValue(kSize);
-        for (char c = 'A'; c <= 'Z'; ++c) {
-            TGlyph* glyph = size->Glyphs->NewItemT();
-            glyph->Char.SetValue(static_cast<std::uint8_t>(c));
-            const double width = 15 + (c - 'A') % 7;
-            glyph->Width.SetValue(width);
-            glyph->Height.SetValue(kSize);
-            glyph->Spacing.SetValue(2);
-            for (double x : {0.25, 0.75}) {
-                TMountingPoint* point = glyph->MountingPoints->NewItemT();
-                point->X.SetValue(kSize * 0.5);
-                point->Y.SetValue(width * x);
-            }
-        }
-        return made;
-    }();
-    return face;
-}
 
 // The view's markup for the inscription, as the editor makes it: one sheet of the
 // inscription's size, glyphs and marks only.
 std::string ScreenMarkup(TScriptProject& project, int lines) {
-    TMarkupTextServices services;
-    services.FilterEntities = [](const std::u16string& text) {
-        return textconv::filterEntitiesIn(text, textconv::kEntitiesXml);
-    };
-    services.ToUTF8 = [](const std::u16string& text) { return textconv::utf16ToUtf8(text); };
-    SetMarkupTextServices(services);
-    project.FontFaceId.SetValue(ScreenFace()->Id.GetValue());
-    for (int l = 0; l < lines; ++l) {
-        TTextLine* line = project.Lines->NewItemT();
-        line->LineSpacing.SetValue(l == 0 ? 0 : 5);
-        for (int i = 0; i < kLettersPerLine; ++i) {
-            TCharacter* character = line->Characters->NewItemT();
-            character->Code.SetValue(static_cast<std::uint16_t>('A' + (i + l) % 26));
-            character->Size.SetValue(kSize);
-        }
-    }
+    static TFontFace* face = bench::AddFace(434343, "DejaVu Sans");
+    bench::UseFixedMarkupTexts();
+    bench::FillInscription(project, face, lines, kLettersPerLine);
     TQuorinScript script;
     script.Project = &project;
     script.PrintMode = false;

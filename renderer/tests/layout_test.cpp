@@ -1,6 +1,6 @@
 // Layout over physical pages, worked out by hand in device pixels: lengths are given in px and
 // every page is drawn into a bitmap of its own, so where each block landed shows in its pixels.
-#include "renderer/tests/render_fixture.h"
+#include "renderer/tests/page_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -202,24 +202,6 @@ TEST(Delimiters, OnBreakOnlySkipsTheFirstBeginAndTheLastEnd) {
     EXPECT_EQ(Rows(*d.pages[2], 50, kRed, 100), "");
 }
 
-// Each page drawn alone through a range is, pixel for pixel, the page of the whole job.
-void ExpectEachPageAloneMatches(Job& job, const Drawn& whole) {
-    ASSERT_GE(whole.pages.size(), whole.counted);
-    for (uint32_t k = 1; k <= whole.counted; ++k) {
-        SCOPED_TRACE(k);
-        DibCanvas alone(pageWidth, pageHeight);
-        job.params.hCanvas = alone.dc();
-        job.params.lpPageBreakProc = nullptr;
-        job.params.bCountPages = 0;
-        job.params.uFirstPage = k;
-        job.params.uLastPage = k;
-        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
-        for (int y = 0; y < pageHeight; ++y)
-            for (int x = 0; x < pageWidth; ++x)
-                ASSERT_EQ(alone.Pixel(x, y), whole.pages[k - 1]->Pixel(x, y)) << x << "," << y;
-    }
-}
-
 TEST(Delimiters, TheirContentIsDrawnOnEveryPageAlsoInARange) {
     // The begin takes 10 rows with a blue square in it, the end 30 with a red band and a text
     // under the flow: 60 rows between them hold one block a page.
@@ -247,7 +229,7 @@ TEST(Delimiters, TheirContentIsDrawnOnEveryPageAlsoInARange) {
         EXPECT_EQ(Rows(page, 50, kRed, 100), "70-77");
         EXPECT_GT(page.InkIn(0, 78, 99, 98), 0);
     }
-    ExpectEachPageAloneMatches(job, d);
+    ExpectEachPageAloneMatches(job, d.pages, d.counted, pageWidth, pageHeight);
 }
 
 TEST(Progress, ForcedFitPlacesOnlyTheItemThatDidNotFit) {
@@ -274,7 +256,7 @@ TEST(Progress, ForcedFitPlacesOnlyTheItemThatDidNotFit) {
     EXPECT_EQ(Rows(*d.pages[2], 50, kRed, 100), "60-89");
     EXPECT_EQ(Rows(*d.pages[3], 50, kBlue, 100), "0-29");
     EXPECT_EQ(Rows(*d.pages[3], 50, kRed, 100), "30-59");
-    ExpectEachPageAloneMatches(job, d);
+    ExpectEachPageAloneMatches(job, d.pages, d.counted, pageWidth, pageHeight);
 }
 
 TEST(Layout, PaginatingAgainGivesTheSameLayout) {
@@ -377,18 +359,7 @@ TEST(Ranges, EachPageDrawnAloneMatchesTheSamePageOfTheWholeJob) {
     ASSERT_TRUE(job.built);
     Drawn whole = DrawPages(job);
     ASSERT_GE(whole.counted, 5u);
-    for (uint32_t k = 1; k <= whole.counted; ++k) {
-        DibCanvas alone(pageWidth, pageHeight);
-        job.params.hCanvas = alone.dc();
-        job.params.lpPageBreakProc = nullptr;
-        job.params.bCountPages = 0;
-        job.params.uFirstPage = k;
-        job.params.uLastPage = k;
-        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
-        for (int y = 0; y < pageHeight; ++y)
-            ASSERT_EQ(alone.Pixel(60, y), whole.pages[k - 1]->Pixel(60, y))
-                << "page " << k << " row " << y;
-    }
+    ExpectEachPageAloneMatches(job, whole.pages, whole.counted, pageWidth, pageHeight);
 }
 
 TEST(Ranges, SavedFilesListOnlyTheRangeDrawn) {

@@ -3,7 +3,7 @@
 #include "renderer/folvaneer.h"
 #include "renderer/pages.h"
 #include "renderer/tables.h"
-#include "renderer/tests/render_fixture.h"
+#include "renderer/tests/page_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -365,24 +365,6 @@ TEST(TablePages, RowTallerThanAPageIsDropped) {
     EXPECT_EQ(Rows(*d.canvases[1], kRed), "0-29");
 }
 
-// Each page drawn alone through a range is the page of the whole job.
-void ExpectEachPageAloneMatches(Job& job, const Pages& whole) {
-    ASSERT_GE(whole.canvases.size(), whole.counted);
-    for (uint32_t k = 1; k <= whole.counted; ++k) {
-        SCOPED_TRACE(k);
-        DibCanvas alone(kPage, kPage);
-        job.params.hCanvas = alone.dc();
-        job.params.lpPageBreakProc = nullptr;
-        job.params.bCountPages = 0;
-        job.params.uFirstPage = k;
-        job.params.uLastPage = k;
-        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
-        for (int x : {25, 75})
-            for (int y = 0; y < kPage - 1; ++y)
-                ASSERT_EQ(alone.Pixel(x, y), whole.canvases[k - 1]->Pixel(x, y)) << x << "," << y;
-    }
-}
-
 // A spanning cell taller than a page over rows that each fit: the empty page lays its row out
 // anyway instead of asking for pages without end, and the next row follows on the next page.
 TEST(TablePages, SpanningCellTallerThanAPageEnds) {
@@ -398,7 +380,7 @@ TEST(TablePages, SpanningCellTallerThanAPageEnds) {
     EXPECT_EQ(d.canvases[1]->Pixel(75, 0), kBlue);
     EXPECT_NE(d.canvases[1]->Pixel(75, 80), kRed);
     EXPECT_EQ(d.canvases[2]->Pixel(75, 0), kRed);
-    ExpectEachPageAloneMatches(job, d);
+    ExpectEachPageAloneMatches(job, d.canvases, d.counted, kPage, kPage);
 }
 
 // Where a range starts, rows moved to the next page and a spanning cell's rows are found again
@@ -419,7 +401,7 @@ TEST(TablePages, EachPageDrawnAloneMatchesTheWholeJob) {
     Job job(OnPage("<table>" + Columns({"1", "1"}) + rows + "</table>"));
     Pages whole = Draw(job);
     ASSERT_GE(whole.counted, 4u);
-    ExpectEachPageAloneMatches(job, whole);
+    ExpectEachPageAloneMatches(job, whole.canvases, whole.counted, kPage, kPage);
 }
 
 // The page after a dropped row goes on with the following rows, as many as fit, and the rest
@@ -442,7 +424,7 @@ TEST(TablePages, RowsAfterADroppedRowGoOnPageByPage) {
     EXPECT_EQ(Rows(*d.canvases[2], kRed), "40-59");
     EXPECT_EQ(Rows(*d.canvases[3], kRed), "0-19");
     EXPECT_EQ(Rows(*d.canvases[3], kBlack), "20-39");
-    ExpectEachPageAloneMatches(job, d);
+    ExpectEachPageAloneMatches(job, d.canvases, d.counted, kPage, kPage);
 }
 
 // Cells paint the spacing they took over as their own border and padding.
