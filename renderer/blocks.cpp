@@ -68,7 +68,8 @@ std::string TDocBlock::GetTagName() const {
 }
 
 TDocBlock* TDocBlock::GetParentBlock() const {
-    return dynamic_cast<TDocBlock*>(GetParent());
+    TDocItem* parent = GetParent();
+    return parent && IsBlockType(parent->TypeCode()) ? static_cast<TDocBlock*>(parent) : nullptr;
 }
 
 win::RECT TDocBlock::GetMarginRect() const {
@@ -132,6 +133,7 @@ int32_t TDocBlock::Measure() {
     if (height->GetValue() < d) height->SetValue(d);
     LoadBackgroundImage(TruncToInt(width->GetValue()), TruncToInt(height->GetValue()));
     PlaceChildrenVertically();
+    CollectAbsoluteChildren();
     return GetOuterHeight();
 }
 
@@ -177,7 +179,8 @@ int32_t TDocBlock::FitHeight(int32_t top, int32_t limit) {
     bool stopped = false;
     for (int i = nextChild; i < GetItemCount(); ++i) {
         TRenderableItem* child = GetItem(i);
-        if (!child || !child->IsRelative()) continue;
+        // A child left out for being taller than any page takes no room.
+        if (!child->IsRelative() || child->breakState == 2) continue;
         int32_t v = child->FitHeight(pos, bottom);
         pos += v;
         used += v;
@@ -197,10 +200,9 @@ int32_t TDocBlock::FitHeight(int32_t top, int32_t limit) {
 void TDocBlock::RenderAbsoluteChildren(TRenderPass* pass, const win::RECT& r, bool below) {
     if (hasAbsoluteChildren) BeginClip(r);
     uint32_t skipped = below ? kAbove : kBelow;
-    for (int i = 0; i < GetItemCount(); ++i) {
+    for (int i : absoluteChildren_) {
         TRenderableItem* child = GetItem(i);
-        if (child && !child->IsRelative() && child->verticalorder->Code() != skipped)
-            child->Render(pass);
+        if (child->verticalorder->Code() != skipped) child->Render(pass);
     }
     if (hasAbsoluteChildren) EndClip();
 }
@@ -216,11 +218,15 @@ bool TDocBlock::Render(TRenderPass* pass) {
     TPage* page = GetPage();
     if (!page) return true;
     page->breakKind = kAutomaticBreak;
-    bool forced = page->ForcingFit();
+    // A forced fit is taken whole by an unbreakable block; a breakable one lays out what fits and
+    // hands it on to the first child that does not.
+    bool forcing = page->ForcingFit();
+    bool forced = forcing && (!IsBreakable() || page->InForcedItem());
     if (!IsBreakable() && IsTooTallForPage() && !forced) {
         breakState = 2;
         return false;
     }
+    TPage::ForcedItem forcedItem(page, forced);
     bool draw = pass ? pass->drawing : true;
     TRenderableItem* parent = GetParentItem();
     bool relative = IsRelative();
@@ -239,10 +245,13 @@ bool TDocBlock::Render(TRenderPass* pass) {
     int32_t topMargin = std::max(0, TruncToInt(marginTop->GetValue()) - consumedHeight);
     if (contentBottom - cursor + 1 < a && !absolute && !forced) {
         if (!IsBreakable()) return false;
-        if (GetItemCount() > 0 && height->GetValue() != 0)
+        if (GetItemCount() > 0 && height->GetValue() != 0) {
             a = FitHeight(cursor, contentBottom);
-        else
+        } else {
             a = std::max(0, contentBottom - cursor);
+            // No room at all on an empty page: the block is laid out whole after all.
+            if (a == 0 && forcing) a = GetRemainingHeight();
+        }
     }
     int64_t after = static_cast<int64_t>(GetOuterHeight()) - consumedHeight - a;
     int32_t mb = TruncToInt(marginBottom->GetValue());
@@ -274,10 +283,11 @@ bool TDocBlock::Render(TRenderPass* pass) {
         page->cursor = TruncToInt(top->GetValue() + borderTop->GetValue() + paddingTop->GetValue());
     else
         page->cursor = std::min(cursor + head, contentBottom);
+    page->PassForcedFit(forcing && !forced);
     for (int i = nextChild; i < GetItemCount(); ++i) {
         nextChild = i;
         TRenderableItem* child = GetItem(i);
-        if (!child || !child->IsRelative()) continue;
+        if (!child->IsRelative()) continue;
         if (!child->Render(pass)) {
             if (!relative && parent) top->SetValue(top->GetValue() - parent->top->GetValue());
             return false;

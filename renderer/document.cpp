@@ -207,10 +207,9 @@ TRenderSettings& TDocument::Settings() {
 TPage* TDocument::GetPage(int index) const {
     int seen = 0;
     for (int i = 0; i < GetChildCount(); ++i) {
-        if (auto* page = dynamic_cast<TPage*>(GetChild(i))) {
-            if (seen == index) return page;
-            ++seen;
-        }
+        if (GetChild(i)->TypeCode() != kTypePage) continue;
+        if (seen == index) return static_cast<TPage*>(GetChild(i));
+        ++seen;
     }
     return nullptr;
 }
@@ -218,7 +217,7 @@ TPage* TDocument::GetPage(int index) const {
 int TDocument::GetPageCount() const {
     int count = 0;
     for (int i = 0; i < GetChildCount(); ++i)
-        if (dynamic_cast<TPage*>(GetChild(i))) ++count;
+        if (GetChild(i)->TypeCode() == kTypePage) ++count;
     return count;
 }
 

@@ -163,11 +163,14 @@ int32_t TRenderableItem::GetLineHeight() {
 }
 
 TRenderableItem* TRenderableItem::GetParentItem() const {
-    return dynamic_cast<TRenderableItem*>(GetParent());
+    TDocItem* parent = GetParent();
+    return parent && IsRenderableType(parent->TypeCode()) ? static_cast<TRenderableItem*>(parent)
+                                                          : nullptr;
 }
 
+// Blocks only ever hold renderable items.
 TRenderableItem* TRenderableItem::GetItem(int index) const {
-    return dynamic_cast<TRenderableItem*>(GetChild(index));
+    return static_cast<TRenderableItem*>(GetChild(index));
 }
 
 win::RECT TRenderableItem::GetBoxRect() const {
@@ -209,15 +212,16 @@ void TRenderableItem::PlaceHorizontally() {
 }
 
 TPage* TRenderableItem::GetPage() {
-    if (auto* page = dynamic_cast<TPage*>(this)) return page;
-    TRenderableItem* parent = GetParentItem();
-    return parent ? parent->GetPage() : nullptr;
+    for (TRenderableItem* item = this; item; item = item->GetParentItem())
+        if (item->TypeCode() == kTypePage) return static_cast<TPage*>(item);
+    return nullptr;
 }
 
 TDocument* TRenderableItem::GetDocument() {
-    if (auto* document = dynamic_cast<TDocument*>(GetParent())) return document;
-    TRenderableItem* parent = GetParentItem();
-    return parent ? parent->GetDocument() : nullptr;
+    TDocItem* item = this;
+    while (item->GetParent() && IsRenderableType(item->TypeCode()))
+        item = item->GetParent();
+    return item->TypeCode() == kTypeDocument ? static_cast<TDocument*>(item) : nullptr;
 }
 
 bool TRenderableItem::IsBreakable() const {
@@ -265,10 +269,28 @@ void TRenderableItem::ResolveLengths() {
     }
 }
 
+void TRenderableItem::CollectAbsoluteChildren() {
+    absoluteChildren_.clear();
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (!GetItem(i)->IsRelative()) absoluteChildren_.push_back(i);
+}
+
 void TRenderableItem::Prepare() {
     textHeight_ = 0;
     if (width->GetValue() == 0) width->Parse("100%");
     ResolveLengths();
+    if (!boxKept_) {
+        givenLeft_ = left->GetValue();
+        givenTop_ = top->GetValue();
+        givenWidth_ = width->GetValue();
+        givenHeight_ = height->GetValue();
+        boxKept_ = true;
+    } else {
+        left->SetValue(givenLeft_);
+        top->SetValue(givenTop_);
+        width->SetValue(givenWidth_);
+        height->SetValue(givenHeight_);
+    }
     TRenderableItem* parent = GetParentItem();
     if (!IsRelative() && parent && negativecoordinatesmode->Code() == kBouncing &&
         left->GetValue() < 0)

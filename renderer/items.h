@@ -13,6 +13,40 @@
 
 class CContextBitmap;
 
+namespace folvane {
+// Type codes of the items, as the markup names them; the layout tells kinds apart by them.
+enum ItemType : int32_t {
+    kTypeDocument = 1,
+    kTypePage = 5,
+    kTypePara = 7,
+    kTypeDiv = 8,
+    kTypeTextField = 9,
+    kTypeTable = 10,
+    kTypeRow = 13,
+    kTypeCell = 14,
+    kTypePageBegin = 15,
+    kTypePageEnd = 16,
+    kTypePageBreak = 17,
+    kTypeText = 18,
+    kTypeImg = 19,
+    kTypeRect = 20,
+    kTypeEllipse = 21,
+    kTypeLine = 22,
+    kTypeGlyph = 23,
+};
+// Every item from the page template down renders; the document and style classes do not.
+inline bool IsRenderableType(int32_t type) {
+    return type >= kTypePage;
+}
+inline bool IsBlockType(int32_t type) {
+    return type == kTypePage || type == kTypePara || type == kTypeDiv || type == kTypeTable ||
+           (type >= kTypeRow && type <= kTypePageBreak);
+}
+inline bool IsDelimiterType(int32_t type) {
+    return type == kTypePageBegin || type == kTypePageEnd;
+}
+} // namespace folvane
+
 class TRenderableItem : public TDocItem {
 public:
     // The state of an item at the start of one physical page, recorded while counting.
@@ -75,6 +109,8 @@ public:
     // Resolves every length except the line spacing to pixels.
     void ResolveLengths();
     bool IsRelative() const { return position->Code() != folvane::kAbsolute; }
+    // The indexes of the absolutely positioned children, in order; found when measuring.
+    const std::vector<int>& AbsoluteChildren() const { return absoluteChildren_; }
 
     TTextProperty* className;
     TTextProperty* name;
@@ -117,10 +153,18 @@ public:
     bool clipped = false;
 
 protected:
+    void CollectAbsoluteChildren();
+
     std::vector<TBreakPointParams> breakPoints_;
     int32_t textHeight_ = 0;
+    std::vector<int> absoluteChildren_;
 
 private:
+    // The box as the markup gave it, in pixels: every pagination places the item from it again,
+    // so that paginating twice gives the same layout.
+    bool boxKept_ = false;
+    double givenLeft_ = 0, givenTop_ = 0, givenWidth_ = 0, givenHeight_ = 0;
+
     win::HGDIOBJ previousObject_ = 0;
     win::HDC fontCanvas_ = 0; // the canvas the font was selected into
     win::HFONT font_ = 0;

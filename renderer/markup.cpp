@@ -69,23 +69,24 @@ std::string ContentText(const XMLElement* element, int index) {
 void BuildItems(const XMLElement* element, TRenderableItem* item, int depth) {
     int childCount = element->GetChildElementCount();
     if (childCount == 0 && element->GetContentCount() > 0) {
-        auto* block = dynamic_cast<TDocBlock*>(item);
-        if (!block || !HoldsTextItems(item->TypeCode())) return;
+        if (!folvane::IsBlockType(item->TypeCode()) || !HoldsTextItems(item->TypeCode())) return;
+        auto* block = static_cast<TDocBlock*>(item);
         for (int i = 0; i < element->GetContentCount(); ++i) {
             auto* text = static_cast<TText*>(block->AddContent(18));
             text->SetText(textconv::utf8ToUtf16(ContentText(element, i)));
         }
         return;
     }
-    auto* block = dynamic_cast<TDocBlock*>(item);
-    if (!block || depth >= kMaxItemDepth) return;
+    if (!folvane::IsBlockType(item->TypeCode()) || depth >= kMaxItemDepth) return;
+    auto* block = static_cast<TDocBlock*>(item);
     for (int i = 0; i < childCount; ++i) {
         const XMLElement* child = element->GetChildElements()[i];
         if (!child) continue;
         std::string name = ElementName(child);
         if (name == "columns") {
             // Column descriptions mean something only to a table.
-            if (auto* table = dynamic_cast<TTable*>(block)) ReadTableColumns(child, table);
+            if (block->TypeCode() == folvane::kTypeTable)
+                ReadTableColumns(child, static_cast<TTable*>(block));
             continue;
         }
         if (int32_t type = BlockTagToType(name)) {

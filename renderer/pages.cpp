@@ -4,6 +4,7 @@
 #include "platform/gdi.h"
 #include "renderer/page_files.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace folvane;
@@ -18,8 +19,8 @@ TPage::TPage(TDocItem* parent) : TDocBlock(parent) {
     adjustpadding = NewProperty<TConstantProperty>("adjustpadding", uint32_t{kOff});
 }
 
-bool TPage::IsDelimiter(const TRenderableItem* item) const {
-    return dynamic_cast<const TPageDelimiter*>(item) != nullptr;
+bool TPage::IsFlowChild(const TRenderableItem* item) const {
+    return item->IsRelative() && !IsDelimiterType(item->TypeCode());
 }
 
 void TPage::Prepare() {
@@ -48,28 +49,37 @@ void TPage::Prepare() {
     if (width->GetValue() == 0) width->Parse("21.0cm");
     if (height->GetValue() == 0) height->Parse("29.7cm");
     ResolveLengths();
-    for (int i = 0; i < GetItemCount(); ++i)
-        if (TRenderableItem* child = GetItem(i)) child->Prepare();
+    begin_ = nullptr;
+    end_ = nullptr;
+    beginIndex_ = -1;
+    endIndex_ = -1;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        TRenderableItem* child = GetItem(i);
+        if (!begin_ && child->TypeCode() == kTypePageBegin) {
+            begin_ = child;
+            beginIndex_ = i;
+        }
+        if (!end_ && child->TypeCode() == kTypePageEnd) {
+            end_ = child;
+            endIndex_ = i;
+        }
+        child->Prepare();
+    }
+    CollectAbsoluteChildren();
 }
 
 int32_t TPage::Measure() {
     for (int i = 0; i < GetItemCount(); ++i)
-        if (TRenderableItem* child = GetItem(i)) child->Measure();
+        GetItem(i)->Measure();
     LoadBackgroundImage(TruncToInt(width->GetValue()), TruncToInt(height->GetValue()));
     PlaceChildrenVertically();
+    contentBoxBottom_ = GetBlockContentRect().bottom;
+    UpdateFlowBottom();
     return TruncToInt(height->GetValue());
 }
 
-TRenderableItem* TPage::FindPageBegin() const {
-    for (int i = 0; i < GetItemCount(); ++i)
-        if (auto* begin = dynamic_cast<TPageBegin*>(GetItem(i))) return begin;
-    return nullptr;
-}
-
-TRenderableItem* TPage::FindPageEnd() const {
-    for (int i = 0; i < GetItemCount(); ++i)
-        if (auto* end = dynamic_cast<TPageEnd*>(GetItem(i))) return end;
-    return nullptr;
+void TPage::PassForcedFit(bool wasForcing) {
+    if (wasForcing && forcedDepth_ == 0 && forcingFit_) forcedCursor_ = cursor;
 }
 
 int32_t TPage::GetTemplateIndex() {
@@ -80,25 +90,35 @@ int32_t TPage::GetTemplateIndex() {
     return 0;
 }
 
-int32_t TPage::GetContentBottom() {
-    int32_t bottom = GetBlockContentRect().bottom;
-    if (auto* end = dynamic_cast<TPageEnd*>(FindPageEnd())) {
+void TPage::UpdateFlowBottom() {
+    flowBottom_ = GetBlockContentRect().bottom;
+    if (auto* end = static_cast<TPageEnd*>(end_)) {
         if (end->IsRelative())
-            bottom -= end->GetOuterHeight();
+            flowBottom_ -= end->GetOuterHeight();
         else
-            bottom = TruncToInt(end->top->GetValue() - end->marginTop->GetValue());
+            flowBottom_ = TruncToInt(end->top->GetValue() - end->marginTop->GetValue());
     }
-    return bottom;
 }
 
 void TPage::RenderAbsoluteItems(TRenderPass* pass, bool upper) {
     uint32_t skipped = upper ? kBelow : kAbove;
-    for (int i = 0; i < GetItemCount(); ++i) {
+    for (int i : absoluteChildren_) {
         TRenderableItem* child = GetItem(i);
-        if (child && !IsDelimiter(child) && !child->IsRelative() &&
-            child->verticalorder->Code() != skipped)
+        if (!IsDelimiterType(child->TypeCode()) && child->verticalorder->Code() != skipped)
             child->Render(pass);
     }
+}
+
+void TPage::RenderDelimiter(TRenderPass* pass, TRenderableItem* delimiter) {
+    delimiter->ResetBreakState();
+    // Its room is kept free of the flow, so it is laid out against the page's content box. A
+    // relative page end stands directly below the flow, at the latest where its room starts.
+    if (delimiter == end_ && delimiter->IsRelative() && cursor > flowBottom_ + 1)
+        cursor = flowBottom_ + 1;
+    inDelimiter_ = true;
+    delimiter->Render(pass);
+    inDelimiter_ = false;
+    if (delimiter == end_) UpdateFlowBottom();
 }
 
 void TPage::BeginPhysicalPage(TRenderPass* pass) {
@@ -124,16 +144,16 @@ void TPage::BeginPhysicalPage(TRenderPass* pass) {
         RenderAbsoluteItems(pass, false);
     }
     cursor = TruncToInt(paddingTop->GetValue());
-    if (auto* begin = dynamic_cast<TPageDelimiter*>(FindPageBegin())) {
-        if (begin->DrawnOn(breakKind, currentPhysicalPage_ == 1)) begin->Render(pass);
+    if (auto* begin = static_cast<TPageDelimiter*>(begin_)) {
+        if (begin->DrawnOn(breakKind, currentPhysicalPage_ == 1)) RenderDelimiter(pass, begin);
     }
 }
 
 void TPage::FinishPhysicalPage(TRenderPass* pass, bool afterBreak) {
     bool drawing = pass ? pass->drawing : true;
     RenderAbsoluteItems(pass, true);
-    if (auto* end = dynamic_cast<TPageDelimiter*>(FindPageEnd())) {
-        if (end->DrawnOn(breakKind, !afterBreak)) end->Render(pass);
+    if (auto* end = static_cast<TPageDelimiter*>(end_)) {
+        if (end->DrawnOn(breakKind, !afterBreak)) RenderDelimiter(pass, end);
     }
     TDocument* document = GetDocument();
     if (document && document->saveToFiles && drawing) SavePagePicture();
@@ -152,12 +172,12 @@ void TPage::SavePagePicture() {
     if (written) document->AddSavedPagesFile(*written);
 }
 
-bool TPage::PageBreak(TRenderPass* pass) {
+bool TPage::PageBreak(TRenderPass* pass, int current) {
     bool counting = pass && pass->counting;
     bool drawing = pass ? pass->drawing : true;
     FinishPhysicalPage(pass, true);
     if (counting) {
-        RecordBreakPoints(this);
+        RecordPageBreakPoints(current);
         ++physicalPageCount_;
     }
     TDocument* document = GetDocument();
@@ -186,26 +206,32 @@ bool TPage::Render(TRenderPass* pass) {
     if (breakState == 0) {
         if (pass && pass->counting) {
             breakPoints_.clear();
+            breakChildren_.clear();
             physicalPageCount_ = 0;
         }
         breakState = 1;
     }
     currentPhysicalPage_ = (pass && pass->first != 0) ? pass->first : 1;
+    int resume = (pass && pass->first > 1) ? resumeChild_ : -1;
     BeginPhysicalPage(pass);
     bool afterBreak = false;
     bool stopped = false;
     for (int i = 0; i < GetItemCount() && !stopped; ++i) {
         TRenderableItem* child = GetItem(i);
-        if (!child || IsDelimiter(child) || !child->IsRelative()) continue;
-        bool freshPage = false; // the child is tried again at the top of a new page
+        if (!IsFlowChild(child)) continue;
+        // The child tried again at the top of a new page; a range starting on that page resumes
+        // with it in the same way.
+        bool freshPage = i == resume;
         int32_t pageStart = cursor;
         while (!child->Render(pass)) {
             if (freshPage && cursor == pageStart && !forcingFit_) {
-                // Nothing of it fits even an empty page: lay it out here anyway, so the job
-                // moves on instead of starting pages for ever.
+                // Nothing of it fits even an empty page: lay out here anyway what did not fit,
+                // so the job moves on instead of starting pages for ever.
                 forcingFit_ = true;
+                forcedCursor_ = cursor;
                 bool done = child->Render(pass);
                 forcingFit_ = false;
+                forcedDepth_ = 0;
                 if (done) break;
             }
             if (pass && pass->last != 0 && currentPhysicalPage_ >= pass->last) {
@@ -217,7 +243,7 @@ bool TPage::Render(TRenderPass* pass) {
                 stopped = true;
                 break;
             }
-            if (!PageBreak(pass)) return false;
+            if (!PageBreak(pass, i)) return false;
             BeginPhysicalPage(pass);
             freshPage = true;
             pageStart = cursor;
@@ -230,49 +256,79 @@ bool TPage::Render(TRenderPass* pass) {
 }
 
 void TPage::RecordBreakPoints(TRenderableItem* item) {
-    if (item->breakState == 1) {
-        breakPoints_.push_back({currentPhysicalPage_, breakKind, item});
-        item->SaveBreakPoint(currentPhysicalPage_);
-    }
-    int inProgress = 0;
-    for (int i = 0; i < item->GetItemCount(); ++i) {
+    // Only an item in progress holds items in progress: before its next child it has finished
+    // its flow children, after the first one it has not finished it has not started them.
+    if (item->breakState != 1) return;
+    breakPoints_.push_back({currentPhysicalPage_, breakKind, item});
+    item->SaveBreakPoint(currentPhysicalPage_);
+    const std::vector<int>& absolutes = item->AbsoluteChildren();
+    std::size_t next = 0;
+    for (int i = std::max(0, item->nextChild); i < item->GetItemCount(); ++i) {
         TRenderableItem* child = item->GetItem(i);
-        if (!child) continue;
+        if (!child->IsRelative()) continue;
+        for (; next < absolutes.size() && absolutes[next] < i; ++next)
+            RecordBreakPoints(item->GetItem(absolutes[next]));
         RecordBreakPoints(child);
-        if (child->breakState == 1) ++inProgress;
+        if (child->breakState != 2) break;
     }
-    if (item == this && inProgress == 0) {
-        for (int i = 0; i < GetItemCount(); ++i) {
-            TRenderableItem* child = GetItem(i);
-            if (child && child->breakState != 2 && child->IsRelative() && !IsDelimiter(child)) {
-                breakPoints_.push_back({currentPhysicalPage_, breakKind, child});
-                child->SaveBreakPoint(currentPhysicalPage_);
-                break;
-            }
-        }
+    for (; next < absolutes.size(); ++next)
+        RecordBreakPoints(item->GetItem(absolutes[next]));
+}
+
+void TPage::RecordPageBreakPoints(int current) {
+    breakPoints_.push_back({currentPhysicalPage_, breakKind, this});
+    SaveBreakPoint(currentPhysicalPage_);
+    breakChildren_.push_back(current);
+    // The flow children before the current one are finished; after the first one from it on
+    // that is not, none has started.
+    int flow = current;
+    while (flow < GetItemCount() && (!IsFlowChild(GetItem(flow)) || GetItem(flow)->breakState == 2))
+        ++flow;
+    std::vector<int> visited = absoluteChildren_;
+    for (int index : {beginIndex_, endIndex_, current, flow})
+        if (index >= 0 && index < GetItemCount()) visited.push_back(index);
+    std::sort(visited.begin(), visited.end());
+    visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
+    bool inProgress = false;
+    for (int i : visited) {
+        RecordBreakPoints(GetItem(i));
+        if (GetItem(i)->breakState == 1) inProgress = true;
+    }
+    // The page ended exactly between two children: the next one starts the next page.
+    if (!inProgress && flow < GetItemCount()) {
+        breakPoints_.push_back({currentPhysicalPage_, breakKind, GetItem(flow)});
+        GetItem(flow)->SaveBreakPoint(currentPhysicalPage_);
     }
 }
 
 void TPage::SeekToPage(TRenderPass& pass) {
     if (physicalPageCount_ < pass.last) pass.last = physicalPageCount_;
+    resumeChild_ = -1;
     if (pass.first == 1) {
         ResetBreakState();
         return;
     }
+    if (static_cast<std::size_t>(pass.first - 2) < breakChildren_.size())
+        resumeChild_ = breakChildren_[static_cast<std::size_t>(pass.first - 2)];
     TRenderableItem* remembered = nullptr;
-    for (const TBreakPoint& record : breakPoints_) {
-        if (record.page + 1 != pass.first) continue;
-        breakKind = record.breakKind;
-        TRenderableItem* s = record.item;
-        s->RestoreBreakPoint(record.page);
+    // Records are kept in the order of their pages.
+    const int32_t page = pass.first - 1;
+    auto from = std::partition_point(breakPoints_.begin(), breakPoints_.end(),
+                                     [page](const TBreakPoint& r) { return r.page < page; });
+    auto to = std::partition_point(from, breakPoints_.end(),
+                                   [page](const TBreakPoint& r) { return r.page == page; });
+    for (auto record = from; record != to; ++record) {
+        breakKind = record->breakKind;
+        TRenderableItem* s = record->item;
+        s->RestoreBreakPoint(page);
         if (s == this) continue;
-        if (s->consumedHeight == 0) s->ResetBreakState();
+        // Restored as recorded, also when nothing of it was laid out yet: a row moved to the
+        // next page is dropped there when it does not fit that page either.
         TRenderableItem* parent = s->GetParentItem();
         if (parent) {
             bool after = false;
             for (int i = 0; i < parent->GetItemCount(); ++i) {
                 TRenderableItem* t = parent->GetItem(i);
-                if (!t) continue;
                 if (t == s) {
                     after = true;
                     continue;
@@ -287,7 +343,7 @@ void TPage::SeekToPage(TRenderPass& pass) {
     }
     if (remembered) {
         for (int i = 0; i < remembered->GetItemCount(); ++i)
-            if (TRenderableItem* child = remembered->GetItem(i)) child->ResetBreakState();
+            remembered->GetItem(i)->ResetBreakState();
     }
 }
 

@@ -55,8 +55,8 @@ TTable::TTable(TDocItem* parent) : TTableFramework(parent) {
 }
 
 TRenderableItem* TTable::AddBlock(int32_t type) {
-    if (type != 13 || GetItemCount() >= kMaxRows) return nullptr;
-    return AppendChild(std::make_unique<TTableRow>(this));
+    if (type != kTypeRow || GetItemCount() >= kMaxRows) return nullptr;
+    return AppendChild(std::make_unique<TTableRow>(this, GetItemCount()));
 }
 
 TRenderableItem* TTable::AddContent(int32_t) {
@@ -111,8 +111,25 @@ TTableCell* TTable::GetSpanningCell(int index) const {
 }
 
 void TTable::AddSpanningCell(TTableCell* cell) {
-    if (std::find(spanningCells_.begin(), spanningCells_.end(), cell) == spanningCells_.end())
-        spanningCells_.push_back(cell);
+    if (listedSpanningCells_.insert(cell).second) spanningCells_.push_back(cell);
+}
+
+const std::vector<TTableCell*>& TTable::SpanningCellsOver(int row) {
+    if (row < cellsOverRow_) {
+        cellsOver_.clear();
+        spanningCellsSeen_ = 0;
+    }
+    cellsOverRow_ = row;
+    for (; spanningCellsSeen_ < spanningCells_.size(); ++spanningCellsSeen_) {
+        TTableCell* cell = spanningCells_[spanningCellsSeen_];
+        if (cell->RowIndex() >= row) break;
+        cellsOver_.push_back(cell);
+    }
+    // A cell that ends above this row ends above every later one.
+    std::erase_if(cellsOver_, [row](const TTableCell* cell) {
+        return int64_t{cell->RowIndex()} + cell->Rowspan() <= row;
+    });
+    return cellsOver_;
 }
 
 void TTable::PlaceHorizontally() {
@@ -195,12 +212,14 @@ int32_t TTable::Measure() {
                            borderTop->GetValue() + borderBottom->GetValue() + sum);
     if (height->GetValue() < d) height->SetValue(d);
     LoadBackgroundImage(TruncToInt(width->GetValue()), TruncToInt(height->GetValue()));
+    CollectAbsoluteChildren();
     return GetOuterHeight();
 }
 
 // --- TTableRow ---------------------------------------------------------------------------------
 
-TTableRow::TTableRow(TTable* table) : TTableFramework(table), table_(table) {
+TTableRow::TTableRow(TTable* table, int index)
+    : TTableFramework(table), table_(table), rowIndex_(index) {
     typeCode_ = 13;
     className->SetText(u"trow");
     decorate = false;
@@ -218,7 +237,7 @@ TTableRow::TTableRow(TTable* table) : TTableFramework(table), table_(table) {
 }
 
 TRenderableItem* TTableRow::AddBlock(int32_t type) {
-    if (type != 14 || GetItemCount() >= table_->GetColumnCount()) return nullptr;
+    if (type != kTypeCell || GetItemCount() >= table_->GetColumnCount()) return nullptr;
     return AppendChild(std::make_unique<TTableCell>(this));
 }
 
@@ -256,6 +275,7 @@ int32_t TTableRow::Measure() {
     int32_t least = TruncToInt(m + paddingTop->GetValue() + paddingBottom->GetValue() +
                                borderTop->GetValue() + borderBottom->GetValue());
     if (height->GetValue() < least) height->SetValue(least);
+    CollectAbsoluteChildren();
     return TruncToInt(height->GetValue());
 }
 
@@ -263,9 +283,8 @@ int32_t TTableRow::GetNeededHeight() {
     int32_t needed = TruncToInt(height->GetValue());
     // Asked for every row on every page, so the spanning cells of this row are found by halving:
     // they are listed in reading order and form one run. A row without cells has none.
-    auto* first = GetItemCount() > 0 ? dynamic_cast<TTableCell*>(GetItem(0)) : nullptr;
-    if (!first) return needed;
-    const int row = first->RowIndex();
+    if (GetItemCount() == 0) return needed;
+    const int row = rowIndex_;
     int low = 0;
     int high = table_->GetSpanningCellCount();
     while (low < high) {
@@ -307,8 +326,10 @@ bool TTableRow::Render(TRenderPass* pass) {
     int32_t a = GetRemainingHeight();
     int64_t room = static_cast<int64_t>(page->GetContentBottom()) - page->cursor + 1;
     // A row taller than an empty page is laid out there when the page insists, so that the job
-    // moves on.
-    if ((room < a || room < GetNeededHeight()) && !absolute && !page->ForcingFit()) return false;
+    // moves on; its cells then take the forced fit with it.
+    bool forced = (room < a || room < GetNeededHeight()) && !absolute;
+    if (forced && !page->ForcingFit()) return false;
+    TPage::ForcedItem forcedItem(page, forced);
     consumedHeight = a;
     if (draw) {
         int32_t y = page->cursor;
@@ -326,7 +347,7 @@ bool TTableRow::Render(TRenderPass* pass) {
 // --- TTableCell --------------------------------------------------------------------------------
 
 TTableCell::TTableCell(TTableRow* row)
-    : TDocBlock(row), table_(row->GetTable()), row_(row), rowIndex_(row->GetIndex()) {
+    : TDocBlock(row), table_(row->GetTable()), row_(row), rowIndex_(row->RowIndex()) {
     typeCode_ = 14;
     className->SetText(u"tcell");
     breakable->SetCode(kOff);
@@ -352,18 +373,15 @@ TTableCell::TTableCell(TTableRow* row)
         textalign->Assign(*column->textalign);
 }
 
-int TTableCell::ComputeColumnIndex() const {
-    int64_t i = 0;
-    for (int k = 0; k < row_->GetItemCount(); ++k) {
-        auto* before = dynamic_cast<TTableCell*>(row_->GetItem(k));
-        if (!before || before == this) break;
-        i += before->Colspan();
+int TTableCell::ComputeColumnIndex() {
+    // The cell is not yet among its row's children: the one before it is the row's last.
+    if (int count = row_->GetItemCount(); count > 0) {
+        auto* before = static_cast<TTableCell*>(row_->GetItem(count - 1));
+        columnsBefore_ = before->columnsBefore_ + before->Colspan();
     }
-    for (int k = 0; k < table_->GetSpanningCellCount(); ++k) {
-        TTableCell* s = table_->GetSpanningCell(k);
-        if (s == this || s->rowIndex_ >= rowIndex_) break;
-        if (int64_t{s->rowIndex_} + s->Rowspan() > rowIndex_ && s->GetColumnIndex() <= i) ++i;
-    }
+    int64_t i = columnsBefore_;
+    for (TTableCell* s : table_->SpanningCellsOver(rowIndex_))
+        if (s->GetColumnIndex() <= i) ++i;
     return static_cast<int>(std::min<int64_t>(i, INT32_MAX));
 }
 

@@ -6,6 +6,7 @@
 #include "renderer/blocks.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TTableCell;
@@ -62,6 +63,9 @@ public:
     virtual TTableCell* GetSpanningCell(int index) const;
     // Appends unless already listed.
     virtual void AddSpanningCell(TTableCell* cell);
+    // While the table is built row by row: the spanning cells from rows above that reach down
+    // into the row, in reading order.
+    const std::vector<TTableCell*>& SpanningCellsOver(int row);
 
     // Null once the table has kMaxColumns columns.
     TTableColParams* AddColumn();
@@ -74,11 +78,17 @@ private:
     std::vector<std::unique_ptr<TTableColParams>> columns_;
     std::vector<std::vector<uint8_t>> grid_; // one byte per row for each column
     std::vector<TTableCell*> spanningCells_; // not owned; rowspan above 1, in reading order
+    std::unordered_set<const TTableCell*> listedSpanningCells_;
+    // The spanning cells over the row last asked for, and how many of the list were looked at.
+    std::vector<TTableCell*> cellsOver_;
+    int cellsOverRow_ = -1;
+    std::size_t spanningCellsSeen_ = 0;
 };
 
 class TTableRow : public TTableFramework {
 public:
-    explicit TTableRow(TTable* table);
+    // `index` is the row's place in its table.
+    TTableRow(TTable* table, int index);
 
     void PlaceHorizontally() override;
     int32_t Measure() override;
@@ -93,9 +103,11 @@ public:
     virtual int32_t GetNeededHeight();
 
     TTable* GetTable() const { return table_; }
+    int RowIndex() const { return rowIndex_; }
 
 private:
     TTable* table_;
+    int rowIndex_;
 };
 
 class TTableCell : public TDocBlock {
@@ -122,11 +134,13 @@ public:
     TScalarProperty* rowspan;
 
 private:
-    int ComputeColumnIndex() const;
+    int ComputeColumnIndex();
 
     TTable* table_;
     TTableRow* row_;
     int rowIndex_;
+    // The columns the cells before this one in its row span together.
+    int64_t columnsBefore_ = 0;
     int columnIndex_ = 0;
     bool placed_ = false;
 };

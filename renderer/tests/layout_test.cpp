@@ -1,6 +1,6 @@
 // Layout over physical pages, worked out by hand in device pixels: lengths are given in px and
 // every page is drawn into a bitmap of its own, so where each block landed shows in its pixels.
-#include "renderer/tests/render_fixture.h"
+#include "renderer/tests/page_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,7 @@ Drawn DrawPages(Job& job) {
     Drawn result;
     job.params.uResolution = 96;
     job.params.bCountPages = 1;
+    job.params.lpPageBreakProc = nullptr;
     Folvane_Paginate(job.handle(), &job.params);
     result.counted = Folvane_GetPageCount(job.handle());
     result.pages.push_back(std::make_unique<DibCanvas>(pageWidth, pageHeight));
@@ -201,6 +202,96 @@ TEST(Delimiters, OnBreakOnlySkipsTheFirstBeginAndTheLastEnd) {
     EXPECT_EQ(Rows(*d.pages[2], 50, kRed, 100), "");
 }
 
+TEST(Delimiters, TheirContentIsDrawnOnEveryPageAlsoInARange) {
+    // The begin takes 10 rows with a blue square in it, the end 30 with a red band and a text
+    // under the flow: 60 rows between them hold one block a page.
+    pageWidth = 100;
+    pageHeight = 100;
+    std::string delimiters =
+        "<pagebegin height=\"10px\"><rect position=\"absolute\" left=\"80px\" width=\"10px\" "
+        "height=\"10px\" filled=\"on\" fillcolor=\"blue\" pencolor=\"blue\" x2=\"9px\" "
+        "y2=\"9px\"/></pagebegin>"
+        "<pageend height=\"30px\"><div height=\"8px\" bcgcolor=\"red\"/><text>Footer</text>"
+        "</pageend>";
+    std::string body;
+    for (int i = 0; i < 3; ++i)
+        body += "<div height=\"60px\" breakable=\"off\" bcgcolor=\"black\"/>";
+    Job job(Doc(body, delimiters));
+    ASSERT_TRUE(job.built);
+    Drawn d = DrawPages(job);
+    ASSERT_EQ(d.counted, 3u);
+    ASSERT_GE(d.pages.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const DibCanvas& page = *d.pages[static_cast<std::size_t>(k)];
+        EXPECT_EQ(page.Pixel(84, 4), kBlue);
+        EXPECT_EQ(Rows(page, 50, kBlack, 100), "10-69");
+        EXPECT_EQ(Rows(page, 50, kRed, 100), "70-77");
+        EXPECT_GT(page.InkIn(0, 78, 99, 98), 0);
+    }
+    ExpectEachPageAloneMatches(job, d.pages, d.counted, pageWidth, pageHeight);
+}
+
+TEST(Progress, ForcedFitPlacesOnlyTheItemThatDidNotFit) {
+    // A page end takes 30 of 100 rows, so the 90 row block fits no flow area: the page after its
+    // first try lays it out anyway, with the page end below the flow area. Its siblings go on
+    // as many a page as fit.
+    pageWidth = 100;
+    pageHeight = 100;
+    Job job(Doc("<div><div height=\"90px\" breakable=\"off\" bcgcolor=\"black\"/>"
+                "<div height=\"30px\" breakable=\"off\" bcgcolor=\"blue\"/>"
+                "<div height=\"30px\" breakable=\"off\" bcgcolor=\"yellow\"/>"
+                "<div height=\"30px\" breakable=\"off\" bcgcolor=\"blue\"/></div>",
+                "<pageend height=\"30px\" bcgcolor=\"red\"/>"));
+    ASSERT_TRUE(job.built);
+    Drawn d = DrawPages(job);
+    ASSERT_EQ(d.counted, 4u);
+    ASSERT_GE(d.pages.size(), 4u);
+    EXPECT_EQ(Rows(*d.pages[0], 50, kRed, 100), "0-29");
+    EXPECT_EQ(Rows(*d.pages[1], 50, kBlack, 100), "0-69");
+    EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "70-98");
+    EXPECT_EQ(Rows(*d.pages[1], 50, kBlue, 100), "");
+    EXPECT_EQ(Rows(*d.pages[2], 50, kBlue, 100), "0-29");
+    EXPECT_EQ(Rows(*d.pages[2], 50, 0xFFFF00, 100), "30-59");
+    EXPECT_EQ(Rows(*d.pages[2], 50, kRed, 100), "60-89");
+    EXPECT_EQ(Rows(*d.pages[3], 50, kBlue, 100), "0-29");
+    EXPECT_EQ(Rows(*d.pages[3], 50, kRed, 100), "30-59");
+    ExpectEachPageAloneMatches(job, d.pages, d.counted, pageWidth, pageHeight);
+}
+
+TEST(Layout, PaginatingAgainGivesTheSameLayout) {
+    pageWidth = 200;
+    pageHeight = 100;
+    Job job(Doc("<div margin-left=\"20px\" height=\"60px\"><rect position=\"absolute\" "
+                "left=\"10px\" top=\"-10px\" width=\"5px\" height=\"5px\" filled=\"on\" "
+                "x2=\"4px\" y2=\"4px\"/><div position=\"absolute\" left=\"-30px\" top=\"5px\" "
+                "width=\"10px\" height=\"10px\" bcgcolor=\"red\"/></div>"
+                "<table>"
+                "<columns><col width=\"1\"/><col width=\"2\"/></columns><trow><tcell "
+                "rowspan=\"2\" height=\"70px\"/><tcell/></trow><trow><tcell/></trow></table>"));
+    ASSERT_TRUE(job.built);
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    auto layout = [&] {
+        std::string values;
+        for (uint32_t node = 2; node <= 12; ++node)
+            for (const char* name : {"left", "top", "width", "height"})
+                values += Value(job.handle(), node, name) + " ";
+        return values;
+    };
+    Folvane_Paginate(job.handle(), &job.params);
+    std::string first = layout();
+    Drawn once = DrawPages(job);
+    job.params.lpPageBreakProc = nullptr;
+    Folvane_Paginate(job.handle(), &job.params);
+    EXPECT_EQ(layout(), first);
+    Drawn again = DrawPages(job);
+    ASSERT_EQ(again.counted, once.counted);
+    for (int y = 0; y < pageHeight; ++y)
+        for (int x = 0; x < pageWidth; ++x)
+            ASSERT_EQ(again.pages[0]->Pixel(x, y), once.pages[0]->Pixel(x, y)) << x << "," << y;
+}
+
 TEST(Decoration, BordersInsideTheBoxAndTransparency) {
     Drawn d = Draw("<div height=\"30px\" margin=\"5px\" margincolor=\"blue\" border=\"3px\" "
                    "bordercolor=\"red\" bcgcolor=\"black\"/>"
@@ -298,18 +389,7 @@ TEST(Ranges, EachPageDrawnAloneMatchesTheSamePageOfTheWholeJob) {
     ASSERT_TRUE(job.built);
     Drawn whole = DrawPages(job);
     ASSERT_GE(whole.counted, 5u);
-    for (uint32_t k = 1; k <= whole.counted; ++k) {
-        DibCanvas alone(pageWidth, pageHeight);
-        job.params.hCanvas = alone.dc();
-        job.params.lpPageBreakProc = nullptr;
-        job.params.bCountPages = 0;
-        job.params.uFirstPage = k;
-        job.params.uLastPage = k;
-        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
-        for (int y = 0; y < pageHeight; ++y)
-            ASSERT_EQ(alone.Pixel(60, y), whole.pages[k - 1]->Pixel(60, y))
-                << "page " << k << " row " << y;
-    }
+    ExpectEachPageAloneMatches(job, whole.pages, whole.counted, pageWidth, pageHeight);
 }
 
 TEST(Ranges, SavedFilesListOnlyTheRangeDrawn) {

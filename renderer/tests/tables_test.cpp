@@ -3,7 +3,7 @@
 #include "renderer/folvaneer.h"
 #include "renderer/pages.h"
 #include "renderer/tables.h"
-#include "renderer/tests/render_fixture.h"
+#include "renderer/tests/page_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,22 @@ TEST_F(Tables, CellsArePlacedAroundSpanningCells) {
     EXPECT_EQ(third->textalign->Code(), folvane::kRight);
     ASSERT_EQ(table->GetSpanningCellCount(), 1);
     EXPECT_EQ(table->GetSpanningCell(0), tall);
+}
+
+TEST_F(Tables, ColumnIndexesSkipOnlyCellsStillSpanningDown) {
+    // Row 0 holds cells three and two rows high in columns 0 and 2; row 2 is below the second
+    // and row 3 below both.
+    TTable* table = BuildTable("<table>" + Columns({"1", "1", "1"}) +
+                               "<trow><tcell rowspan=\"3\"/><tcell/><tcell rowspan=\"2\"/></trow>"
+                               "<trow><tcell/></trow><trow><tcell/><tcell/></trow>"
+                               "<trow><tcell/></trow></table>");
+    ASSERT_NE(table, nullptr);
+    const int expected[][2] = {{1, 0}, {2, 0}, {2, 1}, {3, 0}};
+    const int columns[] = {1, 1, 2, 0};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Cell(table, expected[k][0], expected[k][1])->GetColumnIndex(), columns[k]);
+    }
 }
 
 TEST_F(Tables, RowsAndCellsTakeTheCellSpacing) {
@@ -349,19 +365,22 @@ TEST(TablePages, RowTallerThanAPageIsDropped) {
     EXPECT_EQ(Rows(*d.canvases[1], kRed), "0-29");
 }
 
-// A spanning cell taller than a page over rows that each fit: the empty page lays it out anyway
-// instead of asking for pages without end.
+// A spanning cell taller than a page over rows that each fit: the empty page lays its row out
+// anyway instead of asking for pages without end, and the next row follows on the next page.
 TEST(TablePages, SpanningCellTallerThanAPageEnds) {
-    Pages d = Draw("<table>" + Columns({"1", "1"}) +
+    Job job(OnPage("<table>" + Columns({"1", "1"}) +
                    "<trow><tcell rowspan=\"2\" height=\"150px\" bcgcolor=\"black\"/>"
                    "<tcell bcgcolor=\"blue\"/></trow><trow><tcell bcgcolor=\"red\"/></trow>"
-                   "</table>");
-    EXPECT_EQ(d.counted, 2u);
-    ASSERT_GE(d.canvases.size(), 2u);
+                   "</table>"));
+    Pages d = Draw(job);
+    EXPECT_EQ(d.counted, 3u);
+    ASSERT_GE(d.canvases.size(), 3u);
     EXPECT_EQ(Rows(*d.canvases[0], kBlack), "");
     EXPECT_EQ(d.canvases[1]->Pixel(25, 0), kBlack);
     EXPECT_EQ(d.canvases[1]->Pixel(75, 0), kBlue);
-    EXPECT_EQ(d.canvases[1]->Pixel(75, 80), kRed);
+    EXPECT_NE(d.canvases[1]->Pixel(75, 80), kRed);
+    EXPECT_EQ(d.canvases[2]->Pixel(75, 0), kRed);
+    ExpectEachPageAloneMatches(job, d.canvases, d.counted, kPage, kPage);
 }
 
 // Where a range starts, rows moved to the next page and a spanning cell's rows are found again
@@ -382,20 +401,30 @@ TEST(TablePages, EachPageDrawnAloneMatchesTheWholeJob) {
     Job job(OnPage("<table>" + Columns({"1", "1"}) + rows + "</table>"));
     Pages whole = Draw(job);
     ASSERT_GE(whole.counted, 4u);
-    ASSERT_GE(whole.canvases.size(), whole.counted);
-    for (uint32_t k = 1; k <= whole.counted; ++k) {
-        SCOPED_TRACE(k);
-        DibCanvas alone(kPage, kPage);
-        job.params.hCanvas = alone.dc();
-        job.params.lpPageBreakProc = nullptr;
-        job.params.bCountPages = 0;
-        job.params.uFirstPage = k;
-        job.params.uLastPage = k;
-        ASSERT_EQ(Folvane_RenderRange(job.handle(), &job.params), 1);
-        for (int x : {25, 75})
-            for (int y = 0; y < kPage - 1; ++y)
-                ASSERT_EQ(alone.Pixel(x, y), whole.canvases[k - 1]->Pixel(x, y)) << x << "," << y;
-    }
+    ExpectEachPageAloneMatches(job, whole.canvases, whole.counted, kPage, kPage);
+}
+
+// The page after a dropped row goes on with the following rows, as many as fit, and the rest
+// follow on further pages; nothing is drawn past the flow area.
+TEST(TablePages, RowsAfterADroppedRowGoOnPageByPage) {
+    const char* colors[] = {"black", "blue", "red"};
+    std::string rows = Row("150px", "black");
+    for (int i = 1; i <= 12; ++i)
+        rows += Row("20px", colors[i % 3]);
+    Job job(OnPage("<table bcgcolor=\"white\">" + Columns({"1"}) + rows + "</table>"));
+    Pages d = Draw(job);
+    ASSERT_EQ(d.counted, 4u);
+    ASSERT_GE(d.canvases.size(), 4u);
+    EXPECT_EQ(Rows(*d.canvases[0], kBlack), "");
+    EXPECT_EQ(Rows(*d.canvases[1], kBlue), "0-19,60-79");
+    EXPECT_EQ(Rows(*d.canvases[1], kRed), "20-39,80-98");
+    EXPECT_EQ(Rows(*d.canvases[1], kBlack), "40-59");
+    EXPECT_EQ(Rows(*d.canvases[2], kBlack), "0-19,60-79");
+    EXPECT_EQ(Rows(*d.canvases[2], kBlue), "20-39,80-98");
+    EXPECT_EQ(Rows(*d.canvases[2], kRed), "40-59");
+    EXPECT_EQ(Rows(*d.canvases[3], kRed), "0-19");
+    EXPECT_EQ(Rows(*d.canvases[3], kBlack), "20-39");
+    ExpectEachPageAloneMatches(job, d.canvases, d.counted, kPage, kPage);
 }
 
 // Cells paint the spacing they took over as their own border and padding.

@@ -1,0 +1,69 @@
+// The inscription the benchmarks lay out: lines of capitals at size 30 in a face whose letters
+// have varied widths and two mounting points each, with fixed markup texts, so the figures do not
+// depend on the machine's fonts, printer or language library.
+#pragma once
+
+#include "model/data.h"
+#include "model/markup/markup_text.h"
+#include "textconv/entities.h"
+#include "textconv/utf8.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+constexpr int kLetterSize = 30;
+
+// A face with the capitals A to Z at the letter size, added to the catalogue under `id`.
+inline TFontFace* AddFace(std::int32_t id, const char* name) {
+    TFontFace* face = GetFontCatalogue()->Faces->NewItemT();
+    face->Id.SetValue(id);
+    face->Name.SetAsUTF8(name);
+    face->Alias.SetAsUTF8(name);
+    TFontSize* size = face->Sizes->NewItemT();
+    size->Value.SetValue(kLetterSize);
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        TGlyph* glyph = size->Glyphs->NewItemT();
+        glyph->Char.SetValue(static_cast<std::uint8_t>(c));
+        const double width = 15 + (c - 'A') % 7;
+        glyph->Width.SetValue(width);
+        glyph->Height.SetValue(kLetterSize);
+        glyph->Spacing.SetValue(2);
+        for (double x : {0.25, 0.75}) {
+            TMountingPoint* point = glyph->MountingPoints->NewItemT();
+            point->X.SetValue(kLetterSize * 0.5);
+            point->Y.SetValue(width * x);
+        }
+    }
+    return face;
+}
+
+// Lines of `letters` capitals each, 5 mm apart, in the face.
+inline void FillInscription(TScriptProject& project, const TFontFace* face, int lines,
+                            int letters) {
+    project.FontFaceId.SetValue(face->Id.GetValue());
+    for (int l = 0; l < lines; ++l) {
+        TTextLine* line = project.Lines->NewItemT();
+        line->LineSpacing.SetValue(l == 0 ? 0 : 5);
+        for (int i = 0; i < letters; ++i) {
+            TCharacter* character = line->Characters->NewItemT();
+            character->Code.SetValue(static_cast<std::uint16_t>('A' + (i + l) % 26));
+            character->Size.SetValue(kLetterSize);
+        }
+    }
+}
+
+inline void UseFixedMarkupTexts() {
+    TMarkupTextServices services;
+    services.FilterEntities = [](const std::u16string& text) {
+        return textconv::filterEntitiesIn(text, textconv::kEntitiesXml);
+    };
+    services.ToUTF8 = [](const std::u16string& text) { return textconv::utf16ToUtf8(text); };
+    services.LocalizedText = [](const std::string&, const std::string&,
+                                const std::u16string& argument) { return u"Text: " + argument; };
+    services.DateTimeText = [] { return std::u16string(u"12.12.2026 15:40:00"); };
+    SetMarkupTextServices(services);
+}
+
+} // namespace bench
