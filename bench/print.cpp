@@ -6,10 +6,10 @@
 // Qt's PDF writer, in the same run.
 //
 // Counters: pages per second, the peak resident memory of the run (MiB) and, for PDF, the file
-// size (MB); for the renderer, the seconds of the last job spent drawing and before it. Run with
-// --benchmark_repetitions for medians. With LETTORA_PRINT_DUMP=<dir> every DIB page's hash goes to
-// <dir>/dib<dpi>.txt and the PDF stays in <dir>/print.pdf, so that two builds can be compared pixel
-// for pixel.
+// size (MB); for the renderer, the processor seconds of the last job spent drawing and before it.
+// Run with --benchmark_repetitions for medians. With LETTORA_PRINT_DUMP=<dir> every DIB page's
+// hash goes to <dir>/dib<dpi>.txt and the PDF stays in <dir>/print.pdf, so that two builds can be
+// compared pixel for pixel.
 #include "model/data.h"
 #include "model/markup/markup_text.h"
 #include "model/markup/printer_metrics.h"
@@ -32,11 +32,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -203,17 +203,20 @@ uint8_t STDCALL dibPageBreak(PAGEBREAKPARAMS*) {
     return 1;
 }
 
-// Seconds of the last job spent drawing (Folvane_Render) and before it (loading, building,
-// paginating), so that the drawing can be set beside the peer on its own.
+// Processor seconds of the last job spent drawing (Folvane_Render) and before it (loading,
+// building, paginating), so that the drawing can be set beside the peer on its own; processor
+// time, as the machine is shared.
 double drawingSeconds = 0, preparingSeconds = 0;
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
 // Loads, builds, paginates and draws the whole job; the number of pages drawn.
 int renderJob(FOLVANE& params) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processorSeconds();
     const std::string& markup = printMarkup();
     const uint32_t handle = Folvane_CreateObject();
     params.lpXMLBuffer = markup.data();
@@ -225,10 +228,10 @@ int renderJob(FOLVANE& params) {
         params.lpPageBreakProc = nullptr;
         Folvane_Paginate(handle, &params);
         params.lpPageBreakProc = proc;
-        preparingSeconds = secondsSince(start);
-        const auto drawing = std::chrono::steady_clock::now();
+        const double drawing = processorSeconds();
+        preparingSeconds = drawing - start;
         Folvane_Render(handle, &params);
-        drawingSeconds = secondsSince(drawing);
+        drawingSeconds = processorSeconds() - drawing;
         pages = pageBreaks + 1;
     }
     Folvane_FreeObject(handle);
