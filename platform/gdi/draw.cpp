@@ -696,16 +696,14 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
         total += counts[i];
     }
     if (!recordingPath(*d)) {
-        QRect box(QPoint(points[0].x, points[0].y), QSize(1, 1));
+        int left = points[0].x, top = points[0].y, right = left, bottom = top;
         for (int64_t i = 1; i < total; ++i) {
-            box.setLeft(std::min(box.left(), points[i].x));
-            box.setTop(std::min(box.top(), points[i].y));
-            box.setRight(std::max(box.right(), points[i].x));
-            box.setBottom(std::max(box.bottom(), points[i].y));
+            left = std::min(left, points[i].x);
+            top = std::min(top, points[i].y);
+            right = std::max(right, points[i].x);
+            bottom = std::max(bottom, points[i].y);
         }
-        if (!figureShows(
-                *d, QRectF(QPointF(box.left(), box.top()), QPointF(box.right(), box.bottom()))))
-            return TRUE;
+        if (!figureShows(*d, QRectF(QPointF(left, top), QPointF(right, bottom)))) return TRUE;
     }
     QPainterPath path;
     int64_t used = 0;

@@ -566,6 +566,8 @@ TEST(Robustness, HugeCoordinatesFinishQuickly) {
     EXPECT_EQ(Rectangle(c.dc, -2000000000, -5, 2000000000, 5), TRUE);
     const POINT far[] = {{-2000000000, 0}, {2000000000, 15}, {0, 2000000000}};
     EXPECT_EQ(Polygon(c.dc, far, 3), TRUE);
+    const POINT ends[] = {{INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
+    EXPECT_EQ(Polygon(c.dc, ends, 3), TRUE);
     EXPECT_EQ(Arc(c.dc, 0, 0, 0, 0, 1, 1, 1, 1), TRUE);
     EXPECT_GT(c.count(ink), 0);
 
