@@ -76,12 +76,24 @@ public:
 
     void polyline(const QPolygonF& points) {
         if (dc_.device == Device::Page) {
-            drawOnPage(points);
+            drawOnPage(std::initializer_list<QPolygonF>{points});
             return;
         }
         for (int i = 0; i + 1 < points.size(); ++i)
             segment(QPoint(roundCoordinate(points[i].x()), roundCoordinate(points[i].y())),
                     QPoint(roundCoordinate(points[i + 1].x()), roundCoordinate(points[i + 1].y())));
+    }
+
+    // A solid pen on a page draws all the lines as one path: one stroke in the printed file
+    // instead of one per outline. A styled pen starts its pattern afresh on every line, as
+    // separate lines do.
+    template <class Lines> void polylines(const Lines& lines) {
+        if (dc_.device == Device::Page && solid()) {
+            drawOnPage(lines);
+            return;
+        }
+        for (const QPolygonF& line : lines)
+            polyline(line);
     }
 
     bool solid() const { return pattern_.empty(); }
@@ -158,23 +170,32 @@ private:
         return true;
     }
 
-    void drawOnPage(const QPolygonF& points) {
-        QPolygonF centred = points.translated(0.5, 0.5);
-        paintDevice(dc_, centred.boundingRect(), [&](QPainter& p) {
+    template <class Lines> void drawOnPage(const Lines& lines) {
+        QPainterPath centred;
+        for (const QPolygonF& points : lines) {
+            if (points.isEmpty()) continue;
+            centred.moveTo(points[0] + QPointF(0.5, 0.5));
+            for (int i = 1; i < points.size(); ++i)
+                centred.lineTo(points[i] + QPointF(0.5, 0.5));
+        }
+        if (centred.isEmpty()) return;
+        paintDevice(dc_, centred.controlPointRect(), [&](QPainter& p) {
             QPen pen(toQColor(color_), 1);
             pen.setCapStyle(Qt::FlatCap);
             pen.setJoinStyle(Qt::MiterJoin);
+            const Qt::BGMode mode =
+                !pattern_.empty() && opaqueGaps_ ? Qt::OpaqueMode : Qt::TransparentMode;
             if (!pattern_.empty()) {
                 QList<qreal> d;
                 for (int v : pattern_)
                     d.append(v);
                 pen.setDashPattern(d);
                 if (opaqueGaps_) p.setBackground(toQColor(bk_));
-                p.setBackgroundMode(opaqueGaps_ ? Qt::OpaqueMode : Qt::TransparentMode);
             }
+            if (p.backgroundMode() != mode) p.setBackgroundMode(mode);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
-            p.drawPolyline(centred);
+            p.drawPath(centred);
         });
     }
 
@@ -228,8 +249,7 @@ void stroke(Dc& dc, const QPainterPath& logical, const std::vector<QPolygonF>& p
         return;
     case PenKind::Cosmetic: {
         CosmeticLine line(dc);
-        for (const QPolygonF& poly : pixelLines)
-            line.polyline(poly);
+        line.polylines(pixelLines);
         return;
     }
     case PenKind::Geometric:
@@ -247,6 +267,21 @@ std::vector<QPolygonF> devicePolylines(const Dc& dc, const QPainterPath& logical
 bool drawable(const std::shared_ptr<Dc>& d) {
     return d && (d->device == Device::Memory ||
                  (d->device == Device::Page && d->page && d->page->painter != nullptr));
+}
+
+// Whether a figure whose logical points lie in `logical` can show anything on the DC. A wide
+// pen reaches past the points by its width (miters included) however the transform stretches
+// it. Figures wholly outside the bitmap, paper or clip (as most letters and marks of a tiled
+// sheet are) are left before their paths are made.
+bool figureShows(const Dc& dc, const QRectF& logical) {
+    const QTransform t = dc.toDevice();
+    double width = 0, reach = 0;
+    if (penKind(dc, width) == PenKind::Geometric) {
+        const double stretch =
+            std::fabs(t.m11()) + std::fabs(t.m12()) + std::fabs(t.m21()) + std::fabs(t.m22());
+        reach = 2 * dc.state.pen.object->width * stretch + 2;
+    }
+    return deviceShows(dc, t.mapRect(logical).adjusted(-reach, -reach, reach, reach));
 }
 
 // Exact fill of a device rectangle on a bitmap; a polygon fill elsewhere.
@@ -363,6 +398,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         return win::TRUE;
     }
     if (!drawable(d)) return win::FALSE;
+    if (!figureShows(dc, logical)) return win::TRUE;
 
     QRect box;
     if (!boxOnDevice(dc, left, top, right, bottom, box)) {
@@ -431,8 +467,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
                                                       std::max(1.0, logical.height()))));
         return win::TRUE;
     }
-    for (const QPolygonF& poly : outline.toSubpathPolygons())
-        line.polyline(poly);
+    line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
 }
 
@@ -494,8 +529,7 @@ win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int
     const QPainterPath outline = arcPath(
         QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1), start, end, shape);
     CosmeticLine line(dc);
-    for (const QPolygonF& poly : outline.toSubpathPolygons())
-        line.polyline(poly);
+    line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
 }
 
@@ -510,6 +544,7 @@ QPainterPath openPath(const win::POINT* points, int count) {
 
 // Draws an open logical path; every segment leaves out its end point.
 void drawOpen(Dc& dc, const QPainterPath& path) {
+    if (!figureShows(dc, path.controlPointRect())) return;
     stroke(dc, path, devicePolylines(dc, path));
 }
 
@@ -535,8 +570,7 @@ void strokeDevicePath(Dc& dc, const QPainterPath& devicePath) {
         return;
     case PenKind::Cosmetic: {
         CosmeticLine line(dc);
-        for (const QPolygonF& poly : devicePath.toSubpathPolygons())
-            line.polyline(poly);
+        line.polylines(devicePath.toSubpathPolygons());
         return;
     }
     case PenKind::Geometric: {
@@ -656,10 +690,24 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
     if (!d || (!recordingPath(*d) && !drawable(d)) || points == nullptr || counts == nullptr ||
         polygons <= 0)
         return FALSE;
+    int64_t total = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2 || total + counts[i] > maxPoints) return FALSE;
+        total += counts[i];
+    }
+    if (!recordingPath(*d)) {
+        int left = points[0].x, top = points[0].y, right = left, bottom = top;
+        for (int64_t i = 1; i < total; ++i) {
+            left = std::min(left, points[i].x);
+            top = std::min(top, points[i].y);
+            right = std::max(right, points[i].x);
+            bottom = std::max(bottom, points[i].y);
+        }
+        if (!figureShows(*d, QRectF(QPointF(left, top), QPointF(right, bottom)))) return TRUE;
+    }
     QPainterPath path;
     int64_t used = 0;
     for (int i = 0; i < polygons; ++i) {
-        if (counts[i] < 2 || used + counts[i] > maxPoints) return FALSE;
         const POINT* p = points + used;
         path.moveTo(p[0].x, p[0].y);
         for (int k = 1; k < counts[i]; ++k)

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -52,32 +55,137 @@ void endPoolThreads() {
     if (QCoreApplication::instance() == nullptr) QThreadPool::globalInstance()->waitForDone();
 }
 
+// Top-down 32-bit rows are QImage's RGB32 layout but for the fourth byte, which QPainter takes
+// to be 0xFF and a bitmap may hold anything in: the painter draws straight into the memory, and
+// afterwards a changed pixel gets 0 there (as every pixel written through the surface does)
+// while an unchanged one keeps all four bytes it had.
+bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(QPainter&)>& draw) {
+    const QRect r = region.boundingRect();
+    const size_t width = static_cast<size_t>(r.width());
+    const auto row = [&](int y) { return reinterpret_cast<uint32_t*>(s.row(r.y() + y)) + r.x(); };
+    const auto paint = [&] {
+        QImage img(s.bits, s.width, s.height, s.stride, QImage::Format_RGB32);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRegion(region);
+        draw(p);
+    };
+    // Where every fourth byte is 0 (what drawing and filling leave), a fourth byte the painter
+    // set marks a pixel it wrote: clearing them all gives the same bytes, without a copy.
+    uint32_t fourthBytes = 0;
+    for (int y = 0; y < r.height(); ++y) {
+        const uint32_t* line = row(y);
+        for (size_t x = 0; x < width; ++x)
+            fourthBytes |= line[x];
+    }
+    if ((fourthBytes & 0xFF000000u) == 0) {
+        paint();
+        endPoolThreads();
+        for (int y = 0; y < r.height(); ++y) {
+            uint32_t* line = row(y);
+            for (size_t x = 0; x < width; ++x)
+                line[x] &= 0x00FFFFFFu;
+        }
+        return true;
+    }
+    std::vector<uint32_t> before;
+    try {
+        before.resize(width * static_cast<size_t>(r.height()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < r.height(); ++y) {
+        uint32_t* line = row(y);
+        std::memcpy(&before[y * width], line, width * 4);
+        for (size_t x = 0; x < width; ++x)
+            line[x] |= 0xFF000000u;
+    }
+    paint();
+    endPoolThreads();
+    for (int y = 0; y < r.height(); ++y) {
+        uint32_t* line = row(y);
+        const uint32_t* was = &before[y * width];
+        for (size_t x = 0; x < width; ++x)
+            line[x] = ((line[x] ^ was[x]) & 0x00FFFFFFu) != 0 ? line[x] & 0x00FFFFFFu : was[x];
+    }
+    return true;
+}
+
+bool finite(const QRectF& area) {
+    return std::isfinite(area.left()) && std::isfinite(area.top()) && std::isfinite(area.width()) &&
+           std::isfinite(area.height());
+}
+
+// The whole pixels an area may touch on a surface. The area may lie anywhere in the plane (a
+// reference point near the end of the int range): it is bounded by the surface first.
+QRect surfaceLimit(const Surface& s, const QRectF& area) {
+    const auto bound = [](double v, int size) { return std::clamp(v, -2.0, size + 2.0); };
+    const QRectF onSurface(QPointF(bound(area.left(), s.width), bound(area.top(), s.height)),
+                           QPointF(bound(area.right(), s.width), bound(area.bottom(), s.height)));
+    return onSurface.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+// Whether a page can show anything of `area`: not when the area lies wholly off the paper or
+// outside the clip. An area that is not finite is drawn as before, for the painter to judge.
+bool pageShows(const Dc& dc, const QRectF& area) {
+    if (!finite(area)) return true;
+    const PageDevice& page = *dc.page;
+    // The paper in device pixels: the origin is the printable area's corner.
+    const QRect paper(-page.offsetX, -page.offsetY, page.physicalWidth, page.physicalHeight);
+    const auto bound = [](double v, int low, int high) {
+        return std::clamp(v, low - 2.0, high + 2.0);
+    };
+    const QRect limit = paper.isEmpty()
+                            ? QRect()
+                            : QRectF(QPointF(bound(area.left(), paper.left(), paper.right()),
+                                             bound(area.top(), paper.top(), paper.bottom())),
+                                     QPointF(bound(area.right(), paper.left(), paper.right()),
+                                             bound(area.bottom(), paper.top(), paper.bottom())))
+                                  .toAlignedRect()
+                                  .adjusted(-1, -1, 1, 1);
+    if (!paper.isEmpty() && !paper.intersects(limit)) return false;
+    return !dc.state.clipped || paper.isEmpty() || dc.state.clip.intersects(limit);
+}
+
+// Brings the page painter to device pixels without antialiasing and the DC's clip, touching
+// only what differs from what the last primitive left.
+void preparePagePainter(Dc& dc, QPainter& p) {
+    PageDevice& page = *dc.page;
+    if (!p.transform().isIdentity()) p.resetTransform();
+    if (p.testRenderHint(QPainter::Antialiasing)) p.setRenderHint(QPainter::Antialiasing, false);
+    if (!dc.state.clipped) {
+        if (p.hasClipping()) p.setClipping(false);
+        return;
+    }
+    if (p.hasClipping() && page.clipPainter == &p && page.clip == dc.state.clip) return;
+    p.setClipRegion(dc.state.clip);
+    page.clipPainter = &p;
+    page.clip = dc.state.clip;
+}
+
 } // namespace
+
+bool deviceShows(const Dc& dc, const QRectF& area) {
+    if (dc.device == Device::Page) return !dc.page || pageShows(dc, area);
+    const Surface* s = dc.surface();
+    if (s == nullptr || !finite(area)) return true;
+    return dc.drawable().intersects(surfaceLimit(*s, area));
+}
 
 bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw) {
     if (dc.device == Device::Page) {
         if (!dc.page || dc.page->painter == nullptr) return false;
+        // What the paper or the clip hides is left out of the printed file altogether.
+        if (!pageShows(dc, area)) return true;
         QPainter& p = *dc.page->painter;
-        p.save();
-        p.resetTransform();
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (dc.state.clipped) p.setClipRegion(dc.state.clip);
+        preparePagePainter(dc, p);
         draw(p);
-        p.restore();
         return true;
     }
     Surface* s = dc.surface();
     if (s == nullptr) return false;
-    if (!std::isfinite(area.left()) || !std::isfinite(area.top()) || !std::isfinite(area.width()) ||
-        !std::isfinite(area.height()))
-        return true;
-    // The area may lie anywhere in the plane (a reference point near the end of the int range):
-    // bound it by the surface before turning it into whole pixels.
-    const auto bound = [](double v, int size) { return std::clamp(v, -2.0, size + 2.0); };
-    const QRectF onSurface(QPointF(bound(area.left(), s->width), bound(area.top(), s->height)),
-                           QPointF(bound(area.right(), s->width), bound(area.bottom(), s->height)));
-    const QRect limit = onSurface.toAlignedRect().adjusted(-1, -1, 1, 1);
-    const QRegion region = dc.drawable().intersected(limit);
+    if (!finite(area)) return true;
+    const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
     if (region.isEmpty()) return true;
     if (s->bitsPerPixel == 24) {
         // 24-bit rows are QImage's BGR888 layout: draw straight into the bitmap's memory, turned
@@ -92,6 +200,8 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
         endPoolThreads();
         return true;
     }
+    if (s->bitsPerPixel == 32 && s->compression == win::BI_RGB && s->topDown)
+        return paintTopDown32(*s, region, draw);
     const QRect r = region.boundingRect();
     QImage img(r.size(), QImage::Format_RGB32);
     if (img.isNull()) return false;

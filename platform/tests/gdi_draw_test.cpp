@@ -136,6 +136,39 @@ TEST(Pens, CosmeticDotsAndOpaqueGapsAndWidePens) {
     EXPECT_LE(g.box(ink).left, 4);
 }
 
+// Figures whose points lie wholly outside the bitmap or the clip are left out, but a wide pen
+// reaches past its points, under a stretching mapping too: the part that reaches in is drawn.
+TEST(Pens, WidePensReachInFromOutsideTheBitmapAndTheClip) {
+    Canvas c(20, 20);
+    Tools t(c.dc, CreatePen(PS_SOLID, 8, ink), CreateSolidBrush(paint));
+    MoveToEx(c.dc, 2, -3, nullptr);
+    LineTo(c.dc, 17, -3);
+    EXPECT_EQ(c.at(10, 0), ink);
+    const POINT beyond[] = {{-3, 5}, {-3, 15}, {-10, 10}};
+    Polygon(c.dc, beyond, 3);
+    EXPECT_EQ(c.at(0, 10), ink);
+    Rectangle(c.dc, 5, 22, 15, 30);
+    EXPECT_EQ(c.at(10, 19), ink);
+    // Clipped to the left half; an ellipse beyond the clip's edge reaches over it.
+    Canvas clipped(40, 20);
+    Tools tc(clipped.dc, CreatePen(PS_SOLID, 8, ink), CreateSolidBrush(paint));
+    HRGN left = CreateRectRgn(0, 0, 20, 20);
+    SelectClipRgn(clipped.dc, left);
+    DeleteObject(left);
+    Ellipse(clipped.dc, 22, 5, 34, 15);
+    EXPECT_EQ(clipped.at(19, 10), ink);
+    EXPECT_EQ(clipped.at(25, 10), 0xFFFFFFu);
+    // A mapping that stretches eight times: a pen 3 units wide reaches 12 pixels each way.
+    Canvas mapped(40, 20);
+    Tools tm(mapped.dc, CreatePen(PS_SOLID, 3, ink), CreateSolidBrush(paint));
+    SetMapMode(mapped.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(mapped.dc, 1, 1, nullptr);
+    SetViewportExtEx(mapped.dc, 8, 8, nullptr);
+    MoveToEx(mapped.dc, 1, -1, nullptr);
+    LineTo(mapped.dc, 4, -1);
+    EXPECT_EQ(mapped.at(20, 2), ink);
+}
+
 TEST(Shapes, EllipseArcAndPolygonFillModes) {
     Canvas c(21, 21);
     {
@@ -204,6 +237,38 @@ TEST(Shapes, SamePictureOnEveryFormatAndRowOrder) {
     draw(indexed.dc);
     EXPECT_EQ(indexed.picture(0), expected);
     EXPECT_EQ(indexed.count(2), reference.count(RGB(255, 0, 0)));
+}
+
+// A 32-bit pixel's fourth byte is no colour: a pixel that drawing changes gets 0 there, as every
+// pixel written through the device context does, and a pixel left alone (or painted in the colour
+// it had) keeps all four bytes, in either row order.
+TEST(Shapes, DrawingKeepsTheFourthByteOfPixelsItLeavesAlone) {
+    for (const int height : {-8, 8}) {
+        Canvas canvas(12, height, 32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                canvas.row(y)[4 * x + 3] = 0xAB;
+        // Red already where the polygon's left half goes: painting it red again changes nothing.
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 6; ++x)
+                std::memcpy(canvas.row(y) + 4 * x, "\x00\x00\xFF", 3);
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+        HGDIOBJ pen = SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+        HGDIOBJ old = SelectObject(canvas.dc, brush);
+        const POINT square[] = {{2, 2}, {10, 2}, {10, 6}, {2, 6}};
+        ASSERT_EQ(Polygon(canvas.dc, square, 4), TRUE);
+        SelectObject(canvas.dc, old);
+        SelectObject(canvas.dc, pen);
+        DeleteObject(brush);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool painted = x >= 2 && x < 10 && y >= 2 && y < 6;
+                const bool wasRed = x < 6;
+                SCOPED_TRACE(testing::Message() << height << " " << x << "," << y);
+                EXPECT_EQ(canvas.at(x, y), painted || wasRed ? RGB(255, 0, 0) : 0xFFFFFF);
+                EXPECT_EQ(canvas.row(y)[4 * x + 3], painted && !wasRed ? 0 : 0xAB);
+            }
+    }
 }
 
 TEST(Clipping, UnderAWorldTransformTheClipStaysInDevicePixels) {
@@ -501,6 +566,8 @@ TEST(Robustness, HugeCoordinatesFinishQuickly) {
     EXPECT_EQ(Rectangle(c.dc, -2000000000, -5, 2000000000, 5), TRUE);
     const POINT far[] = {{-2000000000, 0}, {2000000000, 15}, {0, 2000000000}};
     EXPECT_EQ(Polygon(c.dc, far, 3), TRUE);
+    const POINT ends[] = {{INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
+    EXPECT_EQ(Polygon(c.dc, ends, 3), TRUE);
     EXPECT_EQ(Arc(c.dc, 0, 0, 0, 0, 1, 1, 1, 1), TRUE);
     EXPECT_GT(c.count(ink), 0);
 
