@@ -19,11 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFixture(const char* name) {
-    std::ifstream in(std::string(LETTORA_TEST_DATA) + "data/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_ICO) {
     return decodeBytes(picture, std::move(bytes), formatId);
 }

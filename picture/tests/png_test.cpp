@@ -17,11 +17,6 @@
 
 namespace {
 
-std::vector<uint8_t> readFixture(const char* name) {
-    std::ifstream in(std::string(LETTORA_TEST_DATA) + "data/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_PNG) {
     return decodeBytes(picture, std::move(bytes), formatId);
 }
