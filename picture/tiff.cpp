@@ -48,6 +48,33 @@ uint8_t sampleByte(const uint8_t* data, uint64_t index, int n) {
     return static_cast<uint8_t>(n <= 8 ? field : field >> (n - 8));
 }
 
+// Copies the samples of one plane into their places among `samples` interleaved samples.
+void interleavePlane(const uint8_t* plane, uint64_t planeLine, uint8_t* band, uint64_t bandLine,
+                     uint32_t rows, int width, int bits, int samples, int sample) {
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* in = plane + r * planeLine;
+        uint8_t* out = band + r * bandLine;
+        if (bits % 8 == 0) {
+            const size_t bytes = static_cast<size_t>(bits / 8);
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out + (static_cast<size_t>(x) * samples + sample) * bytes,
+                            in + static_cast<size_t>(x) * bytes, bytes);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const uint64_t from = static_cast<uint64_t>(x) * bits;
+            const uint64_t to = (static_cast<uint64_t>(x) * samples + sample) * bits;
+            for (int i = 0; i < bits; ++i) {
+                const uint8_t bit = static_cast<uint8_t>(0x80 >> ((to + i) & 7));
+                if ((in[(from + i) >> 3] >> (7 - ((from + i) & 7))) & 1)
+                    out[(to + i) >> 3] |= bit;
+                else
+                    out[(to + i) >> 3] &= static_cast<uint8_t>(~bit);
+            }
+        }
+    }
+}
+
 uint8_t labChannel(double c) {
     c = c > 0.00304 ? 1.055 * std::pow(c, 0.41667) - 0.055 : 12.92 * c;
     return static_cast<uint8_t>(std::clamp(static_cast<int>(c * 255), 0, 255));
@@ -200,6 +227,16 @@ void CPictureTIF::ReadRgba(TIFF* tiff, bool withAlpha) {
     } catch (const std::bad_alloc&) {
         throw TiffError{"No space for raster buffer"};
     }
+    // The RGBA reader multiplies colours by an unassociated alpha, and the drawing applies the
+    // alpha once more; told that the alpha is associated, it hands the stored colours over as
+    // they are.
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (withAlpha && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) &&
+        extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA) {
+        const uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &associated);
+    }
     if (!TIFFReadRGBAImage(tiff, width, height, raster.data(), 1))
         throw TiffError{"Corrupted TIFF file!"};
     for (uint32_t y = 0; y < height; ++y) {
@@ -250,8 +287,9 @@ void CPictureTIF::ReadBands(TIFF* tiff, int bits, int samples, int photometric, 
             bool wide = bigPalette;
             for (uint32_t i = 0; i < levels && !wide; ++i)
                 wide = red[i] >= 256 || green[i] >= 256 || blue[i] >= 256;
+            // Wide values round to the nearest level, whether written as v x 257 or v << 8.
             auto channel = [wide](uint16_t v) {
-                return static_cast<uint8_t>(wide ? v * 255u / 65535u : v & 0xFF);
+                return static_cast<uint8_t>(wide ? (v + 128u) / 257u : v & 0xFF);
             };
             for (uint32_t i = count; i-- > 0;)
                 table[i] = {channel(blue[i]), channel(green[i]), channel(red[i]), 0};
@@ -271,8 +309,13 @@ void CPictureTIF::ReadBands(TIFF* tiff, int bits, int samples, int photometric, 
     }
 
     const bool tiled = TIFFIsTiled(tiff) != 0;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
     const bool wide16 = bits == 16 && !bigPalette;
     const uint64_t line = (static_cast<uint64_t>(bits) * width * samples + 7) / 8;
+    // Separate planes hold one sample per pixel each; their rows are interleaved into `band`.
+    const uint64_t planeLine = separate ? (static_cast<uint64_t>(bits) * width + 7) / 8 : line;
     const uint64_t scanline = static_cast<uint64_t>(TIFFScanlineSize64(tiff));
     uint32_t tileWidth = 0, tileLength = 0;
     if (tiled) {
@@ -286,42 +329,55 @@ void CPictureTIF::ReadBands(TIFF* tiff, int bits, int samples, int photometric, 
     const uint64_t tileBytes = tiled ? static_cast<uint64_t>(TIFFTileSize64(tiff)) : 0;
     const uint64_t tileRowBytes = tiled ? static_cast<uint64_t>(TIFFTileRowSize64(tiff)) : 0;
     const uint64_t stripBytes = tiled ? 0 : static_cast<uint64_t>(TIFFStripSize64(tiff));
-    std::vector<uint8_t> band = allocate(
-        std::max<uint64_t>(static_cast<uint64_t>(bandRows) * std::max(line, scanline), stripBytes));
+    const uint64_t readLine = tiled ? scanline : planeLine;
+    const uint64_t bandLine = separate ? line : readLine;
+    std::vector<uint8_t> read = allocate(std::max<uint64_t>(
+        static_cast<uint64_t>(bandRows) * std::max(readLine, scanline), stripBytes));
+    std::vector<uint8_t> band =
+        separate ? allocate(static_cast<uint64_t>(bandRows) * line) : std::vector<uint8_t>();
     std::vector<uint8_t> tile = allocate(tileBytes);
     std::vector<uint8_t> row8 = allocate(static_cast<uint64_t>(width) * samples);
     std::vector<uint8_t> unpacked = allocate(static_cast<uint64_t>(width) * samples);
     std::vector<int> shifts(wide16 && !tiled ? static_cast<size_t>(height) : 0, 8);
 
-    bool stripFailed = false;
-    for (uint32_t ys = 0; ys < static_cast<uint32_t>(height) && !stripFailed; ys += bandRows) {
+    // One band of rows of one plane (0 for contiguous samples) into `read`, rows `readLine` apart.
+    auto readPlane = [&](uint32_t ys, uint32_t nrow, uint16_t plane) {
+        if (!tiled) {
+            const tstrip_t strip = TIFFComputeStrip(tiff, ys, plane);
+            return TIFFReadEncodedStrip(tiff, strip, read.data(),
+                                        static_cast<tmsize_t>(nrow * planeLine)) >= 0;
+        }
+        uint64_t column = 0;
+        for (uint32_t c = 0; c < static_cast<uint32_t>(width); c += tileWidth) {
+            if (TIFFReadTile(tiff, tile.data(), c, ys, 0, plane) < 0)
+                throw TiffError{"Corrupted tiled TIFF file!"};
+            // The last tile column may reach past the image row; only its inside is copied.
+            const uint64_t copied = std::min(tileRowBytes, readLine - column);
+            for (uint32_t r = 0; r < nrow; ++r)
+                std::memcpy(&read[r * readLine + column], &tile[r * tileRowBytes], copied);
+            column += tileRowBytes;
+            if (column >= readLine) break;
+        }
+        return true;
+    };
+
+    // A strip that cannot be read ends the picture with the rows read so far.
+    for (uint32_t ys = 0; ys < static_cast<uint32_t>(height); ys += bandRows) {
         if (Escape() != 0) throw TiffError{"Cancelled"};
         const uint32_t nrow = std::min(bandRows, static_cast<uint32_t>(height) - ys);
-        const uint64_t bandLine = tiled ? scanline : line;
-        if (tiled) {
-            uint64_t column = 0;
-            for (uint32_t c = 0; c < static_cast<uint32_t>(width); c += tileWidth) {
-                if (TIFFReadTile(tiff, tile.data(), c, ys, 0, 0) < 0)
-                    throw TiffError{"Corrupted tiled TIFF file!"};
-                // The last tile column may reach past the image row; only its inside is copied.
-                const uint64_t copied = std::min(tileRowBytes, bandLine - column);
-                for (uint32_t r = 0; r < nrow; ++r)
-                    std::memcpy(&band[r * bandLine + column], &tile[r * tileRowBytes], copied);
-                column += tileRowBytes;
-                if (column >= bandLine) break;
-            }
-        } else {
-            const tstrip_t strip = TIFFComputeStrip(tiff, ys, 0);
-            if (TIFFReadEncodedStrip(tiff, strip, band.data(), static_cast<tmsize_t>(nrow * line)) <
-                0) {
-                stripFailed = true;
-                break;
-            }
+        bool complete = true;
+        for (uint16_t plane = 0; complete && plane < (separate ? samples : 1); ++plane) {
+            complete = readPlane(ys, nrow, plane);
+            if (complete && separate)
+                interleavePlane(read.data(), readLine, band.data(), line, nrow, width, bits,
+                                samples, plane);
         }
+        if (!complete) break;
+        const std::vector<uint8_t>& rows = separate ? band : read;
 
         for (uint32_t r = 0; r < nrow; ++r) {
             const int y = height - 1 - static_cast<int>(ys + r);
-            const uint8_t* source = &band[r * bandLine];
+            const uint8_t* source = &rows[r * bandLine];
             int sampleBits = bits;
             if (wide16) {
                 // The library delivers 16-bit samples in the host's byte order.
@@ -476,11 +532,18 @@ bool CPictureTIF::EncodeBody(TIFF* tiff, bool multipage, int page, int pageCount
         TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
     }
 
+    if (alpha) {
+        // The colours are stored as they are, not multiplied by their alpha.
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
     uint32_t compression = CodecOption(IMAGE_TIF);
     if (compression == 0)
         compression = bitCount == 1   ? COMPRESSION_CCITTFAX4
                       : bitCount <= 8 ? COMPRESSION_LZW
                                       : COMPRESSION_JPEG;
+    // JPEG would blur the alpha channel: such pictures are kept lossless.
+    if (alpha && compression == COMPRESSION_JPEG) compression = COMPRESSION_LZW;
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
     if (compression == COMPRESSION_LZW && bitsPerSample * samples >= 8)
