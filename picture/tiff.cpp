@@ -75,6 +75,21 @@ void interleavePlane(const uint8_t* plane, uint64_t planeLine, uint8_t* band, ui
     }
 }
 
+// Pixels of three bytes copied with the first and third byte exchanged. All but the last pixel
+// move as one four-byte word each, whose fourth byte the next pixel then overwrites.
+void copySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels) {
+    if (pixels == 0) return;
+    for (uint32_t x = 0; x + 1 < pixels; ++x, in += 3, out += 3) {
+        uint32_t v;
+        std::memcpy(&v, in, 4);
+        v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        std::memcpy(out, &v, 4);
+    }
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+}
+
 uint8_t labChannel(double c) {
     c = c > 0.00304 ? 1.055 * std::pow(c, 0.41667) - 0.055 : 12.92 * c;
     return static_cast<uint8_t>(std::clamp(static_cast<int>(c * 255), 0, 255));
@@ -177,7 +192,14 @@ bool CPictureTIF::Decode(CPictureFile* stream) {
         SetCodecOption(compression, IMAGE_TIF);
 
         if (rgbLike) {
-            ReadRgba(tiff, samples == 4);
+            uint16_t planar = PLANARCONFIG_CONTIG;
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+            if (photometric == PHOTOMETRIC_RGB && samples == 3 && bitsPerSample == 8 &&
+                planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT &&
+                !TIFFIsTiled(tiff) && rowsPerStrip != 0)
+                ReadRgbStrips(tiff, rowsPerStrip);
+            else
+                ReadRgba(tiff, samples == 4);
         } else {
             ReadBands(tiff, bitsPerSample, samples, photometric, bigPalette, rowsPerStrip);
             switch (orientation) {
@@ -215,6 +237,24 @@ bool CPictureTIF::Decode(CPictureFile* stream) {
         if (*error.message != '\0') SetLastError(error.message);
         if (tiff != nullptr) TIFFClose(tiff);
         return Escape() == -1 && FormatId() == IMAGE_TIF && error.message == kSizeOnly;
+    }
+}
+
+// Top-down strips of 8-bit red, green and blue need nothing from the RGBA reader but the order
+// of the channels: each strip goes straight into the rows, as that reader would give them.
+void CPictureTIF::ReadRgbStrips(TIFF* tiff, uint32_t rowsPerStrip) {
+    const uint32_t width = static_cast<uint32_t>(GetWidth());
+    const uint32_t height = static_cast<uint32_t>(GetHeight());
+    const uint64_t line = static_cast<uint64_t>(width) * 3;
+    std::vector<uint8_t> strip = allocate(static_cast<uint64_t>(rowsPerStrip) * line);
+    for (uint32_t ys = 0; ys < height; ys += rowsPerStrip) {
+        if (Escape() != 0) throw TiffError{"Cancelled"};
+        const uint32_t nrow = std::min(rowsPerStrip, height - ys);
+        if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, ys, 0), strip.data(),
+                                 static_cast<tmsize_t>(nrow * line)) < 0)
+            throw TiffError{"Corrupted TIFF file!"};
+        for (uint32_t r = 0; r < nrow; ++r)
+            copySwappingRedBlue(RowAddress(height - 1 - (ys + r)), &strip[r * line], width);
     }
 }
 

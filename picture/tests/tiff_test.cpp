@@ -252,6 +252,47 @@ TEST(TiffRead, SeparatedAndRgbGoThroughTheRgbaReader) {
     EXPECT_EQ(top.rgbReserved, 40);
 }
 
+// Strips of red, green and blue read straight into the rows give what the library's own RGBA
+// reader gives, in strips of several rows, the last one short, and in any orientation.
+TEST(TiffRead, RgbStripsMatchTheLibrarysRgbaReader) {
+    constexpr uint32_t kW = 7, kH = 5;
+    for (uint16_t orientation : {ORIENTATION_TOPLEFT, ORIENTATION_BOTRIGHT}) {
+        SCOPED_TRACE(orientation);
+        std::vector<Bytes> rows;
+        for (uint32_t y = 0; y < kH; ++y) {
+            Bytes row;
+            for (uint32_t x = 0; x < kW; ++x)
+                row.insert(row.end(),
+                           {static_cast<uint8_t>(x * 30 + y), static_cast<uint8_t>(y * 50),
+                            static_cast<uint8_t>(255 - x * y)});
+            rows.push_back(row);
+        }
+        const Bytes file = libraryFile(
+            [&](TIFF* t) {
+                basicTags(t, kW, kH, 8, 3, PHOTOMETRIC_RGB);
+                TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+                TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+                TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+                TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+            },
+            rows);
+        CPicture p;
+        ASSERT_TRUE(decode(p, file)) << p.LastError();
+        LibraryView view(file);
+        ASSERT_NE(view.tiff, nullptr);
+        const std::vector<uint32_t> raster = view.Rgba(kW, kH);
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) {
+                const uint32_t v = raster[y * kW + x];
+                const PictureColour c =
+                    p.ColourAt(static_cast<int>(x), static_cast<int>(kH - 1 - y), false);
+                ASSERT_EQ(c.rgbRed, TIFFGetR(v)) << x << "," << y;
+                ASSERT_EQ(c.rgbGreen, TIFFGetG(v)) << x << "," << y;
+                ASSERT_EQ(c.rgbBlue, TIFFGetB(v)) << x << "," << y;
+            }
+    }
+}
+
 // Colours stored beside an unassociated alpha come back as stored, for both plane layouts: the
 // drawing applies the alpha itself.
 TEST(TiffRead, UnassociatedAlphaKeepsTheStoredColours) {
