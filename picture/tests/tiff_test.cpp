@@ -36,6 +36,14 @@ void writeFile(const std::string& path, const Bytes& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
+// Closes a file the test wrote through the library and gives its bytes, removing the file.
+Bytes closeAndRead(TIFF* tiff, const std::string& path) {
+    TIFFClose(tiff);
+    Bytes bytes = readFile(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
 // A file made by the TIFF library: `tags` sets the fields, then each row of `rows` is written.
 Bytes libraryFile(const std::function<void(TIFF*)>& tags, const std::vector<Bytes>& rows) {
     const std::string path = tempPath("fixture.tif");
@@ -47,10 +55,7 @@ Bytes libraryFile(const std::function<void(TIFF*)>& tags, const std::vector<Byte
         Bytes row = rows[y];
         EXPECT_GE(TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0), 0);
     }
-    TIFFClose(tiff);
-    Bytes bytes = readFile(path);
-    std::remove(path.c_str());
-    return bytes;
+    return closeAndRead(tiff, path);
 }
 
 void basicTags(TIFF* tiff, uint32_t width, uint32_t height, int bits, int samples,
@@ -204,9 +209,7 @@ TEST(TiffRead, TiledPaletteFileWithPartialLastTileColumn) {
                     tile[r * 16 + c] = static_cast<uint8_t>((tx + c) * 10 + (ty + r));
             ASSERT_GE(TIFFWriteTile(t, tile.data(), tx, ty, 0, 0), 0);
         }
-    TIFFClose(t);
-    const Bytes file = readFile(path);
-    std::remove(path.c_str());
+    const Bytes file = closeAndRead(t, path);
 
     CPicture p;
     ASSERT_TRUE(decode(p, file)) << p.LastError();
@@ -314,9 +317,7 @@ TEST(TiffRead, UnassociatedAlphaKeepsTheStoredColours) {
                 ASSERT_GE(TIFFWriteScanline(t, plane, 0, sample), 0);
             }
         }
-        TIFFClose(t);
-        const Bytes file = readFile(path);
-        std::remove(path.c_str());
+        const Bytes file = closeAndRead(t, path);
 
         CPicture p;
         ASSERT_TRUE(decode(p, file)) << p.LastError();
@@ -367,9 +368,7 @@ TEST(TiffRead, SeparateGreyAndAlphaPlanes) {
                     ASSERT_GE(TIFFWriteScanline(t, row.data(), y, sample), 0);
                 }
         }
-        TIFFClose(t);
-        const Bytes file = readFile(path);
-        std::remove(path.c_str());
+        const Bytes file = closeAndRead(t, path);
 
         CPicture p;
         ASSERT_TRUE(decode(p, file)) << p.LastError();
