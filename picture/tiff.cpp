@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // A text raised inside the codec, caught at its end.
@@ -77,7 +81,7 @@ void interleavePlane(const uint8_t* plane, uint64_t planeLine, uint8_t* band, ui
 
 // Pixels of three bytes copied with the first and third byte exchanged. All but the last pixel
 // move as one four-byte word each, whose fourth byte the next pixel then overwrites.
-void copySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels) {
+void copySwappingRedBlueWords(uint8_t* out, const uint8_t* in, uint32_t pixels) {
     if (pixels == 0) return;
     for (uint32_t x = 0; x + 1 < pixels; ++x, in += 3, out += 3) {
         uint32_t v;
@@ -88,6 +92,30 @@ void copySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels) {
     out[0] = in[2];
     out[1] = in[1];
     out[2] = in[0];
+}
+
+#if defined(__x86_64__)
+// The same, four pixels per byte shuffle. Each step reads and writes 16 bytes of which the last
+// four belong to the next step, so the last pixels of a row are left to the word copy: nothing is
+// written past the row.
+__attribute__((target("ssse3"))) void copySwappingRedBlueShuffled(uint8_t* out, const uint8_t* in,
+                                                                  uint32_t pixels) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    uint32_t x = 0;
+    for (; x + 6 <= pixels; x += 4, in += 12, out += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v, order));
+    }
+    copySwappingRedBlueWords(out, in, pixels - x);
+}
+#endif
+
+void copySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels) {
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) return copySwappingRedBlueShuffled(out, in, pixels);
+#endif
+    copySwappingRedBlueWords(out, in, pixels);
 }
 
 uint8_t labChannel(double c) {
