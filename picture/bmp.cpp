@@ -149,10 +149,18 @@ bool ReadBitmapInfo(CPictureFile* stream, win::BITMAPINFOHEADER* header) {
             const unsigned __int128 needed =
                 static_cast<unsigned __int128>(rowBytes(h.biBitCount, h.biWidth)) *
                 static_cast<uint32_t>(h.biHeight);
+            // A stated palette must fit the bit depth and the rest of the file.
+            const int64_t remaining = static_cast<int64_t>(stream->Size()) - stream->Tell();
+            const bool paletteFits =
+                h.biClrUsed == 0 ||
+                (h.biBitCount <= 8 && h.biClrUsed <= (1u << h.biBitCount) &&
+                 static_cast<int64_t>(h.biSize - kInfoHeaderSize) + h.biClrUsed * 4ll <= remaining);
             if (h.biSize < kInfoHeaderSize || h.biWidth < 0 || h.biSizeImage < needed ||
-                h.biPlanes != 1 || h.biClrUsed != 0)
+                h.biPlanes != 1 || !paletteFits)
                 return false;
-            if (h.biCompression == win::BI_RGB && !skip(stream, h.biSize - kInfoHeaderSize))
+            // Bit-field masks follow the first 40 bytes; with any other encoding the palette
+            // comes after the whole header.
+            if (h.biCompression != win::BI_BITFIELDS && !skip(stream, h.biSize - kInfoHeaderSize))
                 return false;
         }
     }

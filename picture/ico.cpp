@@ -80,7 +80,10 @@ bool CPictureICO::Decode(CPictureFile* stream) {
         if (png) {
             CPicture size;
             size.CopyInfo(*this);
-            if (!size.Decode(stream, IMAGE_PNG)) return false;
+            if (!size.Decode(stream, IMAGE_PNG)) {
+                SetLastError(size.LastError());
+                return false;
+            }
             StoreSize(size.GetWidth(), size.GetHeight());
         } else {
             StoreSize(width, height);
@@ -93,7 +96,11 @@ bool CPictureICO::Decode(CPictureFile* stream) {
     if (png) {
         CPicture image;
         image.CopyInfo(*this);
-        if (!image.Decode(stream, IMAGE_PNG) || !Transfer(image, true)) return false;
+        if (!image.Decode(stream, IMAGE_PNG)) {
+            SetLastError(image.LastError());
+            return false;
+        }
+        if (!Transfer(image, true)) return false;
         SetFrameCount(count);
         SetFormatId(IMAGE_ICO);
         return true;
@@ -156,49 +163,61 @@ bool CPictureICO::DecodeBitmap(CPictureFile* stream, int width, int height) {
 void CPictureICO::MaskToTransparency(const uint8_t* mask, uint32_t maskRow, bool hadAlpha) {
     const int width = GetWidth(), height = GetHeight();
     if (!CreateAlphaPlane()) return;
-    bool anyMasked = false, oneColour = true;
-    PictureColour first{};
-    uint8_t firstIndex = 0;
+    bool anyMasked = false;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (!maskBit(mask, maskRow, x, y)) continue;
-            SetAlphaAt(x, y, 0);
-            const PictureColour c = ColourAtUnchecked(x, y, false);
-            if (!anyMasked) {
-                first = c;
-                firstIndex = IsIndexed() ? IndexAtUnchecked(x, y) : 0;
-            } else if (!sameColour(c, first)) {
-                oneColour = false;
+        for (int x = 0; x < width; ++x)
+            if (maskBit(mask, maskRow, x, y)) {
+                SetAlphaAt(x, y, 0);
+                anyMasked = true;
             }
-            anyMasked = true;
-        }
     if (!anyMasked) {
         if (!hadAlpha) FreeAlphaPlane();
         return;
     }
-    // An icon's own alpha channel stays: only a plane made from the mask may become a key.
-    if (hadAlpha) return;
-    if (oneColour) {
-        SetTransparentColour(first);
-        SetTransparentIndex(firstIndex);
-        FreeAlphaPlane();
-        return;
-    }
-    if (BitCount() > 8) return;
-    std::vector<bool> used(ColoursUsed(), false);
+    // An icon's own alpha channel stays; a true-colour icon keeps the plane made from the mask,
+    // since a key colour would also hide the visible pixels of that colour.
+    if (hadAlpha || !IsIndexed()) return;
+    const int index = IndexNoVisiblePixelShows(mask, maskRow);
+    if (index < 0) return;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            used[IndexAtUnchecked(x, y)] = true;
-    for (int index = static_cast<int>(ColoursUsed()) - 1; index >= 0; --index) {
-        if (used[index]) continue;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (maskBit(mask, maskRow, x, y))
-                    SetIndexAtUnchecked(x, y, static_cast<uint8_t>(index));
-        SetTransparentIndex(index);
-        FreeAlphaPlane();
-        return;
-    }
+            if (maskBit(mask, maskRow, x, y))
+                SetIndexAtUnchecked(x, y, static_cast<uint8_t>(index));
+    SetTransparentIndex(index);
+    FreeAlphaPlane();
+}
+
+// A palette index may stand for the masked pixels only when no visible pixel shows its index or
+// its colour, since some drawing paths key by colour. The masked pixels' own index is preferred
+// when they share one; otherwise the highest free index. -1 when there is none.
+int CPictureICO::IndexNoVisiblePixelShows(const uint8_t* mask, uint32_t maskRow) const {
+    const int width = GetWidth(), height = GetHeight();
+    const int colours = static_cast<int>(ColoursUsed());
+    std::vector<bool> visible(colours, false);
+    int maskedIndex = -1;
+    bool oneMaskedIndex = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t index = IndexAtUnchecked(x, y);
+            if (!maskBit(mask, maskRow, x, y)) {
+                if (index < colours) visible[index] = true;
+            } else if (maskedIndex < 0) {
+                maskedIndex = index;
+            } else if (index != maskedIndex) {
+                oneMaskedIndex = false;
+            }
+        }
+    const PictureColour* palette = PaletteEntries();
+    auto usable = [&](int index) {
+        if (index < 0 || index >= colours || visible[index]) return false;
+        for (int other = 0; other < colours; ++other)
+            if (visible[other] && sameColour(palette[other], palette[index])) return false;
+        return true;
+    };
+    if (oneMaskedIndex && usable(maskedIndex)) return maskedIndex;
+    for (int index = colours - 1; index >= 0; --index)
+        if (usable(index)) return index;
+    return -1;
 }
 
 bool CPictureICO::Encode(CPictureFile* stream, bool append, int pageCount) {

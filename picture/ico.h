@@ -16,6 +16,7 @@ public:
 private:
     bool DecodeBitmap(CPictureFile* stream, int width, int height);
     void MaskToTransparency(const uint8_t* mask, uint32_t maskRow, bool hadAlpha);
+    int IndexNoVisiblePixelShows(const uint8_t* mask, uint32_t maskRow) const;
 
     uint32_t dataOffset_ = 0;
 };

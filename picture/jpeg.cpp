@@ -209,6 +209,9 @@ bool CPictureJPG::Decode(CPictureFile* stream) {
     if (options & JPEG_DITHER) cinfo.dither_mode = static_cast<J_DITHER_MODE>(ditherMode_);
     if (options & JPEG_ONE_PASS) cinfo.two_pass_quantize = FALSE;
     if (options & JPEG_NO_FANCY_UPSAMPLING) cinfo.do_fancy_upsampling = FALSE;
+    // Colour pictures are decoded blue first, the order of the picture's rows.
+    const bool colourRows = cinfo.out_color_space == JCS_RGB && !cinfo.quantize_colors;
+    if (colourRows) cinfo.out_color_space = JCS_EXT_BGR;
     // A denominator of 0 would ask libjpeg for a double-size picture: 0 means full size.
     cinfo.scale_num = 1;
     cinfo.scale_denom = std::max<unsigned>(JpegScale(), 1);
@@ -261,12 +264,28 @@ bool CPictureJPG::Decode(CPictureFile* stream) {
                                single ? nullptr : cinfo.colormap[2]);
     }
 
+    const int height = GetHeight();
+    if (colourRows) {
+        // Straight into the picture's rows, bottom row last in the file.
+        JSAMPROW rows[4];
+        const JDIMENSION batch = std::min<JDIMENSION>(cinfo.rec_outbuf_height, 4);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            if (Escape() != 0) std::longjmp(errors.jump, 1);
+            const JDIMENSION count = std::min(batch, cinfo.output_height - cinfo.output_scanline);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = RowAddress(static_cast<uint32_t>(height) - 1 - cinfo.output_scanline - i);
+            jpeg_read_scanlines(&cinfo, rows, count);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+
     const size_t sampleBytes =
         static_cast<size_t>(cinfo.output_width) * static_cast<size_t>(cinfo.output_components);
     JSAMPARRAY sample = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                    JPOOL_IMAGE, sampleBytes, 1);
     const bool cmyk = cinfo.output_components == 4 && !cinfo.quantize_colors;
-    const int height = GetHeight();
     while (cinfo.output_scanline < cinfo.output_height) {
         if (Escape() != 0) std::longjmp(errors.jump, 1);
         jpeg_read_scanlines(&cinfo, sample, 1);
@@ -285,7 +304,7 @@ bool CPictureJPG::Decode(CPictureFile* stream) {
         }
     }
     jpeg_finish_decompress(&cinfo);
-    // libjpeg delivers red first; rows store blue first.
+    // Three components of another colour space come red first; rows store blue first.
     if (cinfo.output_components == 3 && !cinfo.quantize_colors) {
         for (int y = 0; y < height; ++y) {
             if (Escape() != 0) std::longjmp(errors.jump, 1);

@@ -152,7 +152,8 @@ bool CPicturePCX::Decode(CPictureFile* stream) {
         }
         if (planes > 4) throw PcxError{"Can't handle image with more than 4 planes"};
         const bool rgb = (planes == 3 || planes == 4) && bits == 8;
-        const int bitCount = rgb ? 24 : (planes == 4 && bits == 1) ? 4 : bits;
+        // Two to four planes of one bit index up to 16 colours.
+        const int bitCount = rgb ? 24 : (planes >= 2 && planes <= 4 && bits == 1) ? 4 : bits;
         if (Create(width, height, bitCount, IMAGE_PCX) == nullptr) return false;
         if (planes == 4 && bits == 8) CreateAlphaPlane();
         if (Escape() != 0) throw PcxError{"Cancelled"};

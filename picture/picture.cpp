@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -27,6 +28,19 @@ int roundedBitCount(int bitCount) {
     if (bitCount <= 4) return 4;
     if (bitCount <= 8) return 8;
     return 24;
+}
+
+// A photograph's pixel block is written once from end to end just after it is allocated; backed
+// by 4 KB pages that costs one page fault each. Huge pages, where the system grants them on
+// request, cut that to one fault per 2 MB. Only the whole huge pages inside the block are asked
+// for, so memory outside it is never touched.
+void adviseHugePages(void* block, size_t size) {
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    if (size < 4 * kHugePage) return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (start + size) & ~(kHugePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Number of set bits among the lowest 16 bits of a mask.
@@ -160,6 +174,7 @@ uint8_t* CPicture::Create(int width, int height, int bitCount, int formatId) {
         SetLastError("CPicture::Create can't allocate memory");
         return nullptr;
     }
+    adviseHugePages(dib_, GetByteSize());
     std::memcpy(dib_, &header_, kHeaderSize);
     return dib_;
 }

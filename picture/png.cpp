@@ -153,16 +153,21 @@ bool CPicturePNG::Decode(CPictureFile* stream) {
     png_color_16p transColour = nullptr;
     if (png_get_tRNS(png, info, &transAlpha, &transCount, &transColour)) {
         const int shift = bitDepth == 16 ? 8 : 0;
-        if (transCount == 1 && transColour != nullptr) {
-            SetTransparentIndex(colourType == PNG_COLOR_TYPE_PALETTE ? transColour->index
-                                                                     : transColour->gray >> shift);
-        } else if (transCount > 1 && transAlpha != nullptr) {
-            for (uint32_t i = 0; i < ColoursUsed(); ++i) {
-                PictureColour entry = PaletteEntry(static_cast<uint8_t>(i));
-                entry.rgbReserved = i < static_cast<uint32_t>(transCount) ? transAlpha[i] : 255;
-                SetPaletteEntry(static_cast<uint8_t>(i), entry);
+        // A palette file's entries are the alphas of its first palette entries: a single fully
+        // transparent one is a key, a single opaque one changes nothing.
+        if (colourType == PNG_COLOR_TYPE_PALETTE && transCount >= 1 && transAlpha != nullptr) {
+            if (transCount == 1 && transAlpha[0] == 0) {
+                SetTransparentIndex(0);
+            } else if (transCount > 1 || transAlpha[0] != 255) {
+                for (uint32_t i = 0; i < ColoursUsed(); ++i) {
+                    PictureColour entry = PaletteEntry(static_cast<uint8_t>(i));
+                    entry.rgbReserved = i < static_cast<uint32_t>(transCount) ? transAlpha[i] : 255;
+                    SetPaletteEntry(static_cast<uint8_t>(i), entry);
+                }
+                SetPaletteAlpha(true);
             }
-            SetPaletteAlpha(true);
+        } else if (transCount == 1 && transColour != nullptr) {
+            SetTransparentIndex(transColour->gray >> shift);
         }
         if (channels == 3 && transColour != nullptr) {
             SetTransparentColour({static_cast<uint8_t>(transColour->blue >> shift),

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // A text raised inside the codec, caught at its end.
@@ -46,6 +50,72 @@ uint8_t sampleByte(const uint8_t* data, uint64_t index, int n) {
     if (n >= 32) return data[index * (static_cast<uint64_t>(n) / 8) + 3];
     const uint32_t field = bitField(data, index * static_cast<uint64_t>(n), n);
     return static_cast<uint8_t>(n <= 8 ? field : field >> (n - 8));
+}
+
+// Copies the samples of one plane into their places among `samples` interleaved samples.
+void interleavePlane(const uint8_t* plane, uint64_t planeLine, uint8_t* band, uint64_t bandLine,
+                     uint32_t rows, int width, int bits, int samples, int sample) {
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint8_t* in = plane + r * planeLine;
+        uint8_t* out = band + r * bandLine;
+        if (bits % 8 == 0) {
+            const size_t bytes = static_cast<size_t>(bits / 8);
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out + (static_cast<size_t>(x) * samples + sample) * bytes,
+                            in + static_cast<size_t>(x) * bytes, bytes);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const uint64_t from = static_cast<uint64_t>(x) * bits;
+            const uint64_t to = (static_cast<uint64_t>(x) * samples + sample) * bits;
+            for (int i = 0; i < bits; ++i) {
+                const uint8_t bit = static_cast<uint8_t>(0x80 >> ((to + i) & 7));
+                if ((in[(from + i) >> 3] >> (7 - ((from + i) & 7))) & 1)
+                    out[(to + i) >> 3] |= bit;
+                else
+                    out[(to + i) >> 3] &= static_cast<uint8_t>(~bit);
+            }
+        }
+    }
+}
+
+// Pixels of three bytes copied with the first and third byte exchanged. All but the last pixel
+// move as one four-byte word each, whose fourth byte the next pixel then overwrites.
+void copySwappingRedBlueWords(uint8_t* out, const uint8_t* in, uint32_t pixels) {
+    if (pixels == 0) return;
+    for (uint32_t x = 0; x + 1 < pixels; ++x, in += 3, out += 3) {
+        uint32_t v;
+        std::memcpy(&v, in, 4);
+        v = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        std::memcpy(out, &v, 4);
+    }
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+}
+
+#if defined(__x86_64__)
+// The same, four pixels per byte shuffle. Each step reads and writes 16 bytes of which the last
+// four belong to the next step, so the last pixels of a row are left to the word copy: nothing is
+// written past the row.
+__attribute__((target("ssse3"))) void copySwappingRedBlueShuffled(uint8_t* out, const uint8_t* in,
+                                                                  uint32_t pixels) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    uint32_t x = 0;
+    for (; x + 6 <= pixels; x += 4, in += 12, out += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v, order));
+    }
+    copySwappingRedBlueWords(out, in, pixels - x);
+}
+#endif
+
+void copySwappingRedBlue(uint8_t* out, const uint8_t* in, uint32_t pixels) {
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) return copySwappingRedBlueShuffled(out, in, pixels);
+#endif
+    copySwappingRedBlueWords(out, in, pixels);
 }
 
 uint8_t labChannel(double c) {
@@ -150,7 +220,14 @@ bool CPictureTIF::Decode(CPictureFile* stream) {
         SetCodecOption(compression, IMAGE_TIF);
 
         if (rgbLike) {
-            ReadRgba(tiff, samples == 4);
+            uint16_t planar = PLANARCONFIG_CONTIG;
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+            if (photometric == PHOTOMETRIC_RGB && samples == 3 && bitsPerSample == 8 &&
+                planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT &&
+                !TIFFIsTiled(tiff) && rowsPerStrip != 0)
+                ReadRgbStrips(tiff, rowsPerStrip);
+            else
+                ReadRgba(tiff, samples == 4);
         } else {
             ReadBands(tiff, bitsPerSample, samples, photometric, bigPalette, rowsPerStrip);
             switch (orientation) {
@@ -191,6 +268,24 @@ bool CPictureTIF::Decode(CPictureFile* stream) {
     }
 }
 
+// Top-down strips of 8-bit red, green and blue need nothing from the RGBA reader but the order
+// of the channels: each strip goes straight into the rows, as that reader would give them.
+void CPictureTIF::ReadRgbStrips(TIFF* tiff, uint32_t rowsPerStrip) {
+    const uint32_t width = static_cast<uint32_t>(GetWidth());
+    const uint32_t height = static_cast<uint32_t>(GetHeight());
+    const uint64_t line = static_cast<uint64_t>(width) * 3;
+    std::vector<uint8_t> strip = allocate(static_cast<uint64_t>(rowsPerStrip) * line);
+    for (uint32_t ys = 0; ys < height; ys += rowsPerStrip) {
+        if (Escape() != 0) throw TiffError{"Cancelled"};
+        const uint32_t nrow = std::min(rowsPerStrip, height - ys);
+        if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, ys, 0), strip.data(),
+                                 static_cast<tmsize_t>(nrow * line)) < 0)
+            throw TiffError{"Corrupted TIFF file!"};
+        for (uint32_t r = 0; r < nrow; ++r)
+            copySwappingRedBlue(RowAddress(height - 1 - (ys + r)), &strip[r * line], width);
+    }
+}
+
 void CPictureTIF::ReadRgba(TIFF* tiff, bool withAlpha) {
     const uint32_t width = static_cast<uint32_t>(GetWidth());
     const uint32_t height = static_cast<uint32_t>(GetHeight());
@@ -199,6 +294,16 @@ void CPictureTIF::ReadRgba(TIFF* tiff, bool withAlpha) {
         raster.resize(static_cast<size_t>(width) * height);
     } catch (const std::bad_alloc&) {
         throw TiffError{"No space for raster buffer"};
+    }
+    // The RGBA reader multiplies colours by an unassociated alpha, and the drawing applies the
+    // alpha once more; told that the alpha is associated, it hands the stored colours over as
+    // they are.
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (withAlpha && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) &&
+        extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA) {
+        const uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &associated);
     }
     if (!TIFFReadRGBAImage(tiff, width, height, raster.data(), 1))
         throw TiffError{"Corrupted TIFF file!"};
@@ -250,8 +355,9 @@ void CPictureTIF::ReadBands(TIFF* tiff, int bits, int samples, int photometric, 
             bool wide = bigPalette;
             for (uint32_t i = 0; i < levels && !wide; ++i)
                 wide = red[i] >= 256 || green[i] >= 256 || blue[i] >= 256;
+            // Wide values round to the nearest level, whether written as v x 257 or v << 8.
             auto channel = [wide](uint16_t v) {
-                return static_cast<uint8_t>(wide ? v * 255u / 65535u : v & 0xFF);
+                return static_cast<uint8_t>(wide ? (v + 128u) / 257u : v & 0xFF);
             };
             for (uint32_t i = count; i-- > 0;)
                 table[i] = {channel(blue[i]), channel(green[i]), channel(red[i]), 0};
@@ -271,8 +377,13 @@ void CPictureTIF::ReadBands(TIFF* tiff, int bits, int samples, int photometric, 
     }
 
     const bool tiled = TIFFIsTiled(tiff) != 0;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
     const bool wide16 = bits == 16 && !bigPalette;
     const uint64_t line = (static_cast<uint64_t>(bits) * width * samples + 7) / 8;
+    // Separate planes hold one sample per pixel each; their rows are interleaved into `band`.
+    const uint64_t planeLine = separate ? (static_cast<uint64_t>(bits) * width + 7) / 8 : line;
     const uint64_t scanline = static_cast<uint64_t>(TIFFScanlineSize64(tiff));
     uint32_t tileWidth = 0, tileLength = 0;
     if (tiled) {
@@ -286,42 +397,55 @@ void CPictureTIF::ReadBands(TIFF* tiff, int bits, int samples, int photometric, 
     const uint64_t tileBytes = tiled ? static_cast<uint64_t>(TIFFTileSize64(tiff)) : 0;
     const uint64_t tileRowBytes = tiled ? static_cast<uint64_t>(TIFFTileRowSize64(tiff)) : 0;
     const uint64_t stripBytes = tiled ? 0 : static_cast<uint64_t>(TIFFStripSize64(tiff));
-    std::vector<uint8_t> band = allocate(
-        std::max<uint64_t>(static_cast<uint64_t>(bandRows) * std::max(line, scanline), stripBytes));
+    const uint64_t readLine = tiled ? scanline : planeLine;
+    const uint64_t bandLine = separate ? line : readLine;
+    std::vector<uint8_t> read = allocate(std::max<uint64_t>(
+        static_cast<uint64_t>(bandRows) * std::max(readLine, scanline), stripBytes));
+    std::vector<uint8_t> band =
+        separate ? allocate(static_cast<uint64_t>(bandRows) * line) : std::vector<uint8_t>();
     std::vector<uint8_t> tile = allocate(tileBytes);
     std::vector<uint8_t> row8 = allocate(static_cast<uint64_t>(width) * samples);
     std::vector<uint8_t> unpacked = allocate(static_cast<uint64_t>(width) * samples);
     std::vector<int> shifts(wide16 && !tiled ? static_cast<size_t>(height) : 0, 8);
 
-    bool stripFailed = false;
-    for (uint32_t ys = 0; ys < static_cast<uint32_t>(height) && !stripFailed; ys += bandRows) {
+    // One band of rows of one plane (0 for contiguous samples) into `read`, rows `readLine` apart.
+    auto readPlane = [&](uint32_t ys, uint32_t nrow, uint16_t plane) {
+        if (!tiled) {
+            const tstrip_t strip = TIFFComputeStrip(tiff, ys, plane);
+            return TIFFReadEncodedStrip(tiff, strip, read.data(),
+                                        static_cast<tmsize_t>(nrow * planeLine)) >= 0;
+        }
+        uint64_t column = 0;
+        for (uint32_t c = 0; c < static_cast<uint32_t>(width); c += tileWidth) {
+            if (TIFFReadTile(tiff, tile.data(), c, ys, 0, plane) < 0)
+                throw TiffError{"Corrupted tiled TIFF file!"};
+            // The last tile column may reach past the image row; only its inside is copied.
+            const uint64_t copied = std::min(tileRowBytes, readLine - column);
+            for (uint32_t r = 0; r < nrow; ++r)
+                std::memcpy(&read[r * readLine + column], &tile[r * tileRowBytes], copied);
+            column += tileRowBytes;
+            if (column >= readLine) break;
+        }
+        return true;
+    };
+
+    // A strip that cannot be read ends the picture with the rows read so far.
+    for (uint32_t ys = 0; ys < static_cast<uint32_t>(height); ys += bandRows) {
         if (Escape() != 0) throw TiffError{"Cancelled"};
         const uint32_t nrow = std::min(bandRows, static_cast<uint32_t>(height) - ys);
-        const uint64_t bandLine = tiled ? scanline : line;
-        if (tiled) {
-            uint64_t column = 0;
-            for (uint32_t c = 0; c < static_cast<uint32_t>(width); c += tileWidth) {
-                if (TIFFReadTile(tiff, tile.data(), c, ys, 0, 0) < 0)
-                    throw TiffError{"Corrupted tiled TIFF file!"};
-                // The last tile column may reach past the image row; only its inside is copied.
-                const uint64_t copied = std::min(tileRowBytes, bandLine - column);
-                for (uint32_t r = 0; r < nrow; ++r)
-                    std::memcpy(&band[r * bandLine + column], &tile[r * tileRowBytes], copied);
-                column += tileRowBytes;
-                if (column >= bandLine) break;
-            }
-        } else {
-            const tstrip_t strip = TIFFComputeStrip(tiff, ys, 0);
-            if (TIFFReadEncodedStrip(tiff, strip, band.data(), static_cast<tmsize_t>(nrow * line)) <
-                0) {
-                stripFailed = true;
-                break;
-            }
+        bool complete = true;
+        for (uint16_t plane = 0; complete && plane < (separate ? samples : 1); ++plane) {
+            complete = readPlane(ys, nrow, plane);
+            if (complete && separate)
+                interleavePlane(read.data(), readLine, band.data(), line, nrow, width, bits,
+                                samples, plane);
         }
+        if (!complete) break;
+        const std::vector<uint8_t>& rows = separate ? band : read;
 
         for (uint32_t r = 0; r < nrow; ++r) {
             const int y = height - 1 - static_cast<int>(ys + r);
-            const uint8_t* source = &band[r * bandLine];
+            const uint8_t* source = &rows[r * bandLine];
             int sampleBits = bits;
             if (wide16) {
                 // The library delivers 16-bit samples in the host's byte order.
@@ -476,11 +600,18 @@ bool CPictureTIF::EncodeBody(TIFF* tiff, bool multipage, int page, int pageCount
         TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
     }
 
+    if (alpha) {
+        // The colours are stored as they are, not multiplied by their alpha.
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
     uint32_t compression = CodecOption(IMAGE_TIF);
     if (compression == 0)
         compression = bitCount == 1   ? COMPRESSION_CCITTFAX4
                       : bitCount <= 8 ? COMPRESSION_LZW
                                       : COMPRESSION_JPEG;
+    // JPEG would blur the alpha channel: such pictures are kept lossless.
+    if (alpha && compression == COMPRESSION_JPEG) compression = COMPRESSION_LZW;
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
     if (compression == COMPRESSION_LZW && bitsPerSample * samples >= 8)

@@ -17,6 +17,7 @@ public:
 
 private:
     bool EncodeBody(TIFF* tiff, bool multipage, int page, int pageCount);
+    void ReadRgbStrips(TIFF* tiff, uint32_t rowsPerStrip);
     void ReadRgba(TIFF* tiff, bool withAlpha);
     void ReadBands(TIFF* tiff, int bitsPerSample, int samples, int photometric, bool bigPalette,
                    uint32_t rowsPerStrip);

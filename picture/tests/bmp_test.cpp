@@ -97,9 +97,11 @@ TEST(BmpRead, IndexedFixturesReadPixelExact) {
         const char* file;
         int bits;
     };
-    for (const Case& c : {Case{"plain1.bmp", 1}, Case{"plain4.bmp", 4}, Case{"plain8.bmp", 8},
-                          Case{"rle8.bmp", 8}, Case{"rle4.bmp", 4}, Case{"headerless8.bmp", 8},
-                          Case{"os2_core8.bmp", 8}, Case{"colours1000.bmp", 8}}) {
+    for (const Case& c :
+         {Case{"plain1.bmp", 1}, Case{"plain4.bmp", 4}, Case{"plain8.bmp", 8}, Case{"rle8.bmp", 8},
+          Case{"rle4.bmp", 4}, Case{"headerless8.bmp", 8}, Case{"os2_core8.bmp", 8},
+          Case{"colours1000.bmp", 8}, Case{"v4_colours16.bmp", 4}, Case{"v5_colours256.bmp", 8},
+          Case{"v5_rle8_colours256.bmp", 8}}) {
         SCOPED_TRACE(c.file);
         CPicture p;
         ASSERT_TRUE(p.LoadFile(fixture(c.file).c_str(), IMAGE_ANY)) << p.LastError();
@@ -329,6 +331,13 @@ TEST(BmpRead, BadFieldsFailWithTheirTexts) {
     cases.push_back({"header cut short", cut, "Error reading BMP info"});
     auto v5 = readFile(fixture("v5_size0.bmp"));
     cases.push_back({"v5 with image size 0", v5, "Error reading BMP info"});
+    // Long headers take a stated palette only when it fits the bit depth and the file.
+    auto v5colours = readFile(fixture("v5_colours256.bmp"));
+    put32(v5colours, 14 + 32, 257);
+    cases.push_back({"v5 with 257 colours of 8 bits", v5colours, "Error reading BMP info"});
+    auto v5cut = readFile(fixture("v5_colours256.bmp"));
+    v5cut.resize(14 + 124 + 4 * 255);
+    cases.push_back({"v5 palette cut short", v5cut, "Error reading BMP info"});
     auto bigHeader = bmpFile(2, 2, 24, 0, 0, pixels);
     put32(bigHeader, 14, 0xFFFFFFF0); // an unknown header size far beyond the file
     cases.push_back({"header size", bigHeader, "Error reading BMP info"});

@@ -1,5 +1,5 @@
-// How the codec tests feed a file held in memory to the picture library, and the size-only and
-// cancel answers every reader owes.
+// How the codec tests read their fixtures and feed a file held in memory to the picture library,
+// and the size-only and cancel answers every reader owes.
 #pragma once
 
 #include "picture/picture.h"
@@ -8,7 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+// A file of the tests' data folder; empty when it cannot be read.
+inline std::vector<uint8_t> readFixture(const char* name) {
+    std::ifstream in(std::string(LETTORA_TEST_DATA) + "data/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 inline bool decodeBytes(CPicture& picture, std::vector<uint8_t> bytes, int formatId) {
     CPictureMemFile file(bytes.data(), static_cast<int32_t>(bytes.size()));

@@ -19,11 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes readFixture(const char* name) {
-    std::ifstream in(std::string(LETTORA_TEST_DATA) + "data/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool decode(CPicture& picture, Bytes bytes, int formatId = IMAGE_ICO) {
     return decodeBytes(picture, std::move(bytes), formatId);
 }
@@ -119,6 +114,35 @@ TEST(IcoRead, MaskOfSeveralColoursTakesAnUnusedIndex) {
     EXPECT_EQ(p.IndexAt(3, 0), 15);
 }
 
+// Visible pixels of the masked pixels' colour stay visible: only what the mask hides is
+// transparent.
+TEST(IcoRead, MaskHidesOnlyTheMaskedPixels) {
+    for (const char* name : {"blackdrawing.ico", "blackdrawing24.ico"}) {
+        CPicture p;
+        ASSERT_TRUE(decode(p, readFixture(name))) << name;
+        EXPECT_EQ(p.TransparentIndex(), -1) << name;
+        ASSERT_TRUE(p.HasAlphaPlane()) << name;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool border = x == 0 || x == 7 || y == 0 || y == 7;
+                const bool black = border || x == y || x == 7 - y;
+                EXPECT_EQ(p.AlphaAt(x, 7 - y), border ? 0 : 255) << name << " " << x << "," << y;
+                EXPECT_EQ(topColour(p, x, y).rgbRed, black ? 0 : 255)
+                    << name << " " << x << "," << y;
+            }
+    }
+
+    // The masked pixels' index is shown elsewhere, and the highest free index repeats a visible
+    // colour: the next free one takes the mask.
+    CPicture p;
+    ASSERT_TRUE(decode(p, readFixture("sharedindex.ico")));
+    EXPECT_EQ(p.TransparentIndex(), 254);
+    EXPECT_FALSE(p.HasAlphaPlane());
+    EXPECT_EQ(p.IndexAt(1, 3), 254);
+    EXPECT_EQ(p.IndexAt(0, 2), 254);
+    EXPECT_EQ(p.IndexAt(1, 2), 5);
+}
+
 // The masked pixels share one colour, yet the icon's own alpha must not give way to a key colour.
 TEST(IcoRead, ThirtyTwoBitIconKeepsItsAlphaUnderTheMask) {
     CPicture p;
@@ -175,6 +199,16 @@ TEST(IcoRead, ZeroSizedEntriesArePngOrBitmapsOf256) {
     CPicture bad;
     EXPECT_FALSE(decode(bad, broken));
     EXPECT_FALSE(bad.IsValid());
+}
+
+TEST(IcoRead, PngImageTooLargeFailsWithThePngReadersText) {
+    const Bytes file = readFixture("hugepng.ico");
+    CPicture png;
+    EXPECT_FALSE(decode(png, Bytes(file.begin() + 22, file.end()), IMAGE_PNG));
+    ASSERT_STRNE(png.LastError(), "");
+    CPicture icon;
+    EXPECT_FALSE(decode(icon, file));
+    EXPECT_STREQ(icon.LastError(), png.LastError());
 }
 
 TEST(IcoRead, MalformedFilesFailQuietly) {

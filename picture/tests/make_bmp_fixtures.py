@@ -141,6 +141,11 @@ def compressed(bits, compression, body):
             info_header(bits, compression, len(body)) + pal + body)
 
 
+def long_header_file(size, bits, compression, pixels):
+    info = info_header(bits, compression, len(pixels), colours=1 << bits, size=size)
+    return with_file_header(info + b"\0" * (size - 40), pixels, palette(bits))
+
+
 def rgb24(height=H):
     rows = [pad(b"".join(bytes(rgb_at(x, y)) for x in range(W))) for y in range(H)]
     pixels = bottom_up(rows) if height > 0 else b"".join(rows)
@@ -201,6 +206,13 @@ def main():
     pixels = bottom_up(indexed_rows(8))
     write("colours1000.bmp", file_header(14 + 40 + len(pal) + len(pixels), 14 + 40 + len(pal)) +
           info_header(8, colours=1000) + pal + pixels)
+    # Version 4 (108 bytes) and 5 (124 bytes) headers stating the colours used, as ImageMagick
+    # writes palette bitmaps; the mask, colour space and profile fields are zero.
+    pixels = bottom_up(indexed_rows(4))
+    write("v4_colours16.bmp", long_header_file(108, 4, 0, pixels))
+    pixels = bottom_up(indexed_rows(8))
+    write("v5_colours256.bmp", long_header_file(124, 8, 0, pixels))
+    write("v5_rle8_colours256.bmp", long_header_file(124, 8, 1, rle8()))
     # Version 5 header (124 bytes) with image size 0: refused.
     v5 = info_header(24, size=124) + b"\0" * 84
     info, pixels = rgb24()

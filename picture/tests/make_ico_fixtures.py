@@ -61,7 +61,9 @@ def icon(images, kind=1):
 def png_rgb(width, height, pixel):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    # Without a pixel formula only the header is real: one empty row of data follows.
+    raw = (b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+           if pixel else b"\0")
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
@@ -70,6 +72,10 @@ GREYS16 = [(i * 17, i * 17, i * 17) for i in range(16)]
 COLOURS16 = [(i * 16, 255 - i * 16, (i * 40) % 256) for i in range(16)]
 COLOURS256 = [(i, (i * 3) % 256, 255 - i) for i in range(256)]
 none = lambda x, y: False
+
+
+def border(x, y):
+    return x in (0, 7) or y in (0, 7)
 
 
 def corner(x, y):
@@ -102,8 +108,25 @@ FIXTURES = {
     # 4 x 4 8-bit x + 4 y, masked at (1, 0) and (2, 3), which differ in colour.
     "unused.ico": icon([(4, 4, 0, 8, bitmap(4, 4, 8, COLOURS256, lambda x, y: x + 4 * y,
                                              lambda x, y: (x, y) in ((1, 0), (2, 3))))]),
+    # 8 x 8 1-bit: black (index 0) on white where x == y or x == 7 - y; the masked border is black
+    # too, so no index is left for the mask.
+    "blackdrawing.ico": icon([(8, 8, 2, 1, bitmap(8, 8, 1, [(0, 0, 0), (255, 255, 255)],
+                                                   lambda x, y: 0 if x in (y, 7 - y) or border(x, y) else 1,
+                                                   border))]),
+    # The same drawing in 24 bits: black (0, 0, 0) on white, the masked border black.
+    "blackdrawing24.ico": icon([(8, 8, 0, 24, bitmap(8, 8, 24, [],
+                                                      lambda x, y: (0, 0, 0) if x in (y, 7 - y) or border(x, y)
+                                                      else (255, 255, 255), border))]),
+    # 4 x 4 8-bit x + 4 y, but index 5 at the masked (1, 0) and (0, 1); (1, 1) shows index 5
+    # unmasked. Index 255 repeats the colour of index 6.
+    "sharedindex.ico": icon([(4, 4, 0, 8, bitmap(4, 4, 8, [COLOURS256[6] if i == 255 else c
+                                                           for i, c in enumerate(COLOURS256)],
+                                                  lambda x, y: 5 if (x, y) in ((1, 0), (0, 1)) else x + 4 * y,
+                                                  lambda x, y: (x, y) in ((1, 0), (0, 1))))]),
     # An embedded PNG, 3 x 2: (x * 100, y * 100, 50).
     "png.ico": icon([(0, 0, 0, 32, png_rgb(3, 2, lambda x, y: (x * 100, y * 100, 50)))]),
+    # An embedded PNG whose header declares 65535 x 65535 pixels.
+    "hugepng.ico": icon([(0, 0, 0, 32, png_rgb(65535, 65535, None))]),
     # A 256 x 256 1-bit bitmap, whose directory sizes are 0 too: ((x // 16 + y // 16) & 1).
     "bitmap256.ico": icon([(0, 0, 2, 1, bitmap(256, 256, 1, [(0, 0, 0), (255, 255, 255)],
                                                 lambda x, y: (x // 16 + y // 16) & 1, none))]),

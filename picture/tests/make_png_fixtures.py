@@ -67,6 +67,11 @@ FIXTURES = {
     # 8-bit palette of 20 entries, 6 x 2: index (x * 3 + y) % 20; one transparency entry.
     "palette_trns1.png": png(6, 2, 8, 3, lambda x, y: ((x * 3 + y) % 20,),
                              extra=palette(20) + chunk(b"tRNS", b"\x00")),
+    # The same whose one transparency entry is opaque, and half transparent.
+    "palette_trns1_opaque.png": png(6, 2, 8, 3, lambda x, y: ((x * 3 + y) % 20,),
+                                    extra=palette(20) + chunk(b"tRNS", b"\xff")),
+    "palette_trns1_half.png": png(6, 2, 8, 3, lambda x, y: ((x * 3 + y) % 20,),
+                                  extra=palette(20) + chunk(b"tRNS", b"\x80")),
     # The same with three transparency entries.
     "palette_trns3.png": png(6, 2, 8, 3, lambda x, y: ((x * 3 + y) % 20,),
                              extra=palette(20) + chunk(b"tRNS", b"\x10\x80\xff")),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,36 @@ TEST(PcxRead, PlaneLayoutsGiveTheirPictures) {
         EXPECT_EQ(c.rgbGreen, 4);
         EXPECT_EQ(c.rgbBlue, 6);
         EXPECT_EQ(c.rgbReserved, 8);
+    }
+}
+
+// Written by netpbm's ppmtopcx with two and three planes of one bit; the colours are those
+// pcxtoppm reads from the same files.
+TEST(PcxRead, TwoAndThreeOneBitPlanesKeepEveryIndex) {
+    using Rgb = std::array<uint8_t, 3>;
+    const Rgb black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    const Rgb yellow{255, 255, 0}, magenta{255, 0, 255}, cyan{0, 255, 255}, white{255, 255, 255};
+    struct Case {
+        const char* file;
+        int width, height;
+        std::vector<Rgb> topDown;
+    };
+    const Case cases[] = {
+        {"planes2.pcx", 4, 2, {black, red, green, blue, blue, green, red, black}},
+        {"planes3.pcx", 8, 1, {black, red, green, blue, yellow, magenta, cyan, white}},
+    };
+    for (const Case& c : cases) {
+        CPicture p;
+        ASSERT_TRUE(decode(p, readFixture(c.file))) << c.file << " " << p.LastError();
+        ASSERT_EQ(p.GetWidth(), c.width);
+        ASSERT_EQ(p.GetHeight(), c.height);
+        EXPECT_EQ(p.BitCount(), 4) << c.file;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const PictureColour got = p.ColourAt(x, c.height - 1 - y, false);
+                EXPECT_EQ((Rgb{got.rgbRed, got.rgbGreen, got.rgbBlue}), c.topDown[y * c.width + x])
+                    << c.file << " " << x << "," << y;
+            }
     }
 }
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-std::vector<uint8_t> readFixture(const char* name) {
-    std::ifstream in(std::string(LETTORA_TEST_DATA) + "data/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool decode(CPicture& picture, std::vector<uint8_t> bytes, int formatId = IMAGE_PNG) {
     return decodeBytes(picture, std::move(bytes), formatId);
 }
@@ -106,6 +101,19 @@ TEST(PngRead, PaletteTransparencyGivesIndexOrAlphaPalette) {
     EXPECT_EQ(one.PaletteEntry(7).rgbGreen, 248);
     EXPECT_EQ(one.PaletteEntry(7).rgbBlue, 21);
     EXPECT_EQ(one.IndexAt(5, 1), 15); // top row, x 5
+
+    // One entry that is not fully transparent gives its alpha to entry 0 alone.
+    CPicture opaque;
+    ASSERT_TRUE(decode(opaque, readFixture("palette_trns1_opaque.png"))) << opaque.LastError();
+    EXPECT_EQ(opaque.TransparentIndex(), -1);
+    EXPECT_FALSE(opaque.PaletteAlpha());
+    CPicture half;
+    ASSERT_TRUE(decode(half, readFixture("palette_trns1_half.png"))) << half.LastError();
+    EXPECT_EQ(half.TransparentIndex(), -1);
+    EXPECT_TRUE(half.PaletteAlpha());
+    EXPECT_EQ(half.PaletteEntry(0).rgbReserved, 0x80);
+    EXPECT_EQ(half.PaletteEntry(1).rgbReserved, 255);
+    EXPECT_EQ(half.PaletteEntry(19).rgbReserved, 255);
 
     CPicture three;
     ASSERT_TRUE(decode(three, readFixture("palette_trns3.png"))) << three.LastError();

@@ -36,6 +36,14 @@ void writeFile(const std::string& path, const Bytes& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
+// Closes a file the test wrote through the library and gives its bytes, removing the file.
+Bytes closeAndRead(TIFF* tiff, const std::string& path) {
+    TIFFClose(tiff);
+    Bytes bytes = readFile(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
 // A file made by the TIFF library: `tags` sets the fields, then each row of `rows` is written.
 Bytes libraryFile(const std::function<void(TIFF*)>& tags, const std::vector<Bytes>& rows) {
     const std::string path = tempPath("fixture.tif");
@@ -47,10 +55,7 @@ Bytes libraryFile(const std::function<void(TIFF*)>& tags, const std::vector<Byte
         Bytes row = rows[y];
         EXPECT_GE(TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0), 0);
     }
-    TIFFClose(tiff);
-    Bytes bytes = readFile(path);
-    std::remove(path.c_str());
-    return bytes;
+    return closeAndRead(tiff, path);
 }
 
 void basicTags(TIFF* tiff, uint32_t width, uint32_t height, int bits, int samples,
@@ -204,9 +209,7 @@ TEST(TiffRead, TiledPaletteFileWithPartialLastTileColumn) {
                     tile[r * 16 + c] = static_cast<uint8_t>((tx + c) * 10 + (ty + r));
             ASSERT_GE(TIFFWriteTile(t, tile.data(), tx, ty, 0, 0), 0);
         }
-    TIFFClose(t);
-    const Bytes file = readFile(path);
-    std::remove(path.c_str());
+    const Bytes file = closeAndRead(t, path);
 
     CPicture p;
     ASSERT_TRUE(decode(p, file)) << p.LastError();
@@ -250,6 +253,160 @@ TEST(TiffRead, SeparatedAndRgbGoThroughTheRgbaReader) {
     EXPECT_EQ(top.rgbRed, 10);
     EXPECT_EQ(top.rgbBlue, 30);
     EXPECT_EQ(top.rgbReserved, 40);
+}
+
+// Strips of red, green and blue read straight into the rows give what the library's own RGBA
+// reader gives, in strips of several rows, the last one short, and in any orientation.
+TEST(TiffRead, RgbStripsMatchTheLibrarysRgbaReader) {
+    constexpr uint32_t kW = 7, kH = 5;
+    for (uint16_t orientation : {ORIENTATION_TOPLEFT, ORIENTATION_BOTRIGHT}) {
+        SCOPED_TRACE(orientation);
+        std::vector<Bytes> rows;
+        for (uint32_t y = 0; y < kH; ++y) {
+            Bytes row;
+            for (uint32_t x = 0; x < kW; ++x)
+                row.insert(row.end(),
+                           {static_cast<uint8_t>(x * 30 + y), static_cast<uint8_t>(y * 50),
+                            static_cast<uint8_t>(255 - x * y)});
+            rows.push_back(row);
+        }
+        const Bytes file = libraryFile(
+            [&](TIFF* t) {
+                basicTags(t, kW, kH, 8, 3, PHOTOMETRIC_RGB);
+                TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+                TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+                TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+                TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+            },
+            rows);
+        CPicture p;
+        ASSERT_TRUE(decode(p, file)) << p.LastError();
+        LibraryView view(file);
+        ASSERT_NE(view.tiff, nullptr);
+        const std::vector<uint32_t> raster = view.Rgba(kW, kH);
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) {
+                const uint32_t v = raster[y * kW + x];
+                const PictureColour c =
+                    p.ColourAt(static_cast<int>(x), static_cast<int>(kH - 1 - y), false);
+                ASSERT_EQ(c.rgbRed, TIFFGetR(v)) << x << "," << y;
+                ASSERT_EQ(c.rgbGreen, TIFFGetG(v)) << x << "," << y;
+                ASSERT_EQ(c.rgbBlue, TIFFGetB(v)) << x << "," << y;
+            }
+    }
+}
+
+// Colours stored beside an unassociated alpha come back as stored, for both plane layouts: the
+// drawing applies the alpha itself.
+TEST(TiffRead, UnassociatedAlphaKeepsTheStoredColours) {
+    for (uint16_t planar : {PLANARCONFIG_CONTIG, PLANARCONFIG_SEPARATE}) {
+        SCOPED_TRACE(planar);
+        const std::string path = tempPath("unassociated.tif");
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        basicTags(t, 3, 1, 8, 4, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar);
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        const uint8_t pixels[3][4] = {{78, 141, 192, 175}, {10, 20, 30, 1}, {200, 100, 50, 255}};
+        if (planar == PLANARCONFIG_CONTIG) {
+            ASSERT_GE(TIFFWriteScanline(t, const_cast<uint8_t*>(&pixels[0][0]), 0, 0), 0);
+        } else {
+            for (uint16_t sample = 0; sample < 4; ++sample) {
+                uint8_t plane[3] = {pixels[0][sample], pixels[1][sample], pixels[2][sample]};
+                ASSERT_GE(TIFFWriteScanline(t, plane, 0, sample), 0);
+            }
+        }
+        const Bytes file = closeAndRead(t, path);
+
+        CPicture p;
+        ASSERT_TRUE(decode(p, file)) << p.LastError();
+        ASSERT_TRUE(p.HasAlphaPlane());
+        for (int x = 0; x < 3; ++x) {
+            const PictureColour c = p.ColourAt(x, 0, true);
+            EXPECT_EQ(c.rgbRed, pixels[x][0]) << x;
+            EXPECT_EQ(c.rgbGreen, pixels[x][1]) << x;
+            EXPECT_EQ(c.rgbBlue, pixels[x][2]) << x;
+            EXPECT_EQ(c.rgbReserved, pixels[x][3]) << x;
+        }
+    }
+}
+
+// Grey and alpha stored as two planes, in strips and in tiles, 13 x 23 pixels.
+TEST(TiffRead, SeparateGreyAndAlphaPlanes) {
+    constexpr uint32_t kW = 13, kH = 23;
+    auto grey = [](uint32_t x, uint32_t y) { return static_cast<uint8_t>(x * 19 + y); };
+    auto alpha = [](uint32_t x, uint32_t y) { return static_cast<uint8_t>(255 - x - 7 * y); };
+    for (bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled);
+        const std::string path = tempPath("separate.tif");
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        basicTags(t, kW, kH, 8, 2, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        if (tiled) {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+            Bytes tile(16 * 16);
+            for (uint16_t sample = 0; sample < 2; ++sample)
+                for (uint32_t ty = 0; ty < kH; ty += 16) {
+                    for (uint32_t r = 0; r < 16; ++r)
+                        for (uint32_t c = 0; c < 16; ++c)
+                            tile[r * 16 + c] = sample == 0 ? grey(c, ty + r) : alpha(c, ty + r);
+                    ASSERT_GE(TIFFWriteTile(t, tile.data(), 0, ty, 0, sample), 0);
+                }
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 5);
+            Bytes row(kW);
+            for (uint16_t sample = 0; sample < 2; ++sample)
+                for (uint32_t y = 0; y < kH; ++y) {
+                    for (uint32_t x = 0; x < kW; ++x)
+                        row[x] = sample == 0 ? grey(x, y) : alpha(x, y);
+                    ASSERT_GE(TIFFWriteScanline(t, row.data(), y, sample), 0);
+                }
+        }
+        const Bytes file = closeAndRead(t, path);
+
+        CPicture p;
+        ASSERT_TRUE(decode(p, file)) << p.LastError();
+        ASSERT_EQ(p.BitCount(), 8);
+        ASSERT_TRUE(p.HasAlphaPlane());
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) {
+                const int row = static_cast<int>(kH - 1 - y);
+                ASSERT_EQ(p.IndexAt(static_cast<int>(x), row), grey(x, y)) << x << "," << y;
+                ASSERT_EQ(p.AlphaAt(static_cast<int>(x), row), alpha(x, y)) << x << "," << y;
+            }
+    }
+}
+
+// Colour maps written as v << 8 and as v x 257 both round to the nearest of 256 levels.
+TEST(TiffRead, ColourMapRoundsToNearestLevel) {
+    const std::vector<std::pair<uint16_t, uint8_t>> levels = {
+        {1 << 8, 1}, {100 << 8, 100},  {128 << 8, 128}, {255 << 8, 254},
+        {257, 1},    {100 * 257, 100}, {65535, 255},    {0, 0}};
+    const Bytes file = libraryFile(
+        [&](TIFF* t) {
+            basicTags(t, 8, 1, 8, 1, PHOTOMETRIC_PALETTE);
+            std::vector<uint16_t> map(3 * 256, 0);
+            for (size_t i = 0; i < levels.size(); ++i) {
+                map[i] = levels[i].first;
+                map[256 + i] = levels[levels.size() - 1 - i].first;
+            }
+            TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+        },
+        {{0, 1, 2, 3, 4, 5, 6, 7}});
+    CPicture p;
+    ASSERT_TRUE(decode(p, file)) << p.LastError();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(p.PaletteEntry(static_cast<uint8_t>(i)).rgbRed, levels[i].second) << i;
+        EXPECT_EQ(p.PaletteEntry(static_cast<uint8_t>(i)).rgbGreen,
+                  levels[levels.size() - 1 - i].second)
+            << i;
+    }
 }
 
 TEST(TiffRead, GreyAlphaPairsAndCieLab) {
@@ -362,7 +519,7 @@ TEST(TiffWrite, PaletteGreyOneBitAndAlphaPicturesRoundTrip) {
         {4, false, false, PHOTOMETRIC_PALETTE, COMPRESSION_LZW},
         {8, true, false, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW},
         {8, false, false, PHOTOMETRIC_PALETTE, COMPRESSION_LZW},
-        {24, false, true, PHOTOMETRIC_RGB, COMPRESSION_JPEG},
+        {24, false, true, PHOTOMETRIC_RGB, COMPRESSION_LZW},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
@@ -396,30 +553,73 @@ TEST(TiffWrite, PaletteGreyOneBitAndAlphaPicturesRoundTrip) {
         TIFFGetField(view.tiff, TIFFTAG_COMPRESSION, &compression);
         EXPECT_EQ(photometric, c.photometric);
         EXPECT_EQ(compression, c.compression);
+        // The library's RGBA reader multiplies colours by an unassociated alpha.
         const std::vector<uint32_t> raster = view.Rgba(19, 7);
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 19; ++x) {
                 const PictureColour expected = p.ColourAt(x, 6 - y, true);
                 const uint32_t v = raster[static_cast<size_t>(y) * 19 + x];
-                const int tolerance = c.bits == 24 ? 12 : 0;
-                ASSERT_NEAR(static_cast<int>(TIFFGetR(v)), expected.rgbRed, tolerance)
+                const int a = c.alpha ? x * 10 : 255;
+                ASSERT_NEAR(static_cast<int>(TIFFGetR(v)), expected.rgbRed * a / 255, 1)
                     << x << "," << y;
-                ASSERT_NEAR(static_cast<int>(TIFFGetB(v)), expected.rgbBlue, tolerance)
+                ASSERT_NEAR(static_cast<int>(TIFFGetB(v)), expected.rgbBlue * a / 255, 1)
                     << x << "," << y;
-                if (c.alpha) {
-                    ASSERT_NEAR(static_cast<int>(TIFFGetA(v)), x * 10, tolerance);
-                }
+                ASSERT_EQ(static_cast<int>(TIFFGetA(v)), a);
             }
         CPicture back;
         ASSERT_TRUE(decode(back, bytes)) << back.LastError();
+        ASSERT_EQ(back.HasAlphaPlane(), c.alpha);
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 19; ++x) {
-                const PictureColour a = p.ColourAt(x, y, false), b = back.ColourAt(x, y, false);
-                ASSERT_NEAR(a.rgbRed, b.rgbRed, c.bits == 24 ? 12 : 0) << x << "," << y;
-                ASSERT_NEAR(a.rgbGreen, b.rgbGreen, c.bits == 24 ? 12 : 0) << x << "," << y;
+                const PictureColour a = p.ColourAt(x, y, true), b = back.ColourAt(x, y, true);
+                ASSERT_EQ(a.rgbRed, b.rgbRed) << x << "," << y;
+                ASSERT_EQ(a.rgbGreen, b.rgbGreen) << x << "," << y;
+                if (c.alpha) {
+                    ASSERT_EQ(a.rgbReserved, b.rgbReserved) << x << "," << y;
+                }
             }
         // The picture written is left as it was.
         EXPECT_EQ(p.PaletteEntry(0).rgbRed, 0);
+    }
+}
+
+// An alpha plane is written as an unassociated extra sample and never JPEG-compressed, even when
+// JPEG is asked for.
+TEST(TiffWrite, AlphaIsAnUnassociatedExtraSample) {
+    struct Case {
+        int bits;
+        uint32_t compressionAsked;
+        uint16_t samples, compression;
+    };
+    const Case cases[] = {
+        {24, 0, 4, COMPRESSION_LZW},
+        {24, COMPRESSION_JPEG, 4, COMPRESSION_LZW},
+        {8, 0, 2, COMPRESSION_LZW},
+        {24, COMPRESSION_NONE, 4, COMPRESSION_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits * 1000 + static_cast<int>(c.compressionAsked));
+        CPicture p(5, 3, c.bits, IMAGE_ANY);
+        if (p.IsIndexed()) p.MakeGreyPalette();
+        ASSERT_TRUE(p.CreateAlphaPlane());
+        p.SetAlphaAt(1, 1, 90);
+        p.SetCodecOption(c.compressionAsked, IMAGE_TIF);
+        const Bytes bytes = encode(p);
+        ASSERT_FALSE(bytes.empty()) << p.LastError();
+        LibraryView view(bytes);
+        ASSERT_NE(view.tiff, nullptr);
+        uint16_t samples = 0, compression = 0, extraCount = 0;
+        uint16_t* extra = nullptr;
+        TIFFGetField(view.tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField(view.tiff, TIFFTAG_COMPRESSION, &compression);
+        ASSERT_TRUE(TIFFGetField(view.tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra));
+        EXPECT_EQ(samples, c.samples);
+        EXPECT_EQ(compression, c.compression);
+        ASSERT_EQ(extraCount, 1);
+        EXPECT_EQ(extra[0], EXTRASAMPLE_UNASSALPHA);
+        CPicture back;
+        ASSERT_TRUE(decode(back, bytes)) << back.LastError();
+        EXPECT_EQ(back.AlphaAt(1, 1), 90);
     }
 }
 

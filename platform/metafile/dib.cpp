@@ -31,7 +31,9 @@ bool readDib(const Bytes& info, const Bytes& bits, Dib& out, uint64_t rows) {
     const uint64_t stride = ((uint64_t(width) * bpp + 31) / 32) * 4;
     const uint64_t all = height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height);
     rows = std::min(rows, all);
-    if (rows > dibLimit || stride * rows > dibLimit || stride * rows > bits.size()) return false;
+    // An empty bitmap has nothing to copy or draw.
+    if (rows == 0 || rows > dibLimit || stride * rows > dibLimit || stride * rows > bits.size())
+        return false;
     const size_t need = static_cast<size_t>(stride * rows);
     // Room behind the header for masks and a full colour table the record may leave out.
     const size_t infoBytes = info.size() + 12 + 256 * sizeof(win::RGBQUAD);

@@ -152,6 +152,7 @@ bool playSetDibits(Player& p, const Bytes& r) {
         !r.i32(40, cxSrc) || !r.i32(44, cySrc) || !r.u32(64, usage) || !r.u32(68, startScan) ||
         !r.u32(72, scans) || cxSrc < 0 || cySrc < 0)
         return false;
+    if (scans == 0) return true; // no scan lines: nothing to draw
     Dib dib;
     if (usage != win::DIB_RGB_COLORS || !recordDib(r, 48, dib, scans)) return false;
     return win::SetDIBitsToDevice(p.dc(), x, y, win::DWORD(cxSrc), win::DWORD(cySrc), xSrc, ySrc,

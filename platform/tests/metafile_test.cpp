@@ -434,6 +434,26 @@ TEST(MetafilePlay, BitmapRecords) {
         EXPECT_EQ(canvas.at(7, 8), green);
         EXPECT_EQ(canvas.count(0), 40 * 40 - 1);
     }
+    // SetDIBitsToDevice: two scan lines from the bitmap's first stored row; zero scan lines draw
+    // nothing.
+    for (uint32_t scans : {2u, 0u}) {
+        SCOPED_TRACE(scans);
+        Canvas canvas(40, 40, 32, 0);
+        Emf emf(40, 40);
+        const uint32_t bitsSize = scans == 0 ? 0 : static_cast<uint32_t>(bits.size());
+        emf.add(
+            win::EMR_SETDIBITSTODEVICE,
+            {0, 0, 0, 0, 5, 6, 0, 0, 2, 2, 76, 40, 116, bitsSize, win::DIB_RGB_COLORS, 0, scans},
+            scans == 0 ? info : both);
+        ASSERT_TRUE(play(canvas, emf.load(), {0, 0, 40, 40}));
+        if (scans == 0) {
+            EXPECT_EQ(canvas.count(0), 40 * 40);
+        } else {
+            EXPECT_EQ(canvas.at(5, 6), red);
+            EXPECT_EQ(canvas.at(6, 7), white);
+            EXPECT_EQ(canvas.count(0), 40 * 40 - 4);
+        }
+    }
     // Bits shorter than the rows the header promises: the record is not played.
     {
         Canvas canvas(40, 40, 32, 0);
