@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,11 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Rgba = std::array<int, 4>;
-
-Bytes readFixture(const char* name) {
-    std::ifstream in(std::string(LETTORA_TEST_DATA) + "data/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The colour and opacity our picture shows at (x, y) counted from the top; a see-through pixel
 // reads as alpha 0 whatever its colour.
