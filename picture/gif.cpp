@@ -355,6 +355,12 @@ int CPictureGIF::CountFrames(CPictureFile* stream) {
     return count;
 }
 
+bool CPictureGIF::AnswerScreenSize() {
+    StoreSize(screenWidth_, screenHeight_);
+    SetFormatId(IMAGE_GIF);
+    return true;
+}
+
 bool CPictureGIF::ScreenFitsLimit() {
     // Every composing canvas holds at least a byte a pixel once it is true colour or gets a
     // plane, so a larger screen is refused before anything is allocated for it.
@@ -505,11 +511,11 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
         return false;
     screenWidth_ = le16(header + 6);
     screenHeight_ = le16(header + 8);
-    if (Escape() == -1) {
-        StoreSize(screenWidth_, screenHeight_);
-        SetFormatId(IMAGE_GIF);
-        return true;
-    }
+    // A screen of no size takes the first image's size, so the size-only answer reads on to it:
+    // the size answered is the size a full read creates.
+    const bool sizeOnly = Escape() == -1;
+    const bool screenFromImage = screenWidth_ == 0 && screenHeight_ == 0;
+    if (sizeOnly && !screenFromImage) return AnswerScreenSize();
     if (!ScreenFitsLimit()) return false;
     const int globalEntries = 2 << (header[10] & 7);
     uint8_t globalTable[256 * 3] = {};
@@ -523,10 +529,14 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
         ++trueColourSigns;
     }
 
-    const int frames = CountFrames(stream);
-    SetFrameCount(frames);
-    int frameNumber = FrameNumber();
-    if (frameNumber < 0 || frameNumber >= frames) return false;
+    int frames = 0;
+    int frameNumber = 0;
+    if (!sizeOnly) {
+        frames = CountFrames(stream);
+        SetFrameCount(frames);
+        frameNumber = FrameNumber();
+        if (frameNumber < 0 || frameNumber >= frames) return false;
+    }
     if (frames == 1) trueColourSigns = 0;
 
     bool mosaic = false;
@@ -545,7 +555,9 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
         }
         ImageDescriptor d;
         if (!ReadDescriptor(stream, d)) break;
-        if (!Fits(d)) {
+        const bool fits = Fits(d);
+        if (sizeOnly) return AnswerScreenSize();
+        if (!fits) {
             armed = false;
             continue;
         }
@@ -622,6 +634,7 @@ bool CPictureGIF::Decode(CPictureFile* stream) {
         }
         ++imageNumber;
     }
+    if (sizeOnly) return AnswerScreenSize();
 
     if (mosaic && IsValid()) {
         if (transparent_ >= 0) {

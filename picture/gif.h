@@ -55,6 +55,7 @@ private:
     void RepositionAfterImage(CPictureFile* stream, int32_t dataStart, int badCodes);
     bool ReadDescriptor(CPictureFile* stream, ImageDescriptor& descriptor);
     bool Fits(const ImageDescriptor& descriptor);
+    bool AnswerScreenSize();
     bool ScreenFitsLimit();
 
     // Composing: the frames are drawn straight onto this picture, the canvas.

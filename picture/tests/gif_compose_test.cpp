@@ -170,3 +170,25 @@ TEST(GifCompose, AScreenLargerThanThePictureMemoryLimitIsRefused) {
     EXPECT_STREQ(p.LastError(), "PICTURE_MAX_MEMORY exceeded");
     EXPECT_FALSE(p.IsValid());
 }
+
+TEST(GifCompose, AScreenOfNoSizeAnswersTheSizeOfItsFirstImage) {
+    // Screen 0 x 0, no table; one 3 x 2 image with a two-colour table of its own. A full read
+    // takes the image's size, so the size-only answer must give the same, or a caller that
+    // checks the size before decoding is told nothing of what the decode will allocate.
+    // Its rows are black, white, black and white, white, black.
+    const Bytes gif{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                    0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x80, 0x00,
+                    0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x02, 0x03, 0x44, 0x7C, 0x05, 0x00, 0x3B};
+    CPicture full;
+    ASSERT_TRUE(decodeBytes(full, gif, IMAGE_GIF)) << full.LastError();
+    ASSERT_EQ(full.GetWidth(), 3);
+    ASSERT_EQ(full.GetHeight(), 2);
+    EXPECT_EQ(shown(full, 1, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(shown(full, 2, 1), (Rgba{0, 0, 0, 255}));
+    CPicture sized;
+    sized.SetEscape(-1);
+    ASSERT_TRUE(decodeBytes(sized, gif, IMAGE_GIF));
+    EXPECT_EQ(sized.GetWidth(), 3);
+    EXPECT_EQ(sized.GetHeight(), 2);
+    EXPECT_FALSE(sized.IsValid());
+}
