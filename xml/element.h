@@ -107,7 +107,9 @@ public:
 private:
     std::string pathString() const;
     std::string swapFileName(int index) const;
-    void writeIndentation(XMLOutput& target, int depth, int mode) const;
+    void appendIndentation(std::string& line, int depth) const;
+    static void writeText(XMLOutput& target, const XMLElement& element, int depth,
+                          bool writeChildren, int mode, std::string& line);
 
     std::string name_;
     int nameMode_ = 0;
