@@ -86,8 +86,14 @@ int XMLElement::FindElement(const XMLElement* child) const {
 
 int XMLElement::FindVariable(const char* name) const {
     const std::string_view wanted = name ? name : "";
-    for (std::size_t i = 0; i < variables_.size(); ++i)
-        if (xml::decodeEntities(variables_[i]->name_) == wanted) return static_cast<int>(i);
+    for (std::size_t i = 0; i < variables_.size(); ++i) {
+        const std::string& stored = variables_[i]->name_;
+        // A name without '&' holds no entity, so its decoded form is the stored one.
+        const bool same = stored.find('&') == std::string::npos
+                              ? stored == wanted
+                              : xml::decodeEntities(stored) == wanted;
+        if (same) return static_cast<int>(i);
+    }
     return -1;
 }
 

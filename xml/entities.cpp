@@ -107,7 +107,8 @@ std::string decodeEntities(std::string_view text) {
 }
 
 std::size_t copyOut(const std::string& stored, char* buffer, bool raw) {
-    if (raw) {
+    // Text without '&' holds no entity: its decoded form is the stored one.
+    if (raw || stored.find('&') == std::string::npos) {
         if (buffer) std::memcpy(buffer, stored.c_str(), stored.size() + 1);
         return stored.size();
     }
