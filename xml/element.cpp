@@ -23,6 +23,10 @@ XMLElement::XMLElement(XMLElement* parent, const char* startTag, int nameMode) :
     SetElementName(startTag, nameMode);
 }
 
+XMLElement::XMLElement(XMLElement* parent, std::string_view startTag) : parent_(parent) {
+    setElementName(startTag, 0);
+}
+
 XMLElement::~XMLElement() {
     RemoveAllVariables();
     RemoveAllElements();
@@ -32,21 +36,31 @@ XMLElement::~XMLElement() {
 }
 
 void XMLElement::SetElementName(const char* startTag, int nameMode) {
+    setElementName(startTag ? startTag : "", nameMode);
+}
+
+void XMLElement::setElementName(std::string_view text, int nameMode) {
     RemoveAllVariables();
     RemoveAllElements();
     RemoveAllComments();
     nameMode_ = nameMode;
-    const std::string_view text = startTag ? startTag : "";
     if (nameMode == 1) {
         name_ = text;
         return;
     }
 
     std::size_t i = 0;
-    std::string name;
-    for (; i < text.size() && !endsName(text[i]); ++i)
-        if (text[i] != '<') name += text[i];
-    name_ = xml::encodeEntities(name);
+    while (i < text.size() && !endsName(text[i]))
+        ++i;
+    std::string_view name = text.substr(0, i);
+    if (name.find('<') == std::string_view::npos) {
+        name_ = xml::encodeEntities(name);
+    } else {
+        std::string kept;
+        for (char c : name)
+            if (c != '<') kept += c;
+        name_ = xml::encodeEntities(kept);
+    }
 
     // Lenient attribute scan: values are delimited by double quotes only, and everything between
     // the previous attribute and '=' (blanks included) is the name.
@@ -60,9 +74,8 @@ void XMLElement::SetElementName(const char* startTag, int nameMode) {
         if (valueStart < text.size() && text[valueStart] == '"') ++valueStart;
         const std::size_t valueEnd = text.find('"', valueStart);
         if (valueEnd == std::string_view::npos) return;
-        const std::string attributeName(text.substr(i, equals - i));
-        const std::string value(text.substr(valueStart, valueEnd - valueStart));
-        AddVariable(new XMLVariable(attributeName.c_str(), value.c_str(), true));
+        AddVariable(new XMLVariable(text.substr(i, equals - i),
+                                    text.substr(valueStart, valueEnd - valueStart)));
         i = valueEnd + 1;
     }
 }

@@ -18,6 +18,8 @@ class XMLElement {
 public:
     // Builds the element from start-tag text (see SetElementName).
     XMLElement(XMLElement* parent, const char* startTag, int nameMode);
+    // Name mode 0 from start-tag text that need not end in a zero byte.
+    XMLElement(XMLElement* parent, std::string_view startTag);
     ~XMLElement();
     XMLElement(const XMLElement&) = delete;
     XMLElement& operator=(const XMLElement&) = delete;
@@ -105,6 +107,7 @@ public:
     void ReloadAllElements();
 
 private:
+    void setElementName(std::string_view startTag, int nameMode);
     std::string pathString() const;
     std::string swapFileName(int index) const;
     void appendIndentation(std::string& line, int depth) const;

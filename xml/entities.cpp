@@ -49,6 +49,7 @@ std::size_t decodeNumericReference(std::string_view text, std::size_t at, std::s
 } // namespace
 
 std::string encodeEntities(std::string_view text) {
+    if (text.find_first_of("&<>\"'") == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -18,6 +18,9 @@ std::string stored(const char* text, bool raw) {
 XMLVariable::XMLVariable(const char* name, const char* value, bool raw)
     : name_(stored(name, raw)), value_(stored(value, raw)) {}
 
+XMLVariable::XMLVariable(std::string_view storedName, std::string_view storedValue)
+    : name_(storedName), value_(storedValue) {}
+
 std::size_t XMLVariable::GetName(char* buffer, bool raw) const {
     return xml::copyOut(name_, buffer, raw);
 }
@@ -52,6 +55,9 @@ std::size_t XMLVariable::GetMemorySize() const {
 XMLContent::XMLContent(XMLElement* owner, int position, const char* text, bool raw)
     : owner_(owner), position_(position), text_(stored(text, raw)) {}
 
+XMLContent::XMLContent(XMLElement* owner, int position, std::string_view stored)
+    : owner_(owner), position_(position), text_(stored) {}
+
 std::size_t XMLContent::GetValue(char* buffer, bool raw) const {
     return xml::copyOut(text_, buffer, raw);
 }
@@ -72,6 +78,9 @@ std::size_t XMLContent::GetMemorySize() const {
 XMLComment::XMLComment(XMLElement* owner, int position, const char* text)
     : owner_(owner), position_(position), text_(text ? text : "") {}
 
+XMLComment::XMLComment(XMLElement* owner, int position, std::string_view text)
+    : owner_(owner), position_(position), text_(text) {}
+
 void XMLComment::SetParent(XMLElement* owner, int position) {
     owner_ = owner;
     position_ = position;
@@ -83,6 +92,9 @@ std::size_t XMLComment::GetMemorySize() const {
 
 XMLCData::XMLCData(XMLElement* owner, int position, const char* text)
     : owner_(owner), position_(position), text_(text ? text : "") {}
+
+XMLCData::XMLCData(XMLElement* owner, int position, std::string_view text)
+    : owner_(owner), position_(position), text_(text) {}
 
 void XMLCData::SetParent(XMLElement* owner, int position) {
     owner_ = owner;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class XMLElement;
@@ -20,6 +21,8 @@ class XMLOutput;
 class XMLVariable {
 public:
     XMLVariable(const char* name, const char* value, bool raw);
+    // Both texts already in stored form, kept as given (the parser's attributes).
+    XMLVariable(std::string_view storedName, std::string_view storedValue);
     XMLVariable(const XMLVariable&) = delete;
     XMLVariable& operator=(const XMLVariable&) = delete;
 
@@ -44,6 +47,8 @@ private:
 class XMLContent {
 public:
     XMLContent(XMLElement* owner, int position, const char* text, bool raw);
+    // The text already in stored form, kept as given (the parser's contents).
+    XMLContent(XMLElement* owner, int position, std::string_view stored);
     XMLContent(const XMLContent&) = delete;
     XMLContent& operator=(const XMLContent&) = delete;
 
@@ -66,6 +71,7 @@ private:
 class XMLComment {
 public:
     XMLComment(XMLElement* owner, int position, const char* text);
+    XMLComment(XMLElement* owner, int position, std::string_view text);
     XMLComment(const XMLComment&) = delete;
     XMLComment& operator=(const XMLComment&) = delete;
 
@@ -85,6 +91,7 @@ private:
 class XMLCData {
 public:
     XMLCData(XMLElement* owner, int position, const char* text);
+    XMLCData(XMLElement* owner, int position, std::string_view text);
     XMLCData(const XMLCData&) = delete;
     XMLCData& operator=(const XMLCData&) = delete;
 

@@ -45,9 +45,8 @@ void Parser::offerContent(XMLElement* parent, std::size_t from, std::size_t to) 
     while (to > from && text_[to - 1] == '\t')
         --to;
     if (from == to) return;
-    const std::string text(text_.substr(from, to - from));
     const int position = parent->GetChildElementCount();
-    parent->AddContent(new XMLContent(parent, position, text.c_str(), true), position);
+    parent->AddContent(new XMLContent(parent, position, text_.substr(from, to - from)), position);
 }
 
 std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t begin,
@@ -71,18 +70,17 @@ std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t b
         if (tag.starts_with("<!--") || tag.starts_with("<?")) {
             // The text leaves out the first four characters and the two before '>'; shorter tags
             // give an empty text.
-            const std::string body(tag.size() >= 7 ? tag.substr(4, tag.size() - 7) : "");
+            const std::string_view body = tag.size() >= 7 ? tag.substr(4, tag.size() - 7) : "";
             if (parent)
-                parent->AddComment(new XMLComment(parent, childCount, body.c_str()), childCount);
+                parent->AddComment(new XMLComment(parent, childCount, body), childCount);
             else
-                header_.AddComment(new XMLComment(nullptr, built ? 1 : 0, body.c_str()),
-                                   built ? 1 : 0);
+                header_.AddComment(new XMLComment(nullptr, built ? 1 : 0, body), built ? 1 : 0);
         } else if (cdata) {
             // A CDATA section outside the root element belongs nowhere and is skipped.
             if (parent) {
-                const std::string body(
-                    tag.substr(kCDataStart.size(), tag.size() - kCDataStart.size() - 3));
-                parent->AddCData(new XMLCData(parent, childCount, body.c_str()), childCount);
+                const std::string_view body =
+                    tag.substr(kCDataStart.size(), tag.size() - kCDataStart.size() - 3);
+                parent->AddCData(new XMLCData(parent, childCount, body), childCount);
             }
         } else if (tag.starts_with("</")) {
             if (parent && built) parent->AddElement(built.release());
@@ -91,7 +89,7 @@ std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t b
                 fail();
                 return built;
             }
-            auto element = std::make_unique<XMLElement>(parent, std::string(tag).c_str(), 0);
+            auto element = std::make_unique<XMLElement>(parent, tag);
             if (parent)
                 parent->AddElement(element.release());
             else if (!built)
@@ -107,7 +105,7 @@ std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t b
                 fail();
                 return built;
             }
-            auto element = std::make_unique<XMLElement>(parent, std::string(tag).c_str(), 0);
+            auto element = std::make_unique<XMLElement>(parent, tag);
             parseLevel(element.get(), pos, endTag->start, level + 1);
             built = std::move(element);
             pos = endTag->start;
