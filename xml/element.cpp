@@ -6,7 +6,7 @@
 
 namespace {
 
-template <typename T> void deleteAll(std::vector<T*>& items) {
+template <typename T> void deleteAll(xml::NodeArray<T>& items) {
     while (!items.empty()) {
         delete items.back();
         items.pop_back();
@@ -23,11 +23,20 @@ XMLElement::XMLElement(XMLElement* parent, const char* startTag, int nameMode) :
     SetElementName(startTag, nameMode);
 }
 
-XMLElement::XMLElement(XMLElement* parent, std::string_view startTag) : parent_(parent) {
+XMLElement::XMLElement(XMLElement* parent, std::string_view startTag, xml::Arena* arena)
+    : name_(xml::ArenaAllocator<char>(arena)), parent_(parent),
+      children_(xml::ArenaAllocator<XMLElement*>(arena)),
+      variables_(xml::ArenaAllocator<XMLVariable*>(arena)),
+      comments_(xml::ArenaAllocator<XMLComment*>(arena)),
+      contents_(xml::ArenaAllocator<XMLContent*>(arena)),
+      cdatas_(xml::ArenaAllocator<XMLCData*>(arena)) {
     setElementName(startTag, 0);
 }
 
 XMLElement::~XMLElement() {
+    // A tree that holds only what its arena holds is freed with the arena, node by node
+    // destructors having nothing to free.
+    if (arena_ && !arena_->mixed()) return;
     RemoveAllVariables();
     RemoveAllElements();
     RemoveAllComments();
@@ -45,7 +54,7 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
     RemoveAllComments();
     nameMode_ = nameMode;
     if (nameMode == 1) {
-        name_ = text;
+        name_.assign(text);
         return;
     }
 
@@ -54,12 +63,12 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
         ++i;
     std::string_view name = text.substr(0, i);
     if (name.find('<') == std::string_view::npos) {
-        name_ = xml::encodeEntities(name);
+        name_.assign(xml::encodeEntities(name));
     } else {
         std::string kept;
         for (char c : name)
             if (c != '<') kept += c;
-        name_ = xml::encodeEntities(kept);
+        name_.assign(xml::encodeEntities(kept));
     }
 
     // Lenient attribute scan: values are delimited by double quotes only, and everything between
@@ -74,8 +83,11 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
         if (valueStart < text.size() && text[valueStart] == '"') ++valueStart;
         const std::size_t valueEnd = text.find('"', valueStart);
         if (valueEnd == std::string_view::npos) return;
-        AddVariable(new XMLVariable(text.substr(i, equals - i),
-                                    text.substr(valueStart, valueEnd - valueStart)));
+        const std::string_view name = text.substr(i, equals - i);
+        const std::string_view value = text.substr(valueStart, valueEnd - valueStart);
+        xml::Arena* arena = variables_.get_allocator().arena();
+        AddVariable(arena ? new (*arena) XMLVariable(name, value, arena)
+                          : new XMLVariable(name, value, nullptr));
         i = valueEnd + 1;
     }
 }
@@ -100,9 +112,9 @@ int XMLElement::FindElement(const XMLElement* child) const {
 int XMLElement::FindVariable(const char* name) const {
     const std::string_view wanted = name ? name : "";
     for (std::size_t i = 0; i < variables_.size(); ++i) {
-        const std::string& stored = variables_[i]->name_;
+        const std::string_view stored = variables_[i]->name_;
         // A name without '&' holds no entity, so its decoded form is the stored one.
-        const bool same = stored.find('&') == std::string::npos
+        const bool same = stored.find('&') == std::string_view::npos
                               ? stored == wanted
                               : xml::decodeEntities(stored) == wanted;
         if (same) return static_cast<int>(i);
@@ -119,7 +131,13 @@ XMLVariable* XMLElement::GetVariable(const char* name, bool create, const char* 
     return variable;
 }
 
+void XMLElement::noteAdded(const void* node) {
+    xml::Arena* arena = children_.get_allocator().arena();
+    if (arena && (!node || xml::arenaOf(node) != arena)) arena->markMixed();
+}
+
 int XMLElement::AddElement(XMLElement* child) {
+    noteAdded(child);
     if (child) child->parent_ = this;
     children_.push_back(child);
     return GetChildElementCount();
@@ -127,6 +145,7 @@ int XMLElement::AddElement(XMLElement* child) {
 
 int XMLElement::AddVariable(XMLVariable* variable) {
     if (variable) {
+        noteAdded(variable);
         variable->SetOwnerElement(this);
         variables_.push_back(variable);
     }
@@ -135,6 +154,7 @@ int XMLElement::AddVariable(XMLVariable* variable) {
 
 int XMLElement::AddComment(XMLComment* comment, int position) {
     if (comment) {
+        noteAdded(comment);
         comment->SetParent(this, position);
         comments_.push_back(comment);
     }
@@ -143,6 +163,7 @@ int XMLElement::AddComment(XMLComment* comment, int position) {
 
 int XMLElement::AddContent(XMLContent* content, int position) {
     if (content) {
+        noteAdded(content);
         content->SetParent(this, position);
         contents_.push_back(content);
     }
@@ -151,6 +172,7 @@ int XMLElement::AddContent(XMLContent* content, int position) {
 
 int XMLElement::AddCData(XMLCData* cdata, int position) {
     if (cdata) {
+        noteAdded(cdata);
         cdata->SetParent(this, position);
         cdatas_.push_back(cdata);
     }

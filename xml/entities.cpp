@@ -107,10 +107,13 @@ std::string decodeEntities(std::string_view text) {
     return out;
 }
 
-std::size_t copyOut(const std::string& stored, char* buffer, bool raw) {
+std::size_t copyOut(std::string_view stored, char* buffer, bool raw) {
     // Text without '&' holds no entity: its decoded form is the stored one.
-    if (raw || stored.find('&') == std::string::npos) {
-        if (buffer) std::memcpy(buffer, stored.c_str(), stored.size() + 1);
+    if (raw || stored.find('&') == std::string_view::npos) {
+        if (buffer) {
+            std::memcpy(buffer, stored.data(), stored.size());
+            buffer[stored.size()] = '\0';
+        }
         return stored.size();
     }
     const std::string decoded = decodeEntities(stored);

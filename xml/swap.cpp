@@ -38,6 +38,7 @@ int XMLElement::ReloadElement(int index) {
     XML swapped(file.c_str(), 0, nullptr, 0);
     if (swapped.ParseStatus() == 2) return 0;
     XMLElement* child = swapped.DetachRoot();
+    noteAdded(child);
     child->parent_ = this;
     children_[index] = child;
     std::remove(file.c_str());

@@ -21,7 +21,7 @@ constexpr std::size_t kCoderSlack = 100;
 // element's writing costs the number of its nodes, whatever their positions.
 template <typename Node> class PositionGroups {
 public:
-    PositionGroups(const std::vector<Node*>& nodes, std::size_t childCount) : nodes_(nodes) {
+    PositionGroups(const xml::NodeArray<Node>& nodes, std::size_t childCount) : nodes_(nodes) {
         // Without children every node is in the one group, in its order.
         if (nodes.empty() || childCount == 0) return;
         const auto group = [childCount](const Node* node) {
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    const std::vector<Node*>& nodes_;
+    const xml::NodeArray<Node>& nodes_;
     std::vector<std::size_t> first_;
     std::vector<std::size_t> order_;
 };
