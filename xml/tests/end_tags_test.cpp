@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -44,7 +45,13 @@ std::optional<std::size_t> walkToEndTag(std::string_view text, std::size_t at) {
 
 void expectSameAsWalk(const std::string& text) {
     const xml::EndTagIndex index(text, 0);
-    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    // Asked in text order, then backwards, as the answers must not depend on the order.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+        starts.push_back(at);
+    std::vector<std::size_t> asked = starts;
+    asked.insert(asked.end(), starts.rbegin(), starts.rend());
+    for (const std::size_t at : asked) {
         const auto expected = walkToEndTag(text, at);
         const auto found = index.find(at);
         ASSERT_EQ(found.has_value(), expected.has_value()) << text << " from " << at;
