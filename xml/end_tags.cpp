@@ -97,6 +97,22 @@ void EndTagIndex::matchAll(const std::vector<Kind>& kinds) {
         highest = std::max(highest, potential[k]);
     }
 
+    const auto slot = [&](std::int32_t p) { return static_cast<std::size_t>(p - lowest); };
+    std::vector<std::uint32_t> nearestEnd(slot(highest) + 2, kNone);
+    // Mostly every tag leads to the next one: the forest is one walk, from the last tag back to
+    // the first, and no end tag seen on it ever needs to be forgotten.
+    bool oneWalk = true;
+    for (std::size_t k = 0; oneWalk && k + 1 < count; ++k)
+        oneWalk = next[k] == k + 1;
+    if (oneWalk) {
+        for (std::size_t k = count; k-- > 0;) {
+            if (kinds[k] == Kind::End)
+                nearestEnd[slot(potential[k])] = static_cast<std::uint32_t>(k);
+            matches_[k] = nearestEnd[slot(potential[k]) + 1];
+        }
+        return;
+    }
+
     // The tags reached from each tag, grouped per tag.
     std::vector<std::uint32_t> firstFrom(count + 1, 0);
     for (std::uint32_t to : next)
@@ -110,8 +126,6 @@ void EndTagIndex::matchAll(const std::vector<Kind>& kinds) {
 
     // Depth-first from the last tag of every walk back towards its first tags; `nearestEnd` holds
     // per potential the end tag nearest ahead on the current walk.
-    const auto slot = [&](std::int32_t p) { return static_cast<std::size_t>(p - lowest); };
-    std::vector<std::uint32_t> nearestEnd(slot(highest) + 2, kNone);
     struct Visit {
         std::uint32_t tag;
         std::uint32_t restore; // for leaving an end tag: the entry it replaced
