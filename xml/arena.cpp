@@ -11,8 +11,8 @@ namespace xml {
 
 namespace {
 
-// The word before every node, rounded up so that the node keeps the strictest alignment.
-constexpr std::size_t kPrefix = alignof(std::max_align_t);
+// The word before every node; nodes need no stricter alignment than it gives.
+constexpr std::size_t kPrefix = kNodeAlignment;
 constexpr std::size_t kLargestBlock = 4 * 1024 * 1024;
 // Blocks this large are aligned to it and asked to be backed by huge pages: a large tree then
 // costs one page fault per huge page rather than one per small page.
