@@ -17,33 +17,25 @@ constexpr std::size_t kCoderSlack = 100;
 
 // The nodes of one kind grouped by the child before which they are written: a node goes before
 // the first child whose index is at least its position, behind the last child when there is
-// none (group `childCount`); each group keeps the nodes' order. One counting pass, so an
-// element's writing costs the number of its nodes, whatever their positions.
+// none (group `childCount`); each group keeps the nodes' order. The groups are asked for in
+// order. Parsed nodes stand in position order, so the groups follow one another in the array;
+// otherwise one counting pass sorts them. Either way an element's writing costs the number of
+// its nodes, whatever their positions.
 template <typename Node> class PositionGroups {
 public:
-    PositionGroups(const xml::NodeArray<Node>& nodes, std::size_t childCount) : nodes_(nodes) {
-        // Without children every node is in the one group, in its order.
-        if (nodes.empty() || childCount == 0) return;
-        const auto group = [childCount](const Node* node) {
-            const int position = node->GetPosition();
-            return position <= 0 ? 0 : std::min(static_cast<std::size_t>(position), childCount);
-        };
-        first_.assign(childCount + 2, 0);
-        for (const Node* node : nodes)
-            ++first_[group(node) + 1];
-        for (std::size_t g = 1; g < first_.size(); ++g)
-            first_[g] += first_[g - 1];
-        order_.resize(nodes.size());
-        std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
-        for (std::size_t k = 0; k < nodes.size(); ++k)
-            order_[fill[group(nodes[k])]++] = k;
+    PositionGroups(const xml::NodeArray<Node>& nodes, std::size_t childCount)
+        : nodes_(nodes), childCount_(childCount) {
+        for (std::size_t k = 1; k < nodes.size(); ++k)
+            if (group(nodes[k]) < group(nodes[k - 1])) {
+                sort();
+                break;
+            }
     }
 
-    template <typename Write> void forEach(std::size_t group, Write write) const {
+    template <typename Write> void forEach(std::size_t group, Write write) {
         if (first_.empty()) {
-            if (group == 0)
-                for (const Node* node : nodes_)
-                    write(*node);
+            for (; next_ < nodes_.size() && this->group(nodes_[next_]) == group; ++next_)
+                write(*nodes_[next_]);
             return;
         }
         for (std::size_t i = first_[group]; i < first_[group + 1]; ++i)
@@ -51,8 +43,27 @@ public:
     }
 
 private:
+    std::size_t group(const Node* node) const {
+        const int position = node->GetPosition();
+        return position <= 0 ? 0 : std::min(static_cast<std::size_t>(position), childCount_);
+    }
+
+    void sort() {
+        first_.assign(childCount_ + 2, 0);
+        for (const Node* node : nodes_)
+            ++first_[group(node) + 1];
+        for (std::size_t g = 1; g < first_.size(); ++g)
+            first_[g] += first_[g - 1];
+        order_.resize(nodes_.size());
+        std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
+        for (std::size_t k = 0; k < nodes_.size(); ++k)
+            order_[fill[group(nodes_[k])]++] = k;
+    }
+
     const xml::NodeArray<Node>& nodes_;
-    std::vector<std::size_t> first_;
+    const std::size_t childCount_;
+    std::size_t next_ = 0;           // in position order: the first node not yet written
+    std::vector<std::size_t> first_; // otherwise: where each group starts in `order_`
     std::vector<std::size_t> order_;
 };
 
@@ -107,9 +118,9 @@ void XMLElement::writeText(XMLOutput& target, const XMLElement& e, int depth, bo
     };
 
     const std::size_t childCount = children ? e.children_.size() : 0;
-    const PositionGroups<XMLComment> comments(e.comments_, childCount);
-    const PositionGroups<XMLContent> contents(e.contents_, childCount);
-    const PositionGroups<XMLCData> cdatas(e.cdatas_, childCount);
+    PositionGroups<XMLComment> comments(e.comments_, childCount);
+    PositionGroups<XMLContent> contents(e.contents_, childCount);
+    PositionGroups<XMLCData> cdatas(e.cdatas_, childCount);
     for (std::size_t i = 0; i < childCount; ++i) {
         comments.forEach(i, writeComment);
         contents.forEach(i, writeContent);
