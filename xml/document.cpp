@@ -6,9 +6,13 @@
 #include "xml/utf.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,17 +34,39 @@ std::size_t declarationEnd(std::string_view text) {
     return close == std::string_view::npos ? close : close + 2;
 }
 
+// Only regular files are read: a device may never end and has no length, a pipe would make the
+// open wait for a writer (hence opened without waiting; a regular file reads the same), and a
+// directory holds no text. At most the length the file has when opened is read.
+std::optional<std::string> readRegularFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string text(static_cast<std::size_t>(info.st_size), '\0');
+        std::size_t length = 0;
+        ssize_t n = 0;
+        while (length < text.size() &&
+               ((n = ::read(fd, text.data() + length, text.size() - length)) > 0 ||
+                (n < 0 && errno == EINTR)))
+            if (n > 0) length += static_cast<std::size_t>(n);
+        // A file that shrank meanwhile gives what it still held; a failed read gives nothing.
+        if (n >= 0) {
+            text.resize(length);
+            bytes = std::move(text);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 } // namespace
 
 std::optional<std::string> XMLReadFile(const char* path, XMLCoder* coder) {
     if (!path) return std::nullopt;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.append(chunk, n);
-    std::fclose(file);
+    std::optional<std::string> read = readRegularFile(path);
+    if (!read) return std::nullopt;
+    std::string bytes = std::move(*read);
 
     if (coder) {
         std::string decoded(bytes.size() + kDecodeSlack, '\0');

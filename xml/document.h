@@ -11,9 +11,10 @@
 class XMLCoder;
 class XMLOutput;
 
-// The file's bytes, or nothing when it cannot be opened. With a coder the bytes go through its
-// Decode. A file starting with FF FE is UTF-16LE and comes back as UTF-8 (up to its first zero
-// character, the byte-order mark becoming EF BB BF).
+// The file's bytes, or nothing when it cannot be opened or read or is not a regular file (a
+// device, a pipe or a directory). At most the length the file has when opened is read. With a coder
+// the bytes go through its Decode. A file starting with FF FE is UTF-16LE and comes back as UTF-8
+// (up to its first zero character, the byte-order mark becoming EF BB BF).
 std::optional<std::string> XMLReadFile(const char* path, XMLCoder* coder);
 
 // Where XML::Save writes: a file path (modes 0 and 3) or a memory buffer (mode 1); none picks

@@ -6,7 +6,7 @@
 
 namespace {
 
-template <typename T> void deleteAll(std::vector<T*>& items) {
+template <typename T> void deleteAll(xml::NodeArray<T>& items) {
     while (!items.empty()) {
         delete items.back();
         items.pop_back();
@@ -23,7 +23,20 @@ XMLElement::XMLElement(XMLElement* parent, const char* startTag, int nameMode) :
     SetElementName(startTag, nameMode);
 }
 
+XMLElement::XMLElement(XMLElement* parent, std::string_view startTag, xml::Arena* arena)
+    : name_(xml::ArenaAllocator<char>(arena)), parent_(parent),
+      children_(xml::ArenaAllocator<XMLElement*>(arena)),
+      variables_(xml::ArenaAllocator<XMLVariable*>(arena)),
+      comments_(xml::ArenaAllocator<XMLComment*>(arena)),
+      contents_(xml::ArenaAllocator<XMLContent*>(arena)),
+      cdatas_(xml::ArenaAllocator<XMLCData*>(arena)) {
+    setElementName(startTag, 0);
+}
+
 XMLElement::~XMLElement() {
+    // A tree that holds only what its arena holds is freed with the arena, node by node
+    // destructors having nothing to free.
+    if (arena_ && !arena_->mixed()) return;
     RemoveAllVariables();
     RemoveAllElements();
     RemoveAllComments();
@@ -32,21 +45,31 @@ XMLElement::~XMLElement() {
 }
 
 void XMLElement::SetElementName(const char* startTag, int nameMode) {
+    setElementName(startTag ? startTag : "", nameMode);
+}
+
+void XMLElement::setElementName(std::string_view text, int nameMode) {
     RemoveAllVariables();
     RemoveAllElements();
     RemoveAllComments();
     nameMode_ = nameMode;
-    const std::string_view text = startTag ? startTag : "";
     if (nameMode == 1) {
-        name_ = text;
+        name_.assign(text);
         return;
     }
 
     std::size_t i = 0;
-    std::string name;
-    for (; i < text.size() && !endsName(text[i]); ++i)
-        if (text[i] != '<') name += text[i];
-    name_ = xml::encodeEntities(name);
+    while (i < text.size() && !endsName(text[i]))
+        ++i;
+    std::string_view name = text.substr(0, i);
+    if (name.find('<') == std::string_view::npos) {
+        name_.assign(xml::encodeEntities(name));
+    } else {
+        std::string kept;
+        for (char c : name)
+            if (c != '<') kept += c;
+        name_.assign(xml::encodeEntities(kept));
+    }
 
     // Lenient attribute scan: values are delimited by double quotes only, and everything between
     // the previous attribute and '=' (blanks included) is the name.
@@ -60,9 +83,11 @@ void XMLElement::SetElementName(const char* startTag, int nameMode) {
         if (valueStart < text.size() && text[valueStart] == '"') ++valueStart;
         const std::size_t valueEnd = text.find('"', valueStart);
         if (valueEnd == std::string_view::npos) return;
-        const std::string attributeName(text.substr(i, equals - i));
-        const std::string value(text.substr(valueStart, valueEnd - valueStart));
-        AddVariable(new XMLVariable(attributeName.c_str(), value.c_str(), true));
+        const std::string_view name = text.substr(i, equals - i);
+        const std::string_view value = text.substr(valueStart, valueEnd - valueStart);
+        xml::Arena* arena = variables_.get_allocator().arena();
+        AddVariable(arena ? new (*arena) XMLVariable(name, value, arena)
+                          : new XMLVariable(name, value, nullptr));
         i = valueEnd + 1;
     }
 }
@@ -86,8 +111,14 @@ int XMLElement::FindElement(const XMLElement* child) const {
 
 int XMLElement::FindVariable(const char* name) const {
     const std::string_view wanted = name ? name : "";
-    for (std::size_t i = 0; i < variables_.size(); ++i)
-        if (xml::decodeEntities(variables_[i]->name_) == wanted) return static_cast<int>(i);
+    for (std::size_t i = 0; i < variables_.size(); ++i) {
+        const std::string_view stored = variables_[i]->name_;
+        // A name without '&' holds no entity, so its decoded form is the stored one.
+        const bool same = stored.find('&') == std::string_view::npos
+                              ? stored == wanted
+                              : xml::decodeEntities(stored) == wanted;
+        if (same) return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -100,7 +131,13 @@ XMLVariable* XMLElement::GetVariable(const char* name, bool create, const char* 
     return variable;
 }
 
+void XMLElement::noteAdded(const void* node) {
+    xml::Arena* arena = children_.get_allocator().arena();
+    if (arena && (!node || xml::arenaOf(node) != arena)) arena->markMixed();
+}
+
 int XMLElement::AddElement(XMLElement* child) {
+    noteAdded(child);
     if (child) child->parent_ = this;
     children_.push_back(child);
     return GetChildElementCount();
@@ -108,6 +145,7 @@ int XMLElement::AddElement(XMLElement* child) {
 
 int XMLElement::AddVariable(XMLVariable* variable) {
     if (variable) {
+        noteAdded(variable);
         variable->SetOwnerElement(this);
         variables_.push_back(variable);
     }
@@ -116,6 +154,7 @@ int XMLElement::AddVariable(XMLVariable* variable) {
 
 int XMLElement::AddComment(XMLComment* comment, int position) {
     if (comment) {
+        noteAdded(comment);
         comment->SetParent(this, position);
         comments_.push_back(comment);
     }
@@ -124,6 +163,7 @@ int XMLElement::AddComment(XMLComment* comment, int position) {
 
 int XMLElement::AddContent(XMLContent* content, int position) {
     if (content) {
+        noteAdded(content);
         content->SetParent(this, position);
         contents_.push_back(content);
     }
@@ -132,6 +172,7 @@ int XMLElement::AddContent(XMLContent* content, int position) {
 
 int XMLElement::AddCData(XMLCData* cdata, int position) {
     if (cdata) {
+        noteAdded(cdata);
         cdata->SetParent(this, position);
         cdatas_.push_back(cdata);
     }

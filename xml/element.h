@@ -6,6 +6,7 @@
 #include "xml/nodes.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,13 @@ class XMLCoder;
 class XMLHeader;
 class XMLOutput;
 
-class XMLElement {
+class XMLElement : public xml::ArenaNode {
 public:
     // Builds the element from start-tag text (see SetElementName).
     XMLElement(XMLElement* parent, const char* startTag, int nameMode);
+    // Name mode 0 from start-tag text that need not end in a zero byte; the element's texts,
+    // arrays and attributes come from the arena when one is given.
+    XMLElement(XMLElement* parent, std::string_view startTag, xml::Arena* arena);
     ~XMLElement();
     XMLElement(const XMLElement&) = delete;
     XMLElement& operator=(const XMLElement&) = delete;
@@ -104,19 +108,29 @@ public:
     int ReloadElement(int index);
     void ReloadAllElements();
 
+    // The arena the tree below this element was parsed into, freed with the element (its root).
+    void OwnArena(std::unique_ptr<xml::Arena> arena) { arena_ = std::move(arena); }
+
 private:
+    void setElementName(std::string_view startTag, int nameMode);
+    // Notes in the element's arena when a node that is not its own joins the tree.
+    void noteAdded(const void* node);
     std::string pathString() const;
     std::string swapFileName(int index) const;
-    void writeIndentation(XMLOutput& target, int depth, int mode) const;
+    void appendIndentation(std::string& line, int depth) const;
+    static void writeText(XMLOutput& target, const XMLElement& element, int depth,
+                          bool writeChildren, int mode, std::string& line);
 
-    std::string name_;
+    // First, so that it goes last: every other member may hold its memory.
+    std::unique_ptr<xml::Arena> arena_;
+    xml::Text name_;
     int nameMode_ = 0;
     XMLElement* parent_;
-    std::vector<XMLElement*> children_;
-    std::vector<XMLVariable*> variables_;
-    std::vector<XMLComment*> comments_;
-    std::vector<XMLContent*> contents_;
-    std::vector<XMLCData*> cdatas_;
+    xml::NodeArray<XMLElement> children_;
+    xml::NodeArray<XMLVariable> variables_;
+    xml::NodeArray<XMLComment> comments_;
+    xml::NodeArray<XMLContent> contents_;
+    xml::NodeArray<XMLCData> cdatas_;
     int indentWithBlanks_ = 0;
     int indentCount_ = 1;
 };

@@ -49,6 +49,7 @@ std::size_t decodeNumericReference(std::string_view text, std::size_t at, std::s
 } // namespace
 
 std::string encodeEntities(std::string_view text) {
+    if (text.find_first_of("&<>\"'") == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -106,9 +107,13 @@ std::string decodeEntities(std::string_view text) {
     return out;
 }
 
-std::size_t copyOut(const std::string& stored, char* buffer, bool raw) {
-    if (raw) {
-        if (buffer) std::memcpy(buffer, stored.c_str(), stored.size() + 1);
+std::size_t copyOut(std::string_view stored, char* buffer, bool raw) {
+    // Text without '&' holds no entity: its decoded form is the stored one.
+    if (raw || stored.find('&') == std::string_view::npos) {
+        if (buffer) {
+            std::memcpy(buffer, stored.data(), stored.size());
+            buffer[stored.size()] = '\0';
+        }
         return stored.size();
     }
     const std::string decoded = decodeEntities(stored);

@@ -18,6 +18,6 @@ std::string decodeEntities(std::string_view text);
 
 // Copies `stored` (decoded unless `raw`) into `buffer` with a terminator when a buffer is given;
 // answers the length without the terminator. The getters of every node use it.
-std::size_t copyOut(const std::string& stored, char* buffer, bool raw);
+std::size_t copyOut(std::string_view stored, char* buffer, bool raw);
 
 } // namespace xml

@@ -8,15 +8,33 @@ namespace {
 // Fixed part of the export size estimate for one node: markup around the texts and line ends.
 constexpr std::size_t kNodeAllowance = 64;
 
-std::string stored(const char* text, bool raw) {
-    if (!text) return {};
-    return raw ? std::string(text) : xml::encodeEntities(text);
+xml::Text stored(const char* text, bool raw, xml::Arena* arena) {
+    xml::Text result{xml::ArenaAllocator<char>(arena)};
+    if (!text) return result;
+    if (raw)
+        result.assign(text);
+    else
+        result.assign(xml::encodeEntities(text));
+    return result;
+}
+
+// Texts set later come from the node's own arena (none for a node from the heap).
+void store(xml::Text& target, const char* text, bool raw) {
+    target = stored(text, raw, target.get_allocator().arena());
+}
+
+xml::Text kept(std::string_view text, xml::Arena* arena) {
+    return xml::Text(text, xml::ArenaAllocator<char>(arena));
 }
 
 } // namespace
 
 XMLVariable::XMLVariable(const char* name, const char* value, bool raw)
-    : name_(stored(name, raw)), value_(stored(value, raw)) {}
+    : name_(stored(name, raw, nullptr)), value_(stored(value, raw, nullptr)) {}
+
+XMLVariable::XMLVariable(std::string_view storedName, std::string_view storedValue,
+                         xml::Arena* arena)
+    : name_(kept(storedName, arena)), value_(kept(storedValue, arena)) {}
 
 std::size_t XMLVariable::GetName(char* buffer, bool raw) const {
     return xml::copyOut(name_, buffer, raw);
@@ -27,11 +45,11 @@ std::size_t XMLVariable::GetValue(char* buffer, bool raw) const {
 }
 
 void XMLVariable::SetName(const char* name, bool raw) {
-    name_ = stored(name, raw);
+    store(name_, name, raw);
 }
 
 void XMLVariable::SetValue(const char* value, bool raw) {
-    value_ = stored(value, raw);
+    store(value_, value, raw);
 }
 
 XMLElement* XMLVariable::SetOwnerElement(XMLElement* owner) {
@@ -50,14 +68,17 @@ std::size_t XMLVariable::GetMemorySize() const {
 }
 
 XMLContent::XMLContent(XMLElement* owner, int position, const char* text, bool raw)
-    : owner_(owner), position_(position), text_(stored(text, raw)) {}
+    : owner_(owner), position_(position), text_(stored(text, raw, nullptr)) {}
+
+XMLContent::XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena)
+    : owner_(owner), position_(position), text_(kept(stored, arena)) {}
 
 std::size_t XMLContent::GetValue(char* buffer, bool raw) const {
     return xml::copyOut(text_, buffer, raw);
 }
 
 void XMLContent::SetValue(const char* text, bool raw) {
-    text_ = stored(text, raw);
+    store(text_, text, raw);
 }
 
 void XMLContent::SetParent(XMLElement* owner, int position) {
@@ -72,6 +93,9 @@ std::size_t XMLContent::GetMemorySize() const {
 XMLComment::XMLComment(XMLElement* owner, int position, const char* text)
     : owner_(owner), position_(position), text_(text ? text : "") {}
 
+XMLComment::XMLComment(XMLElement* owner, int position, std::string_view text, xml::Arena* arena)
+    : owner_(owner), position_(position), text_(kept(text, arena)) {}
+
 void XMLComment::SetParent(XMLElement* owner, int position) {
     owner_ = owner;
     position_ = position;
@@ -83,6 +107,9 @@ std::size_t XMLComment::GetMemorySize() const {
 
 XMLCData::XMLCData(XMLElement* owner, int position, const char* text)
     : owner_(owner), position_(position), text_(text ? text : "") {}
+
+XMLCData::XMLCData(XMLElement* owner, int position, std::string_view text, xml::Arena* arena)
+    : owner_(owner), position_(position), text_(kept(text, arena)) {}
 
 void XMLCData::SetParent(XMLElement* owner, int position) {
     owner_ = owner;

@@ -9,17 +9,23 @@
 // Null text arguments count as empty texts.
 #pragma once
 
+#include "xml/arena.h"
+
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class XMLElement;
 class XMLOutput;
 
 // An attribute.
-class XMLVariable {
+class XMLVariable : public xml::ArenaNode {
 public:
     XMLVariable(const char* name, const char* value, bool raw);
+    // Both texts already in stored form, kept as given (the parser's attributes); texts from
+    // the arena when one is given.
+    XMLVariable(std::string_view storedName, std::string_view storedValue, xml::Arena* arena);
     XMLVariable(const XMLVariable&) = delete;
     XMLVariable& operator=(const XMLVariable&) = delete;
 
@@ -35,15 +41,17 @@ public:
 
 private:
     friend class XMLElement;
-    std::string name_;
-    std::string value_;
+    xml::Text name_;
+    xml::Text value_;
     XMLElement* owner_ = nullptr;
 };
 
 // Text between tags. Its position is the number of the owner's child elements before it.
-class XMLContent {
+class XMLContent : public xml::ArenaNode {
 public:
     XMLContent(XMLElement* owner, int position, const char* text, bool raw);
+    // The text already in stored form, kept as given (the parser's contents).
+    XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena);
     XMLContent(const XMLContent&) = delete;
     XMLContent& operator=(const XMLContent&) = delete;
 
@@ -58,14 +66,15 @@ private:
     friend class XMLElement;
     XMLElement* owner_;
     int position_;
-    std::string text_;
+    xml::Text text_;
 };
 
 // A comment (or processing instruction); its text is kept and returned unchanged. A comment of
 // the header has no owner and position 0 (before the root element) or 1 (after it).
-class XMLComment {
+class XMLComment : public xml::ArenaNode {
 public:
     XMLComment(XMLElement* owner, int position, const char* text);
+    XMLComment(XMLElement* owner, int position, std::string_view text, xml::Arena* arena);
     XMLComment(const XMLComment&) = delete;
     XMLComment& operator=(const XMLComment&) = delete;
 
@@ -78,13 +87,14 @@ public:
 private:
     XMLElement* owner_;
     int position_;
-    std::string text_;
+    xml::Text text_;
 };
 
 // A CDATA section; its text is kept and returned unchanged.
-class XMLCData {
+class XMLCData : public xml::ArenaNode {
 public:
     XMLCData(XMLElement* owner, int position, const char* text);
+    XMLCData(XMLElement* owner, int position, std::string_view text, xml::Arena* arena);
     XMLCData(const XMLCData&) = delete;
     XMLCData& operator=(const XMLCData&) = delete;
 
@@ -97,7 +107,7 @@ public:
 private:
     XMLElement* owner_;
     int position_;
-    std::string text_;
+    xml::Text text_;
 };
 
 // The declaration and the comments outside the root element.

@@ -1,5 +1,6 @@
 #include "xml/parser.h"
 
+#include "xml/arena.h"
 #include "xml/document.h"
 #include "xml/end_tags.h"
 
@@ -14,8 +15,8 @@ constexpr std::string_view kCDataStart = "<![CDATA[";
 
 class Parser {
 public:
-    Parser(std::string_view text, std::size_t start, XMLHeader& header, int& status)
-        : text_(text), header_(header), status_(status), endTags_(text, start) {}
+    Parser(std::string_view text, std::size_t start, XMLHeader& header, int& status, Arena& arena)
+        : text_(text), header_(header), status_(status), endTags_(text, start), arena_(arena) {}
 
     std::unique_ptr<XMLElement> parseLevel(XMLElement* parent, std::size_t begin, std::size_t end,
                                            int level);
@@ -30,11 +31,18 @@ private:
     }
     void offerContent(XMLElement* parent, std::size_t from, std::size_t to);
     void fail() { status_ = XML::kUnterminated; }
+    std::unique_ptr<XMLElement> newElement(XMLElement* parent, std::string_view tag) {
+        if (!parent) return std::make_unique<XMLElement>(nullptr, tag, &arena_);
+        return std::unique_ptr<XMLElement>(new (arena_) XMLElement(parent, tag, &arena_));
+    }
 
     std::string_view text_;
     XMLHeader& header_;
     int& status_;
     EndTagIndex endTags_;
+    // Everything below the top level comes from it; a top-level element is the root or is
+    // dropped, so only its texts and arrays do.
+    Arena& arena_;
 };
 
 // Only tabs are trimmed: line breaks and blanks between tags stay contents.
@@ -45,9 +53,10 @@ void Parser::offerContent(XMLElement* parent, std::size_t from, std::size_t to) 
     while (to > from && text_[to - 1] == '\t')
         --to;
     if (from == to) return;
-    const std::string text(text_.substr(from, to - from));
     const int position = parent->GetChildElementCount();
-    parent->AddContent(new XMLContent(parent, position, text.c_str(), true), position);
+    parent->AddContent(new (arena_)
+                           XMLContent(parent, position, text_.substr(from, to - from), &arena_),
+                       position);
 }
 
 std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t begin,
@@ -71,18 +80,20 @@ std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t b
         if (tag.starts_with("<!--") || tag.starts_with("<?")) {
             // The text leaves out the first four characters and the two before '>'; shorter tags
             // give an empty text.
-            const std::string body(tag.size() >= 7 ? tag.substr(4, tag.size() - 7) : "");
+            const std::string_view body = tag.size() >= 7 ? tag.substr(4, tag.size() - 7) : "";
             if (parent)
-                parent->AddComment(new XMLComment(parent, childCount, body.c_str()), childCount);
+                parent->AddComment(new (arena_) XMLComment(parent, childCount, body, &arena_),
+                                   childCount);
             else
-                header_.AddComment(new XMLComment(nullptr, built ? 1 : 0, body.c_str()),
+                header_.AddComment(new XMLComment(nullptr, built ? 1 : 0, body, nullptr),
                                    built ? 1 : 0);
         } else if (cdata) {
             // A CDATA section outside the root element belongs nowhere and is skipped.
             if (parent) {
-                const std::string body(
-                    tag.substr(kCDataStart.size(), tag.size() - kCDataStart.size() - 3));
-                parent->AddCData(new XMLCData(parent, childCount, body.c_str()), childCount);
+                const std::string_view body =
+                    tag.substr(kCDataStart.size(), tag.size() - kCDataStart.size() - 3);
+                parent->AddCData(new (arena_) XMLCData(parent, childCount, body, &arena_),
+                                 childCount);
             }
         } else if (tag.starts_with("</")) {
             if (parent && built) parent->AddElement(built.release());
@@ -91,7 +102,7 @@ std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t b
                 fail();
                 return built;
             }
-            auto element = std::make_unique<XMLElement>(parent, std::string(tag).c_str(), 0);
+            auto element = newElement(parent, tag);
             if (parent)
                 parent->AddElement(element.release());
             else if (!built)
@@ -107,7 +118,7 @@ std::unique_ptr<XMLElement> Parser::parseLevel(XMLElement* parent, std::size_t b
                 fail();
                 return built;
             }
-            auto element = std::make_unique<XMLElement>(parent, std::string(tag).c_str(), 0);
+            auto element = newElement(parent, tag);
             parseLevel(element.get(), pos, endTag->start, level + 1);
             built = std::move(element);
             pos = endTag->start;
@@ -123,8 +134,11 @@ std::unique_ptr<XMLElement> parseElements(std::string_view text, std::size_t sta
                                           XMLHeader& header, int& status) {
     const std::size_t first = text.find('<', start);
     if (first == npos) return nullptr;
-    Parser parser(text, first, header, status);
-    return parser.parseLevel(nullptr, first, text.size(), 1);
+    auto arena = std::make_unique<Arena>();
+    Parser parser(text, first, header, status, *arena);
+    std::unique_ptr<XMLElement> root = parser.parseLevel(nullptr, first, text.size(), 1);
+    if (root) root->OwnArena(std::move(arena));
+    return root;
 }
 
 } // namespace xml

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 std::string XMLElement::pathString() const {
     std::string path;
@@ -31,13 +32,13 @@ int XMLElement::ReloadElement(int index) {
     if (index < 0 || index >= GetChildElementCount()) return 0;
     if (children_[index]) return 1;
     const std::string file = swapFileName(index);
-    if (std::FILE* probe = std::fopen(file.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        return 0;
+    // Only a regular file can hold a swapped-out child (opening a pipe to probe would wait).
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     XML swapped(file.c_str(), 0, nullptr, 0);
     if (swapped.ParseStatus() == 2) return 0;
     XMLElement* child = swapped.DetachRoot();
+    noteAdded(child);
     child->parent_ = this;
     children_[index] = child;
     std::remove(file.c_str());

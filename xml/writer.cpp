@@ -4,7 +4,9 @@
 #include "xml/output.h"
 
 #include <algorithm>
-#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -13,74 +15,116 @@ constexpr std::size_t kSlotAllowance = 8;
 // Room the coder may add beyond the text it is given.
 constexpr std::size_t kCoderSlack = 100;
 
-// Writes the not yet written nodes whose position is at most `limit`, each on a line of its own.
-template <typename Node, typename Line>
-void writePending(const std::vector<Node*>& nodes, std::vector<bool>& written, int limit,
-                  Line writeLine) {
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        if (written[k] || nodes[k]->GetPosition() > limit) continue;
-        written[k] = true;
-        writeLine(*nodes[k]);
+// The nodes of one kind grouped by the child before which they are written: a node goes before
+// the first child whose index is at least its position, behind the last child when there is
+// none (group `childCount`); each group keeps the nodes' order. One counting pass, so an
+// element's writing costs the number of its nodes, whatever their positions.
+template <typename Node> class PositionGroups {
+public:
+    PositionGroups(const xml::NodeArray<Node>& nodes, std::size_t childCount) : nodes_(nodes) {
+        // Without children every node is in the one group, in its order.
+        if (nodes.empty() || childCount == 0) return;
+        const auto group = [childCount](const Node* node) {
+            const int position = node->GetPosition();
+            return position <= 0 ? 0 : std::min(static_cast<std::size_t>(position), childCount);
+        };
+        first_.assign(childCount + 2, 0);
+        for (const Node* node : nodes)
+            ++first_[group(node) + 1];
+        for (std::size_t g = 1; g < first_.size(); ++g)
+            first_[g] += first_[g - 1];
+        order_.resize(nodes.size());
+        std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
+        for (std::size_t k = 0; k < nodes.size(); ++k)
+            order_[fill[group(nodes[k])]++] = k;
     }
-}
+
+    template <typename Write> void forEach(std::size_t group, Write write) const {
+        if (first_.empty()) {
+            if (group == 0)
+                for (const Node* node : nodes_)
+                    write(*node);
+            return;
+        }
+        for (std::size_t i = first_[group]; i < first_[group + 1]; ++i)
+            write(*nodes_[order_[i]]);
+    }
+
+private:
+    const xml::NodeArray<Node>& nodes_;
+    std::vector<std::size_t> first_;
+    std::vector<std::size_t> order_;
+};
 
 } // namespace
 
-void XMLElement::writeIndentation(XMLOutput& target, int depth, int mode) const {
+void XMLElement::appendIndentation(std::string& line, int depth) const {
     const std::size_t unit = static_cast<std::size_t>(std::max(indentCount_, 0));
-    target.WriteText(std::string(unit * static_cast<std::size_t>(std::max(depth, 0)),
-                                 indentWithBlanks_ ? ' ' : '\t'),
-                     mode);
+    line.append(unit * static_cast<std::size_t>(std::max(depth, 0)),
+                indentWithBlanks_ ? ' ' : '\t');
 }
 
 void XMLElement::ExportText(XMLOutput& target, XMLElement* element, int depth, bool writeChildren,
                             bool /*raw*/, int mode) {
     // The registry has no counterpart here; nothing else than text is written.
     if (!element || mode == 2) return;
-    const XMLElement& e = *element;
+    std::string line;
+    writeText(target, *element, depth, writeChildren, mode, line);
+}
 
-    std::string line = "<" + e.name_;
+// Every line is built in `line`, one buffer for the whole tree, and written at once.
+void XMLElement::writeText(XMLOutput& target, const XMLElement& e, int depth, bool writeChildren,
+                           int mode, std::string& line) {
+    line.clear();
+    e.appendIndentation(line, depth);
+    line.append("<").append(e.name_);
     for (const XMLVariable* variable : e.variables_)
-        line += " " + variable->name_ + "=\"" + variable->value_ + "\"";
+        line.append(" ")
+            .append(variable->name_)
+            .append("=\"")
+            .append(variable->value_)
+            .append("\"");
     const bool children = writeChildren && !e.children_.empty();
     const bool inner =
         children || !e.contents_.empty() || !e.comments_.empty() || !e.cdatas_.empty();
-    e.writeIndentation(target, depth, mode);
-    target.WriteText(line + (inner ? ">\r\n" : "/>\r\n"), mode);
+    line.append(inner ? ">\r\n" : "/>\r\n");
+    target.WriteText(line, mode);
     if (!inner) return;
 
-    std::vector<bool> commentWritten(e.comments_.size());
-    std::vector<bool> contentWritten(e.contents_.size());
-    std::vector<bool> cdataWritten(e.cdatas_.size());
-    auto writeComment = [&](const XMLComment& c) {
-        e.writeIndentation(target, depth + 1, mode);
-        target.WriteText(std::string("<!--") + c.GetText() + "-->\r\n", mode);
+    const auto writeLine = [&](std::string_view open, std::string_view text,
+                               std::string_view close) {
+        line.clear();
+        e.appendIndentation(line, depth + 1);
+        line.append(open).append(text).append(close);
+        target.WriteText(line, mode);
     };
-    auto writeContent = [&](const XMLContent& c) {
-        e.writeIndentation(target, depth + 1, mode);
-        target.WriteText(c.text_ + "\r\n", mode);
+    const auto writeComment = [&](const XMLComment& c) {
+        writeLine("<!--", c.GetText(), "-->\r\n");
     };
-    auto writeCData = [&](const XMLCData& c) {
-        e.writeIndentation(target, depth + 1, mode);
-        target.WriteText(std::string("<![CDATA[") + c.GetText() + "]]>\r\n", mode);
+    const auto writeContent = [&](const XMLContent& c) { writeLine({}, c.text_, "\r\n"); };
+    const auto writeCData = [&](const XMLCData& c) {
+        writeLine("<![CDATA[", c.GetText(), "]]>\r\n");
     };
 
-    if (children) {
-        for (std::size_t i = 0; i < e.children_.size(); ++i) {
-            const int position = static_cast<int>(i);
-            writePending(e.comments_, commentWritten, position, writeComment);
-            writePending(e.contents_, contentWritten, position, writeContent);
-            writePending(e.cdatas_, cdataWritten, position, writeCData);
-            ExportText(target, e.children_[i], depth + 1, writeChildren, false, mode);
-        }
+    const std::size_t childCount = children ? e.children_.size() : 0;
+    const PositionGroups<XMLComment> comments(e.comments_, childCount);
+    const PositionGroups<XMLContent> contents(e.contents_, childCount);
+    const PositionGroups<XMLCData> cdatas(e.cdatas_, childCount);
+    for (std::size_t i = 0; i < childCount; ++i) {
+        comments.forEach(i, writeComment);
+        contents.forEach(i, writeContent);
+        cdatas.forEach(i, writeCData);
+        if (e.children_[i])
+            writeText(target, *e.children_[i], depth + 1, writeChildren, mode, line);
     }
-    constexpr int kAll = std::numeric_limits<int>::max();
-    writePending(e.comments_, commentWritten, kAll, writeComment);
-    writePending(e.cdatas_, cdataWritten, kAll, writeCData);
-    writePending(e.contents_, contentWritten, kAll, writeContent);
+    comments.forEach(childCount, writeComment);
+    cdatas.forEach(childCount, writeCData);
+    contents.forEach(childCount, writeContent);
 
-    e.writeIndentation(target, depth, mode);
-    target.WriteText("</" + e.name_ + ">\r\n", mode);
+    line.clear();
+    e.appendIndentation(line, depth);
+    line.append("</").append(e.name_).append(">\r\n");
+    target.WriteText(line, mode);
 }
 
 bool XMLElement::Export(XMLOutput& target, bool writeChildren, bool raw, int mode,

@@ -10,9 +10,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #define MARVANE_DECLARE_EXPORT(name, result, params) LETTORA_EXPORT result STDCALL name params;
@@ -41,16 +45,46 @@ State& state() {
     return s;
 }
 
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageBytes) return std::nullopt;
-    return file.readAll();
+// Only regular files are language files: a device may never end and reports no size, a pipe
+// would make the open wait for a writer (hence opened without waiting; a regular file reads the
+// same). At most the limit and one byte more are read, whatever size the file reports.
+std::optional<QByteArray> readFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        QByteArray data(kMaxLanguageBytes + 1, Qt::Uninitialized);
+        qint64 length = 0;
+        ssize_t n = 0;
+        while (length < data.size() &&
+               ((n = ::read(fd, data.data() + length, size_t(data.size() - length))) > 0 ||
+                (n < 0 && errno == EINTR)))
+            if (n > 0) length += n;
+        if (n >= 0 && length <= kMaxLanguageBytes) {
+            data.truncate(length);
+            bytes = std::move(data);
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 // Resources of the program's module live under ":/rcdata/<id>".
 std::optional<QByteArray> readResource(int32_t resId) {
     if (state().resourceModule == nullptr || resId <= 0) return std::nullopt;
-    return readFile(QStringLiteral(":/rcdata/%1").arg(resId));
+    QFile file(QStringLiteral(":/rcdata/%1").arg(resId));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxLanguageBytes) return std::nullopt;
+    return file.readAll();
+}
+
+// An exception must not leave an export: the loaders answer their failure value instead.
+template <typename Load> uint8_t failingSafely(Load load) {
+    try {
+        return load();
+    } catch (...) {
+        return 0;
+    }
 }
 
 // A language needs its [HEAD] section.
@@ -150,20 +184,20 @@ void MRV_SetResourceModule(win::HINSTANCE module) {
 
 uint8_t MRV_LoadShellHdr(const char* path, TLangHeader* header) {
     if (path == nullptr) return 0;
-    return loadHeader(shellOf(readFile(QString::fromUtf8(path)), path), header);
+    return failingSafely([&] { return loadHeader(shellOf(readFile(path), path), header); });
 }
 
 uint8_t MRV_LoadShellHdrRes(int32_t resId, TLangHeader* header) {
-    return loadHeader(shellOf(readResource(resId), {}), header);
+    return failingSafely([&] { return loadHeader(shellOf(readResource(resId), {}), header); });
 }
 
 uint8_t MRV_LoadShell(const char* path) {
     if (path == nullptr) return 0;
-    return makeCurrent(shellOf(readFile(QString::fromUtf8(path)), path));
+    return failingSafely([&] { return makeCurrent(shellOf(readFile(path), path)); });
 }
 
 uint8_t MRV_LoadShellRes(int32_t resId) {
-    return makeCurrent(shellOf(readResource(resId), {}));
+    return failingSafely([&] { return makeCurrent(shellOf(readResource(resId), {})); });
 }
 
 void MRV_GetLangHeader(TLangHeader* header) {

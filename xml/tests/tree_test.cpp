@@ -111,6 +111,48 @@ TEST(Tree, DetachRootHandsOverOwnership) {
     delete old;
 }
 
+// Parsed trees hold their nodes apart from those a caller builds; both kinds mix in one tree and
+// each is freed its own way (the sanitizers see a leak or a double free).
+TEST(Tree, ParsedTreesTakeNodesBuiltByHandAndSettersOnParsedNodes) {
+    const std::string text = kDecl + "<a x=\"1\"><b y=\"2\">t<!--c--><![CDATA[d]]></b><e/></a>";
+    for (int round = 0; round < 3; ++round) {
+        XML doc(text.c_str(), 1);
+        XMLElement& b = *doc.GetRoot()->GetChildElements()[0];
+        b.GetVariables()[0]->SetValue("a long value & more, beyond any short-string buffer", false);
+        b.GetContents()[0]->SetValue("a long content text that needs memory of its own", true);
+        if (round >= 1) {
+            b.GetVariable("z", true, "a long default value, beyond any short-string buffer");
+            b.AddElement(new XMLElement(nullptr, "<hand made=\"yes\">", 0));
+            b.AddContent(new XMLContent(nullptr, 0, "another long content built by hand", true), 1);
+            b.AddComment(new XMLComment(nullptr, 1, "a comment built by hand, long enough"), 1);
+            b.AddCData(new XMLCData(nullptr, 1, "a CDATA section built by hand, long too"), 1);
+        }
+        if (round == 2) {
+            XML other((kDecl + "<o p=\"a value long enough to need memory\"><q/></o>").c_str(), 1);
+            doc.GetRoot()->AddElement(other.DetachRoot());
+            doc.GetRoot()->GetChildElements()[2]->RemoveAllVariables();
+        }
+        EXPECT_TRUE(doc.CheckIntegrity());
+        std::string written;
+        ASSERT_EQ(doc.Save(&written, true, 1, nullptr, false), 1);
+        const std::string expected[] = {
+            "a[x=1](b[y=a long value &amp; more, beyond any short-string buffer]{0:a long content "
+            "text that needs memory of its own}<!0:c><[0:d]>,e)",
+            "a[x=1](b[y=a long value &amp; more, beyond any short-string buffer][z=a long default "
+            "value, beyond any short-string buffer]{0:a long content text that needs memory of its "
+            "own}{1:another long content built by hand}<!0:c><!1:a comment built by hand, long "
+            "enough><[0:d]><[1:a CDATA section built by hand, long too]>(hand[made=yes]),e)",
+            "a[x=1](b[y=a long value &amp; more, beyond any short-string buffer][z=a long default "
+            "value, beyond any short-string buffer]{0:a long content text that needs memory of its "
+            "own}{1:another long content built by hand}<!0:c><!1:a comment built by hand, long "
+            "enough><[0:d]><[1:a CDATA section built by hand, long too]>(hand[made=yes]),e,o(q))",
+        };
+        EXPECT_EQ(treeText(*doc.GetRoot()), expected[round]) << round;
+        XML reparsed(written.c_str(), 1);
+        EXPECT_EQ(reparsed.ParseStatus(), 0);
+    }
+}
+
 TEST(Tree, IntegrityCheckIsStructural) {
     XML doc((kDecl + "<a x=\"1\"><b/><!--c-->t<![CDATA[d]]></a>").c_str(), 1);
     ASSERT_TRUE(doc.CheckIntegrity());

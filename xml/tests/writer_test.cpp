@@ -79,6 +79,34 @@ TEST(Writer, WithoutChildren) {
     EXPECT_EQ(out, kDecl + "\r\n<a/>\r\n");
 }
 
+TEST(Writer, NodesGoBeforeTheFirstChildTheirPositionReachesInTheirOrder) {
+    // Built by hand: positions out of order, below zero and beyond the children.
+    XMLElement a(nullptr, "<a>", 0);
+    a.AddElement(new XMLElement(nullptr, "<b0/>", 0));
+    a.AddElement(new XMLElement(nullptr, "<b1/>", 0));
+    const std::pair<const char*, int> contents[] = {
+        {"c5", 5}, {"c1", 1}, {"cm", -3}, {"c0", 0}, {"c1b", 1}};
+    for (const auto& [text, position] : contents)
+        a.AddContent(new XMLContent(nullptr, 0, text, true), position);
+    for (const auto& [text, position] : {std::pair{"m1", 1}, {"m0", 0}, {"m9", 9}})
+        a.AddComment(new XMLComment(nullptr, 0, text), position);
+    for (const auto& [text, position] : {std::pair{"d2", 2}, {"d0", 0}})
+        a.AddCData(new XMLCData(nullptr, 0, text), position);
+
+    std::string withChildren;
+    XMLOutput all(&withChildren);
+    ASSERT_TRUE(a.Export(all, true, false, 1, nullptr, nullptr));
+    EXPECT_EQ(withChildren, "<a>\r\n\t<!--m0-->\r\n\tcm\r\n\tc0\r\n\t<![CDATA[d0]]>\r\n\t<b0/>\r\n"
+                            "\t<!--m1-->\r\n\tc1\r\n\tc1b\r\n\t<b1/>\r\n"
+                            "\t<!--m9-->\r\n\t<![CDATA[d2]]>\r\n\tc5\r\n</a>\r\n");
+    std::string withoutChildren;
+    XMLOutput own(&withoutChildren);
+    ASSERT_TRUE(a.Export(own, false, false, 1, nullptr, nullptr));
+    EXPECT_EQ(withoutChildren, "<a>\r\n\t<!--m1-->\r\n\t<!--m0-->\r\n\t<!--m9-->\r\n"
+                               "\t<![CDATA[d2]]>\r\n\t<![CDATA[d0]]>\r\n"
+                               "\tc5\r\n\tc1\r\n\tcm\r\n\tc0\r\n\tc1b\r\n</a>\r\n");
+}
+
 TEST(Writer, MemorySizeEstimateCoversTheExport) {
     XML doc(kSample.c_str(), 1);
     EXPECT_GE(doc.GetRoot()->GetMemorySize() + doc.GetHeader()->GetMemorySize(), saved(doc).size());
