@@ -281,20 +281,17 @@ uint32_t CBlowfishCipher::Encode(const uint8_t* input, uint8_t* output, uint32_t
 
 void CBlowfishCipher::Decode(const uint8_t* input, uint8_t* output, uint32_t size) const {
     if (!hasKey_ || input == nullptr || output == nullptr) return;
+    const uint64_t padded = (uint64_t(size) + kBlock - 1) / kBlock * kBlock;
     std::vector<uint8_t> copy;
-    if (overlapsPartly(input, output, size)) {
-        copy.assign(input, input + size);
+    if (overlapsPartly(input, output, padded)) {
+        copy.assign(input, input + padded);
         input = copy.data();
     }
-    for (uint64_t offset = 0; offset < size; offset += kBlock) {
-        const std::size_t length = std::min<uint64_t>(kBlock, size - offset);
-        uint8_t block[kBlock] = {};
-        std::memcpy(block, input + offset, length);
-        uint32_t left = readHalf(block), right = readHalf(block + 4);
+    for (uint64_t offset = 0; offset < padded; offset += kBlock) {
+        uint32_t left = readHalf(input + offset), right = readHalf(input + offset + 4);
         DecryptBlock(left, right);
-        writeHalf(block, left);
-        writeHalf(block + 4, right);
-        std::memcpy(output + offset, block, length);
+        writeHalf(output + offset, left);
+        writeHalf(output + offset + 4, right);
     }
 }
 

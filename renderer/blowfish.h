@@ -21,8 +21,9 @@ public:
     // size; it may be the input itself). Answers the padded size; 0 and nothing written without
     // a key, without buffers or when the padded size does not fit 32 bits.
     uint32_t Encode(const uint8_t* input, uint8_t* output, uint32_t size) const;
-    // Decrypts the blocks that begin before size. Only size bytes are read and written: a last
-    // partial block is taken as zero-padded. Nothing happens without a key or buffers.
+    // Decrypts every block that begins before size, whole: both buffers must hold size rounded
+    // up to whole blocks (it may be the input itself). No padding is removed. Nothing happens
+    // without a key or buffers.
     void Decode(const uint8_t* input, uint8_t* output, uint32_t size) const;
 
 private:

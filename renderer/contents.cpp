@@ -10,7 +10,7 @@
 #include "xml/element.h"
 #include "xml/nodes.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 using namespace folvane;
@@ -57,10 +57,15 @@ int32_t& TDocContent::Cursor() {
     return page ? page->cursor : detachedCursor_;
 }
 
+void TDocContent::AdvanceCursor(int64_t by) {
+    int32_t& cursor = Cursor();
+    cursor = TruncToInt(static_cast<double>(cursor) + static_cast<double>(by));
+}
+
 void TDocContent::EnterParentSpace(bool measureOnly) {
     TRenderableItem* parent = GetParentItem();
     if (IsRelative()) {
-        Cursor() += valignOffset;
+        AdvanceCursor(valignOffset);
         top->SetValue(Cursor());
     } else if (parent && !measureOnly) {
         top->SetValue(top->GetValue() + parent->top->GetValue());
@@ -139,9 +144,10 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     if (measureOnly) {
         Wrap(r);
         int32_t count = LineCount();
-        double fraction = interln->GetValue() / 100 - 1;
+        // The lines are measured with the same interline extra they are fitted and drawn with,
+        // so that a text measured to fit a page is not split on it.
         out = count == 0 ? 0
-                         : TruncToInt(std::floor(th * fraction) * (count - 1.0) +
+                         : TruncToInt(static_cast<double>(extra) * (count - 1.0) +
                                       static_cast<double>(count) * th);
         height->SetValue(out);
         ReleaseFont();
@@ -150,7 +156,8 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     }
     if (rewrap_) {
         Wrap(r);
-        n = LineCount();
+        // A breakable text field keeps the lines that fit the page, as a plain text does.
+        if (!IsBreakable()) n = LineCount();
     }
     if (!draw) {
         out = n == 0 ? 0 : TruncToInt(static_cast<double>(pitch) * n - (pitch - th));
@@ -178,7 +185,7 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     }
     ReleaseFont();
     if (draw) EndRotation();
-    Cursor() += out;
+    AdvanceCursor(out);
     consumedHeight += out;
     bool more = false;
     if (IsBreakable()) {

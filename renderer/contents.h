@@ -29,6 +29,8 @@ public:
 protected:
     // The flow cursor of the item's page; a stand-in for an item outside any page.
     int32_t& Cursor();
+    // Moves the flow cursor down by `by`, saturated so that a position never overflows.
+    void AdvanceCursor(int64_t by);
     // Page coordinates for an absolute item while it is drawn, and back afterwards.
     void EnterParentSpace(bool measureOnly);
     void LeaveParentSpace(bool measureOnly);

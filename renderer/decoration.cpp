@@ -7,7 +7,9 @@
 #include "renderer/blocks.h"
 #include "renderer/pages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +25,24 @@ void FillSolid(win::HDC canvas, const win::RECT& rect, uint32_t color) {
 
 bool IsRasterDisplay(win::HDC canvas) {
     return win::GetDeviceCaps(canvas, win::TECHNOLOGY) == win::DT_RASDISPLAY;
+}
+
+// The logical coordinates in which anything drawn can show on the canvas, widened by what a line
+// one device pixel wide may reach: [low, high] across x when `acrossX`, else across y. False when
+// the canvas cannot tell.
+bool VisibleSpan(win::HDC canvas, bool acrossX, int64_t& low, int64_t& high) {
+    win::RECT area{};
+    if (win::GetClipBox(canvas, &area) == win::ERROR) return false;
+    win::POINT probe[3] = {{0, 0}, {2, 0}, {0, 2}};
+    if (!win::DPtoLP(canvas, probe, 3)) return false;
+    int64_t reach = 2;
+    for (int i = 1; i < 3; ++i) {
+        reach = std::max<int64_t>(reach, 2 + std::llabs(int64_t(probe[i].x) - probe[0].x));
+        reach = std::max<int64_t>(reach, 2 + std::llabs(int64_t(probe[i].y) - probe[0].y));
+    }
+    low = int64_t(acrossX ? area.left : area.top) - reach;
+    high = int64_t(acrossX ? area.right : area.bottom) + reach;
+    return true;
 }
 
 } // namespace
@@ -53,14 +73,11 @@ void TDocBlock::PaintDecoration(int32_t a, const win::RECT& r) {
         }
     }
     if (!decorate) return;
-    // A block cut by a page break has its top border on its first slice only and its bottom
-    // border on its last, so that a continued block does not show borders across its content.
-    if (consumedHeight == 0)
-        DrawBorderSide(r.left, r.top, r.right, r.top, TruncToInt(borderTop->GetValue()), false,
-                       borderstyleTop->Code());
-    if (consumedHeight + a >= GetOuterHeight())
-        DrawBorderSide(r.left, r.bottom, r.right, r.bottom, TruncToInt(borderBottom->GetValue()),
-                       true, borderstyleBottom->Code());
+    // Every slice of a block cut by page breaks is framed by all four sides.
+    DrawBorderSide(r.left, r.top, r.right, r.top, TruncToInt(borderTop->GetValue()), false,
+                   borderstyleTop->Code());
+    DrawBorderSide(r.left, r.bottom, r.right, r.bottom, TruncToInt(borderBottom->GetValue()), true,
+                   borderstyleBottom->Code());
     DrawBorderSide(r.left, r.top, r.left, r.bottom, TruncToInt(borderLeft->GetValue()), false,
                    borderstyleLeft->Code());
     DrawBorderSide(r.right, r.top, r.right, r.bottom, TruncToInt(borderRight->GetValue()), true,
@@ -98,16 +115,24 @@ void TDocBlock::DrawBorderSide(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
         ++y2;
     else
         ++x2;
-    int32_t step = inwardNegative ? -1 : 1;
-    for (int32_t k = 0; k < n; ++k) {
-        win::MoveToEx(canvas, x1, y1, nullptr);
-        win::LineTo(canvas, x2, y2);
+    // Line k lies at start + step * k across the side. Only the lines that can show on the canvas
+    // are drawn, so that a border far wider than the page costs no more than the page.
+    int64_t step = inwardNegative ? -1 : 1;
+    int64_t start = vertical ? x1 : y1;
+    int64_t first = 0, last = n - 1;
+    int64_t low = 0, high = 0;
+    if (VisibleSpan(canvas, vertical, low, high)) {
+        first = std::max<int64_t>(first, step > 0 ? low - start : start - high);
+        last = std::min<int64_t>(last, step > 0 ? high - start : start - low);
+    }
+    for (int64_t k = first; k <= last; ++k) {
+        int32_t at = static_cast<int32_t>(start + step * k);
         if (vertical) {
-            x1 += step;
-            x2 += step;
+            win::MoveToEx(canvas, at, y1, nullptr);
+            win::LineTo(canvas, at, y2);
         } else {
-            y1 += step;
-            y2 += step;
+            win::MoveToEx(canvas, x1, at, nullptr);
+            win::LineTo(canvas, x2, at);
         }
     }
     win::SelectObject(canvas, previous);

@@ -146,7 +146,7 @@ bool TGlyph::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     if (draw && r.right >= r.left && r.bottom >= r.top) DrawStrokes(r);
     consumedHeight = InclusiveHeight(r);
     out = InclusiveHeight(r);
-    Cursor() += out;
+    AdvanceCursor(out);
     if (!measureOnly) breakState = RepeatsOnEveryPage() ? 0 : 2;
     LeaveParentSpace(measureOnly);
     return true;

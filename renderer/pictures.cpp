@@ -123,8 +123,18 @@ bool TImg::TakeFromCache(CImageBuffer& cache, bool fast) {
 }
 
 void TImg::LoadPicture() {
+    // A picture that cannot be read, also because there is no file, takes no room.
+    auto unreadable = [this] {
+        width->SetValue(0);
+        height->SetValue(0);
+        ownPicture_.reset();
+        picture_ = nullptr;
+    };
     std::string name = src->ToText();
-    if (!IsRegularFile(name)) return;
+    if (!IsRegularFile(name)) {
+        unreadable();
+        return;
+    }
     bool fast = scaling->Code() == kFast;
     TDocument* document = GetDocument();
     CImageBuffer* cache = document ? document->GetImageBuffer() : nullptr;
@@ -133,10 +143,7 @@ void TImg::LoadPicture() {
     picture_ = ownPicture_.get();
     if (!ownPicture_->LoadFile(name.c_str(), IMAGE_ANY) || ownPicture_->GetWidth() <= 0 ||
         ownPicture_->GetHeight() <= 0) {
-        width->SetValue(0);
-        height->SetValue(0);
-        ownPicture_.reset();
-        picture_ = nullptr;
+        unreadable();
         return;
     }
     double pw = ownPicture_->GetWidth(), ph = ownPicture_->GetHeight();
@@ -186,7 +193,7 @@ bool TImg::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     if (draw) picture_->StretchToDC(TDocument::GetCanvas(), r.left, r.top, -1, -1);
     consumedHeight = Height(r);
     out = Height(r);
-    Cursor() += out;
+    AdvanceCursor(out);
     if (!measureOnly) breakState = RepeatsOnEveryPage() ? 0 : 2;
     if (draw) EndRotation();
     LeaveParentSpace(measureOnly);

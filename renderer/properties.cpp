@@ -4,6 +4,7 @@
 #include "renderer/items.h"
 #include "textconv/utf8.h"
 #include "xml/element.h"
+#include "xml/entities.h"
 #include "xml/nodes.h"
 
 #include <charconv>
@@ -174,8 +175,11 @@ bool TTagProperty::ReadXML(const XMLElement* element) {
     int index = element->FindVariable(name_.c_str());
     if (index < 0) return false;
     const XMLVariable* variable = element->GetVariables()[index];
-    std::string value(variable->GetValue(nullptr, false), '\0');
-    variable->GetValue(value.data(), false);
+    // The stored text is copied once and decoded only when it holds an entity at all, which
+    // markup values nearly never do.
+    std::string value(variable->GetValue(nullptr, true), '\0');
+    variable->GetValue(value.data(), true);
+    if (value.find('&') != std::string::npos) value = xml::decodeEntities(value);
     Parse(value);
     return true;
 }

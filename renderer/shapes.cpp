@@ -36,7 +36,7 @@ bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
         double lowest = std::max(y1->GetValue(), y2->GetValue());
         if (lowest > height->GetValue()) height->SetValue(lowest);
         out = TruncToInt(height->GetValue());
-        Cursor() += GetOuterHeight();
+        AdvanceCursor(GetOuterHeight());
         return true;
     }
     if (breakState == 2) return true;
@@ -46,8 +46,14 @@ bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
         breakState = 2;
         return false;
     }
-    if (page && page->GetContentBottom() - Cursor() + 1 < GetOuterHeight() && !absolute && !forced)
-        return false;
+    // A shape in the flow needs more rows than it is high, so one that would exactly fill the
+    // rest of the page moves to the next. One as tall as a whole page, which no page has more
+    // rows for, takes exactly its rows instead of leaving an empty page behind.
+    if (page && !absolute && !forced) {
+        int32_t outer = GetOuterHeight();
+        int32_t needed = page->GetContentHeight() > outer ? outer + 1 : outer;
+        if (page->GetContentBottom() - Cursor() + 1 < needed) return false;
+    }
     breakState = 1;
     EnterParentSpace(false);
     if (pass ? pass->drawing : true) {
@@ -62,7 +68,7 @@ bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     }
     breakState = 2;
     if (IsRelative())
-        Cursor() += GetOuterHeight();
+        AdvanceCursor(GetOuterHeight());
     else
         LeaveParentSpace(false);
     out = TruncToInt(height->GetValue());

@@ -148,8 +148,32 @@ TEST(Blowfish, DecodingWithAnotherKeyGivesOtherBytes) {
     EXPECT_NE(decoded, plain);
 }
 
-// A size whose padding does not fit 32 bits is refused before anything is touched, and a last
-// partial block is decoded without reading or writing past the given size.
+// A size that is not a whole number of blocks decodes every block it starts whole, so the length
+// before padding gives back the text that was encoded.
+TEST(Blowfish, DecodingTheLengthBeforePaddingGivesTheText) {
+    const std::string key = "secret key";
+    Folvane_SetKey(key.data(), int32_t(key.size()));
+    const Bytes hello = {'h', 'e', 'l', 'l', 'o'};
+    const Bytes cipher = encode(hello);
+    ASSERT_EQ(cipher.size(), 8u);
+    Bytes plain(8, 0xEE);
+    Folvane_Decode(cipher.data(), plain.data(), 5);
+    EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 5), hello);
+
+    Bytes inPlace = cipher;
+    Folvane_Decode(inPlace.data(), inPlace.data(), 5);
+    EXPECT_EQ(inPlace, (Bytes{'h', 'e', 'l', 'l', 'o', 0, 0, 0}));
+
+    Bytes longer(13, 'x');
+    const Bytes longCipher = encode(longer);
+    ASSERT_EQ(longCipher.size(), 16u);
+    Bytes back(16, 0xEE);
+    Folvane_Decode(longCipher.data(), back.data(), 13);
+    EXPECT_EQ(Bytes(back.begin(), back.begin() + 13), longer);
+}
+
+// A size whose padding does not fit 32 bits is refused before anything is touched, and decoding
+// stays within the size rounded up to whole blocks.
 TEST(Blowfish, BoundsOfSizesAndBuffers) {
     const Bytes key = {42};
     Folvane_SetKey(key.data(), 1);
@@ -161,12 +185,13 @@ TEST(Blowfish, BoundsOfSizesAndBuffers) {
     Folvane_Decode(nullptr, &byte, 8);
     EXPECT_EQ(byte, 0xEE);
 
-    // Heap buffers of exactly 5 bytes: the sanitizer catches any access past them.
-    std::unique_ptr<uint8_t[]> in(new uint8_t[5]{1, 2, 3, 4, 5});
-    std::unique_ptr<uint8_t[]> out(new uint8_t[5]{});
+    // Heap buffers of exactly one block for a size of 5: the sanitizer catches any access past
+    // them.
+    std::unique_ptr<uint8_t[]> in(new uint8_t[8]{1, 2, 3, 4, 5, 6, 7, 8});
+    std::unique_ptr<uint8_t[]> out(new uint8_t[8]{});
     Folvane_Decode(in.get(), out.get(), 5);
     Folvane_Decode(in.get(), in.get(), 5);
-    EXPECT_EQ(std::memcmp(in.get(), out.get(), 5), 0);
+    EXPECT_EQ(std::memcmp(in.get(), out.get(), 8), 0);
 }
 
 TEST(Blowfish, NothingHappensBeforeAKeyIsSet) {

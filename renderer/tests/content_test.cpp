@@ -185,6 +185,70 @@ TEST(TextFields, PageNumberAndCountWhereTheyAreDrawn) {
     EXPECT_GT(second.InkIn(0, 0, 198, 98), 0);
 }
 
+// A text field breaks across pages as a plain text of the same content does: only the lines
+// that fit the rest of a page are drawn there, the others go on, and the job ends.
+TEST(TextFields, BreakAcrossPagesLikePlainTextOfTheSameContent) {
+    struct Case {
+        std::string pattern, text, width;
+    } cases[] = {
+        {"Page #", "Page 1", "190px"},
+        {std::string(50, '#'), std::string(50, '1'), "30px"},
+    };
+    for (const Case& c : cases) {
+        const std::string items[2] = {"<textfield width=\"" + c.width + "\" fillpattern=\"" +
+                                          c.pattern + "\"/>",
+                                      "<text width=\"" + c.width + "\">" + c.text + "</text>"};
+        uint32_t pages[2] = {};
+        int inkBelowBlock[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            Job job("<document><page width=\"200px\" height=\"100px\" padding=\"0px\" "
+                    "fontface=\"DejaVu Sans\" fontsize=\"14px\"/><body>"
+                    "<div height=\"90px\" breakable=\"off\"/>" +
+                    items[k] + "<div height=\"5px\" bcgcolor=\"red\"/></body></document>");
+            ASSERT_TRUE(job.built);
+            DibCanvas canvas(200, 100);
+            job.params.hCanvas = canvas.dc();
+            job.params.uResolution = 96;
+            job.params.bCountPages = 1;
+            Folvane_Paginate(job.handle(), &job.params);
+            pages[k] = Folvane_GetPageCount(job.handle());
+            job.params.bCountPages = 0;
+            Folvane_Render(job.handle(), &job.params);
+            inkBelowBlock[k] = canvas.InkIn(0, 90, 198, 98);
+        }
+        EXPECT_LE(pages[0], 10u) << c.text;
+        EXPECT_EQ(pages[0], pages[1]) << c.text;
+        EXPECT_EQ(inkBelowBlock[0], inkBelowBlock[1]) << c.text;
+    }
+}
+
+// With close line spacing a text is measured as high as its lines are drawn, so a text that fits
+// its page is not split, whatever the rounding of the interline extra.
+TEST_F(ItemBench, CloseLineSpacingMeasuresTheHeightItDraws) {
+    TText* text = NewText("10px", "80%");
+    std::string size;
+    for (int px = 8; px < 60 && size.empty(); ++px) {
+        text->fontsize->Parse(std::to_string(px) + "px");
+        text->Prepare();
+        // A text height that is not a multiple of 5 makes 80 % an extra with a fraction.
+        if (text->GetTextHeight() % 5 != 0) size = std::to_string(px) + "px";
+    }
+    ASSERT_FALSE(size.empty());
+    text->SetText(u"one\r\ntwo\r\nthree");
+    text->width->SetValue(300);
+    EXPECT_EQ(text->Measure(), 3 * text->GetTextHeight() + 2 * text->GetInterlineExtra());
+
+    Job job("<document><page width=\"300px\" height=\"300px\" padding=\"0px\"/><body>"
+            "<text fontface=\"DejaVu Sans\" fontsize=\"" +
+            size + "\" interln=\"80%\">one\r\ntwo\r\nthree</text></body></document>");
+    ASSERT_TRUE(job.built);
+    job.params.hCanvas = canvas_.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    Folvane_Paginate(job.handle(), &job.params);
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+}
+
 // A stroke set 50 wide and 200 high (inclusive), one stroke along its bottom, one along its top.
 void CacheBar(const char* face) {
     TStrokeCollection strokes;
@@ -303,6 +367,28 @@ TEST(Glyphs, FilledLetterKeepsItsCounterOpen) {
     // column).
     EXPECT_EQ(canvas.InkIn(0, 0, 198, 38), 0);
     EXPECT_EQ(canvas.InkIn(0, 0, 48, 198), 0);
+}
+
+// Absolutely placed glyphs far taller than the page still move the flow position, which stays
+// within its range however many there are.
+TEST(Glyphs, HugeGlyphsEnd) {
+    CacheBar("Bar Face");
+    std::string glyphs;
+    for (int i = 0; i < 9; ++i)
+        glyphs += "<glyph char=\"X\" fontface=\"Bar Face\" position=\"absolute\" "
+                  "height=\"999999999999px\" width=\"10px\"/>";
+    Job job("<document><page width=\"100px\" height=\"100px\" padding=\"0px\"/><body>"
+            "<div height=\"100px\">" +
+            glyphs + "</div></body></document>");
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(100, 100);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+    job.params.bCountPages = 0;
+    EXPECT_TRUE(Folvane_Render(job.handle(), &job.params));
 }
 
 TEST(Glyphs, LettersBeyondAsciiHaveTheirOwnOutline) {

@@ -100,17 +100,17 @@ TEST(Pagination, BlockTallerThanAnyPageIsSkippedAndEndsItsPage) {
     EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "0-29");
 }
 
-TEST(Pagination, BreakableBlockContinuesWithoutItsTopDecoration) {
-    // margin 10 (white), border-top 5 (red), height 150: the first page cuts the block one row
-    // above its content bottom, after 89 rows; the other 61 come at the top of the second,
-    // without margin or top border.
+TEST(Pagination, BreakableBlockContinuesWithoutItsTopMargin) {
+    // margin 10 (white), border-top 5 and border-bottom 3 (red), height 150: the first page cuts
+    // the block one row above its content bottom, after 89 rows; the other 61 come at the top of
+    // the second, without margin. Each slice has all its border sides.
     Drawn d = Draw("<div height=\"150px\" margin-top=\"10px\" border-top=\"5px\" "
-                   "bordercolor=\"red\" bcgcolor=\"black\"/>");
+                   "border-bottom=\"3px\" bordercolor=\"red\" bcgcolor=\"black\"/>");
     ASSERT_EQ(d.counted, 2u);
-    EXPECT_EQ(Rows(*d.pages[0], 50, kRed, 100), "10-14");
-    EXPECT_EQ(Rows(*d.pages[0], 50, kBlack, 100), "15-98");
-    EXPECT_EQ(Rows(*d.pages[1], 50, kBlack, 100), "0-60");
-    EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "");
+    EXPECT_EQ(Rows(*d.pages[0], 50, kRed, 100), "10-14,96-98");
+    EXPECT_EQ(Rows(*d.pages[0], 50, kBlack, 100), "15-95");
+    EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "0-4,58-60");
+    EXPECT_EQ(Rows(*d.pages[1], 50, kBlack, 100), "5-57");
 }
 
 TEST(Pagination, TrailingPageBreakAddsAnEmptyPage) {
@@ -306,6 +306,36 @@ TEST(Decoration, BordersInsideTheBoxAndTransparency) {
     EXPECT_EQ(Rows(page, 2, kBlue, 100), "0-39");
     // The page break paints nothing on the page it ends.
     EXPECT_EQ(Rows(page, 50, kRed, 100).find("60"), std::string::npos);
+}
+
+// A border wider than the page covers what is seen of it and ends; a border of width 1 keeps its
+// style, a wider one is solid.
+TEST(Decoration, BorderWiderThanThePage) {
+    pageWidth = 100;
+    pageHeight = 100;
+    Job job(Doc("<div height=\"50px\" border=\"100000000px\" bordercolor=\"red\"/>"));
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(100, 100);
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
+    EXPECT_EQ(Rows(canvas, 0, kRed, 100), "0-98");
+    EXPECT_EQ(Rows(canvas, 50, kRed, 100), "0-98");
+    EXPECT_EQ(Rows(canvas, 98, kRed, 100), "0-98");
+
+    Drawn d = Draw("<div height=\"10px\" border-top=\"1px\" borderstyle-top=\"dash\" "
+                   "bordercolor=\"red\"/><div height=\"10px\" border-top=\"2px\" "
+                   "borderstyle-top=\"dash\" bordercolor=\"red\"/>");
+    const DibCanvas& page = *d.pages[0];
+    int dashed = 0, solid = 0;
+    for (int x = 0; x < 99; ++x) {
+        dashed += page.Pixel(x, 0) == kRed;
+        solid += page.Pixel(x, 10) == kRed && page.Pixel(x, 11) == kRed;
+    }
+    EXPECT_GT(dashed, 30);
+    EXPECT_LT(dashed, 99);
+    EXPECT_EQ(solid, 99);
 }
 
 TEST(Decoration, RotatedAbsoluteItemTurnsAroundItsCentre) {

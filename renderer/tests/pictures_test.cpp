@@ -84,9 +84,15 @@ TEST(Pictures, SecondDocumentTakesThePictureFromTheCache) {
     EXPECT_EQ(SharedImageBuffer().NamedCount(), before + 1);
 }
 
-TEST(Pictures, UnreadableSourcesDrawNothing) {
+// A missing file, a device and a directory are all pictures that cannot be read: the item is
+// 0 x 0, so the block after it takes its place.
+TEST(Pictures, UnreadableSourcesDrawNothingAndTakeNoRoom) {
     for (const char* src : {"/nonexistent/picture.png", "/dev/zero", "/tmp"}) {
-        Job job(ImgMarkup(src, "height=\"50px\""));
+        Job job("<document><page width=\"300px\" height=\"300px\" padding=\"0px\"/><body>"
+                "<img src=\"" +
+                std::string(src) +
+                "\" width=\"100px\" height=\"30px\"/><div height=\"20px\" bcgcolor=\"red\"/>"
+                "</body></document>");
         ASSERT_TRUE(job.built);
         DibCanvas canvas(300, 300);
         job.params.hCanvas = canvas.dc();
@@ -97,7 +103,10 @@ TEST(Pictures, UnreadableSourcesDrawNothing) {
         auto* img = dynamic_cast<TImg*>(folvane::FindNode(3));
         ASSERT_NE(img, nullptr);
         EXPECT_EQ(img->Picture(), nullptr) << src;
-        EXPECT_EQ(canvas.InkIn(0, 0, 298, 298), 0) << src;
+        EXPECT_EQ(img->width->GetValue(), 0) << src;
+        EXPECT_EQ(img->height->GetValue(), 0) << src;
+        EXPECT_EQ(canvas.Pixel(50, 0), 0xFF0000u) << src;
+        EXPECT_EQ(canvas.InkIn(0, 20, 298, 298), 0) << src;
     }
 }
 

@@ -146,6 +146,19 @@ TEST(Followers, AGeneralValueReachesTheSidesAndASideKeepsItsOwn) {
     EXPECT_EQ(page->paddingBottom->ToText(), "2.5cm");
 }
 
+// Attribute values are read decoded: entities reach the property as the characters they stand
+// for, and plain values as they are.
+TEST(TagProperty, ReadsTheDecodedAttributeValue) {
+    Job job("<document><page/><body><div bcgcolor=\"&#35;FF0000\" width=\"12mm\" "
+            "class=\"a&amp;b &lt;&gt;\"/></body></document>");
+    ASSERT_TRUE(job.built);
+    auto* div = dynamic_cast<TDocBlock*>(folvane::FindNode(3));
+    ASSERT_NE(div, nullptr);
+    EXPECT_EQ(div->bcgcolor->ColorRef(), 0x0000FFu);
+    EXPECT_EQ(div->width->ToText(), "12mm");
+    EXPECT_EQ(div->className->Text(), u"a&b <>");
+}
+
 struct ResolveCase {
     double value;
     int32_t unit;

@@ -64,4 +64,47 @@ TEST(Shapes, UnfilledFiguresAreOutlines) {
     EXPECT_EQ(canvas.InkIn(92, 95, 120, 105), 0);
 }
 
+// Lays the built job out on the canvas at 96 dpi, counting its pages, and answers the count.
+uint32_t CountPages(Job& job, const DibCanvas& canvas) {
+    job.params.hCanvas = canvas.dc();
+    job.params.uResolution = 96;
+    job.params.bCountPages = 1;
+    EXPECT_TRUE(Folvane_Paginate(job.handle(), &job.params));
+    return Folvane_GetPageCount(job.handle());
+}
+
+// A relative shape needs more than the rows left on the page: one exactly as tall as what is
+// left moves to the next page, one a row shorter stays.
+TEST(Shapes, ShapeExactlyFillingTheRestOfThePageMovesOn) {
+    struct Case {
+        int height;
+        uint32_t pages;
+    } cases[] = {{50, 2}, {49, 1}};
+    for (const Case& c : cases) {
+        const std::string h = std::to_string(c.height) + "px";
+        Job job("<document><page width=\"100px\" height=\"200px\" padding=\"0px\"/><body>"
+                "<div height=\"150px\" breakable=\"off\"/><rect height=\"" +
+                h + "\" x2=\"10px\" y2=\"" + h + "\"/></body></document>");
+        ASSERT_TRUE(job.built);
+        DibCanvas canvas(100, 200);
+        EXPECT_EQ(CountPages(job, canvas), c.pages) << c.height;
+    }
+}
+
+// Shapes far taller than any page neither fit nor overflow the flow position, however many
+// there are.
+TEST(Shapes, HugeShapesInTheFlowEnd) {
+    std::string rects;
+    for (int i = 0; i < 9; ++i)
+        rects += "<rect height=\"999999999999px\" y2=\"999999999999px\"/>";
+    Job job("<document><page width=\"100px\" height=\"100px\" padding=\"0px\"/><body>" + rects +
+            "<rect height=\"10px\" x2=\"10px\" y2=\"10px\" pencolor=\"blue\"/>"
+            "</body></document>");
+    ASSERT_TRUE(job.built);
+    DibCanvas canvas(100, 100);
+    EXPECT_LE(CountPages(job, canvas), 10u);
+    job.params.bCountPages = 0;
+    EXPECT_TRUE(Folvane_Render(job.handle(), &job.params));
+}
+
 } // namespace
