@@ -31,6 +31,10 @@ struct PageDevice {
     int width = 0; // printable area
     int height = 0;
     QPainter* painter = nullptr;
+    // The clip that drawing last left on `painter`: primitives that share it set nothing again,
+    // so a printed page does not repeat its state for every primitive.
+    const QPainter* clipPainter = nullptr;
+    QRegion clip;
 };
 
 template <class T> struct Selected {

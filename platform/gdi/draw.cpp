@@ -76,12 +76,24 @@ public:
 
     void polyline(const QPolygonF& points) {
         if (dc_.device == Device::Page) {
-            drawOnPage(points);
+            drawOnPage(std::initializer_list<QPolygonF>{points});
             return;
         }
         for (int i = 0; i + 1 < points.size(); ++i)
             segment(QPoint(roundCoordinate(points[i].x()), roundCoordinate(points[i].y())),
                     QPoint(roundCoordinate(points[i + 1].x()), roundCoordinate(points[i + 1].y())));
+    }
+
+    // A solid pen on a page draws all the lines as one path: one stroke in the printed file
+    // instead of one per outline. A styled pen starts its pattern afresh on every line, as
+    // separate lines do.
+    template <class Lines> void polylines(const Lines& lines) {
+        if (dc_.device == Device::Page && solid()) {
+            drawOnPage(lines);
+            return;
+        }
+        for (const QPolygonF& line : lines)
+            polyline(line);
     }
 
     bool solid() const { return pattern_.empty(); }
@@ -158,23 +170,32 @@ private:
         return true;
     }
 
-    void drawOnPage(const QPolygonF& points) {
-        QPolygonF centred = points.translated(0.5, 0.5);
-        paintDevice(dc_, centred.boundingRect(), [&](QPainter& p) {
+    template <class Lines> void drawOnPage(const Lines& lines) {
+        QPainterPath centred;
+        for (const QPolygonF& points : lines) {
+            if (points.isEmpty()) continue;
+            centred.moveTo(points[0] + QPointF(0.5, 0.5));
+            for (int i = 1; i < points.size(); ++i)
+                centred.lineTo(points[i] + QPointF(0.5, 0.5));
+        }
+        if (centred.isEmpty()) return;
+        paintDevice(dc_, centred.controlPointRect(), [&](QPainter& p) {
             QPen pen(toQColor(color_), 1);
             pen.setCapStyle(Qt::FlatCap);
             pen.setJoinStyle(Qt::MiterJoin);
+            const Qt::BGMode mode =
+                !pattern_.empty() && opaqueGaps_ ? Qt::OpaqueMode : Qt::TransparentMode;
             if (!pattern_.empty()) {
                 QList<qreal> d;
                 for (int v : pattern_)
                     d.append(v);
                 pen.setDashPattern(d);
                 if (opaqueGaps_) p.setBackground(toQColor(bk_));
-                p.setBackgroundMode(opaqueGaps_ ? Qt::OpaqueMode : Qt::TransparentMode);
             }
+            if (p.backgroundMode() != mode) p.setBackgroundMode(mode);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
-            p.drawPolyline(centred);
+            p.drawPath(centred);
         });
     }
 
@@ -228,8 +249,7 @@ void stroke(Dc& dc, const QPainterPath& logical, const std::vector<QPolygonF>& p
         return;
     case PenKind::Cosmetic: {
         CosmeticLine line(dc);
-        for (const QPolygonF& poly : pixelLines)
-            line.polyline(poly);
+        line.polylines(pixelLines);
         return;
     }
     case PenKind::Geometric:
@@ -431,8 +451,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
                                                       std::max(1.0, logical.height()))));
         return win::TRUE;
     }
-    for (const QPolygonF& poly : outline.toSubpathPolygons())
-        line.polyline(poly);
+    line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
 }
 
@@ -494,8 +513,7 @@ win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int
     const QPainterPath outline = arcPath(
         QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1), start, end, shape);
     CosmeticLine line(dc);
-    for (const QPolygonF& poly : outline.toSubpathPolygons())
-        line.polyline(poly);
+    line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
 }
 
@@ -535,8 +553,7 @@ void strokeDevicePath(Dc& dc, const QPainterPath& devicePath) {
         return;
     case PenKind::Cosmetic: {
         CosmeticLine line(dc);
-        for (const QPolygonF& poly : devicePath.toSubpathPolygons())
-            line.polyline(poly);
+        line.polylines(devicePath.toSubpathPolygons());
         return;
     }
     case PenKind::Geometric: {

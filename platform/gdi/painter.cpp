@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -52,18 +55,92 @@ void endPoolThreads() {
     if (QCoreApplication::instance() == nullptr) QThreadPool::globalInstance()->waitForDone();
 }
 
+// Top-down 32-bit rows are QImage's RGB32 layout but for the fourth byte, which QPainter takes
+// to be 0xFF and a bitmap may hold anything in: the painter draws straight into the memory
+// with the area's fourth bytes set, and afterwards a changed pixel gets 0 there (as every pixel
+// written through the surface does) while an unchanged one gets back all four bytes it had.
+bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(QPainter&)>& draw) {
+    const QRect r = region.boundingRect();
+    const size_t width = static_cast<size_t>(r.width());
+    std::vector<uint32_t> before;
+    try {
+        before.resize(width * static_cast<size_t>(r.height()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < r.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(s.row(r.y() + y)) + r.x();
+        std::memcpy(&before[y * width], row, width * 4);
+        for (size_t x = 0; x < width; ++x)
+            row[x] |= 0xFF000000u;
+    }
+    {
+        QImage img(s.bits, s.width, s.height, s.stride, QImage::Format_RGB32);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRegion(region);
+        draw(p);
+    }
+    endPoolThreads();
+    for (int y = 0; y < r.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(s.row(r.y() + y)) + r.x();
+        const uint32_t* was = &before[y * width];
+        for (size_t x = 0; x < width; ++x)
+            row[x] = ((row[x] ^ was[x]) & 0x00FFFFFFu) != 0 ? row[x] & 0x00FFFFFFu : was[x];
+    }
+    return true;
+}
+
+// Whether a page can show anything of `area`: not when the area lies wholly off the paper or
+// outside the clip. An area that is not finite is drawn as before, for the painter to judge.
+bool pageShows(const Dc& dc, const QRectF& area) {
+    if (!std::isfinite(area.left()) || !std::isfinite(area.top()) || !std::isfinite(area.width()) ||
+        !std::isfinite(area.height()))
+        return true;
+    const PageDevice& page = *dc.page;
+    // The paper in device pixels: the origin is the printable area's corner.
+    const QRect paper(-page.offsetX, -page.offsetY, page.physicalWidth, page.physicalHeight);
+    const auto bound = [](double v, int low, int high) {
+        return std::clamp(v, low - 2.0, high + 2.0);
+    };
+    const QRect limit = paper.isEmpty()
+                            ? QRect()
+                            : QRectF(QPointF(bound(area.left(), paper.left(), paper.right()),
+                                             bound(area.top(), paper.top(), paper.bottom())),
+                                     QPointF(bound(area.right(), paper.left(), paper.right()),
+                                             bound(area.bottom(), paper.top(), paper.bottom())))
+                                  .toAlignedRect()
+                                  .adjusted(-1, -1, 1, 1);
+    if (!paper.isEmpty() && !paper.intersects(limit)) return false;
+    return !dc.state.clipped || paper.isEmpty() || dc.state.clip.intersects(limit);
+}
+
+// Brings the page painter to device pixels without antialiasing and the DC's clip, touching
+// only what differs from what the last primitive left.
+void preparePagePainter(Dc& dc, QPainter& p) {
+    PageDevice& page = *dc.page;
+    if (!p.transform().isIdentity()) p.resetTransform();
+    if (p.testRenderHint(QPainter::Antialiasing)) p.setRenderHint(QPainter::Antialiasing, false);
+    if (!dc.state.clipped) {
+        if (p.hasClipping()) p.setClipping(false);
+        return;
+    }
+    if (p.hasClipping() && page.clipPainter == &p && page.clip == dc.state.clip) return;
+    p.setClipRegion(dc.state.clip);
+    page.clipPainter = &p;
+    page.clip = dc.state.clip;
+}
+
 } // namespace
 
 bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw) {
     if (dc.device == Device::Page) {
         if (!dc.page || dc.page->painter == nullptr) return false;
+        // What the paper or the clip hides is left out of the printed file altogether.
+        if (!pageShows(dc, area)) return true;
         QPainter& p = *dc.page->painter;
-        p.save();
-        p.resetTransform();
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (dc.state.clipped) p.setClipRegion(dc.state.clip);
+        preparePagePainter(dc, p);
         draw(p);
-        p.restore();
         return true;
     }
     Surface* s = dc.surface();
@@ -92,6 +169,8 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
         endPoolThreads();
         return true;
     }
+    if (s->bitsPerPixel == 32 && s->compression == win::BI_RGB && s->topDown)
+        return paintTopDown32(*s, region, draw);
     const QRect r = region.boundingRect();
     QImage img(r.size(), QImage::Format_RGB32);
     if (img.isNull()) return false;

@@ -253,8 +253,15 @@ bool drawRun(Dc& dc, const std::u32string& text, const TextRun& run) {
     const QColor bk = toQColor(dc.state.bkColor), fg = toQColor(dc.state.textColor);
     const bool drawn = paintDevice(dc, area, [&](QPainter& p) {
         if (!background.isEmpty()) p.fillPath(background, bk);
-        if (!clip.isEmpty()) p.setClipPath(clip, Qt::IntersectClip);
+        if (clip.isEmpty()) {
+            p.fillPath(deviceGlyphs, fg);
+            return;
+        }
+        // The run's own clip must not outlive the run: a page's painter keeps its state.
+        p.save();
+        p.setClipPath(clip, Qt::IntersectClip);
         p.fillPath(deviceGlyphs, fg);
+        p.restore();
     });
     if (drawn && run.updatePosition)
         dc.state.position.x = static_cast<int>(std::clamp<double>(

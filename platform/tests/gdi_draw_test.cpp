@@ -206,6 +206,38 @@ TEST(Shapes, SamePictureOnEveryFormatAndRowOrder) {
     EXPECT_EQ(indexed.count(2), reference.count(RGB(255, 0, 0)));
 }
 
+// A 32-bit pixel's fourth byte is no colour: a pixel that drawing changes gets 0 there, as every
+// pixel written through the device context does, and a pixel left alone (or painted in the colour
+// it had) keeps all four bytes, in either row order.
+TEST(Shapes, DrawingKeepsTheFourthByteOfPixelsItLeavesAlone) {
+    for (const int height : {-8, 8}) {
+        Canvas canvas(12, height, 32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                canvas.row(y)[4 * x + 3] = 0xAB;
+        // Red already where the polygon's left half goes: painting it red again changes nothing.
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 6; ++x)
+                std::memcpy(canvas.row(y) + 4 * x, "\x00\x00\xFF", 3);
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+        HGDIOBJ pen = SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+        HGDIOBJ old = SelectObject(canvas.dc, brush);
+        const POINT square[] = {{2, 2}, {10, 2}, {10, 6}, {2, 6}};
+        ASSERT_EQ(Polygon(canvas.dc, square, 4), TRUE);
+        SelectObject(canvas.dc, old);
+        SelectObject(canvas.dc, pen);
+        DeleteObject(brush);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool painted = x >= 2 && x < 10 && y >= 2 && y < 6;
+                const bool wasRed = x < 6;
+                SCOPED_TRACE(testing::Message() << height << " " << x << "," << y);
+                EXPECT_EQ(canvas.at(x, y), painted || wasRed ? RGB(255, 0, 0) : 0xFFFFFF);
+                EXPECT_EQ(canvas.row(y)[4 * x + 3], painted && !wasRed ? 0 : 0xAB);
+            }
+    }
+}
+
 TEST(Clipping, UnderAWorldTransformTheClipStaysInDevicePixels) {
     Canvas c(12, 12);
     HBRUSH b = CreateSolidBrush(paint);

@@ -265,6 +265,70 @@ TEST(PrintingDeathTest, TextAndShapesLandWhereTheyDoOnABitmap) {
     inOwnProcess(textAndShapesLandWhereTheyDoOnABitmap);
 }
 
+// A page keeps its painter from primitive to primitive: a clip chosen, dropped and chosen again,
+// and a text run's own clip rectangle, hold for exactly the primitives they belong to.
+void eachPrimitiveOnAPageGetsItsOwnClip() {
+    PdfJob job;
+    job.printer.BeginDoc();
+    HDC dc = job.printer.Handle();
+    HBRUSH black = CreateSolidBrush(0);
+    HGDIOBJ oldBrush = SelectObject(dc, black);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HRGN left = CreateRectRgn(0, 0, 300, 2000);
+    // Cut to x < 300, whole, cut again: three bars 200 px high, each from x = 100 to 500.
+    SelectClipRgn(dc, left);
+    Rectangle(dc, 100, 100, 500, 300);
+    SelectClipRgn(dc, nullptr);
+    Rectangle(dc, 100, 400, 500, 600);
+    SelectClipRgn(dc, left);
+    Rectangle(dc, 100, 700, 500, 900);
+    SelectClipRgn(dc, nullptr);
+    // A run clipped to its own rectangle, then a bar the rectangle must not reach.
+    HFONT font = CreateFontW(-300, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    const RECT runClip = {100, 1000, 150, 1400};
+    ExtTextOutW(dc, 100, 1000, ETO_CLIPPED, &runClip, u"HH", 2, nullptr);
+    Rectangle(dc, 100, 1500, 500, 1700);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(font);
+    DeleteObject(left);
+    DeleteObject(black);
+    job.printer.EndDoc();
+
+    const std::string command = "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + job.file + "\" \"" +
+                                job.file + "\" 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Image page = readPpm(job.file + ".ppm");
+    ASSERT_GT(page.width, 1000);
+    const int ox = GetDeviceCaps(dc, PHYSICALOFFSETX);
+    const int oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const auto box = [&](int top, int bottom) {
+        return darkBox(0, top, 1000, bottom,
+                       [&](int x, int y) { return page.dark(x + ox, y + oy); });
+    };
+    struct Expected {
+        int top, bottom, left, right;
+    };
+    for (const Expected& bar : {Expected{50, 350, 100, 300}, Expected{350, 650, 100, 500},
+                                Expected{650, 950, 100, 300}, Expected{1450, 1750, 100, 500}}) {
+        const RECT found = box(bar.top, bar.bottom);
+        SCOPED_TRACE(bar.top);
+        EXPECT_NEAR(found.left, bar.left, 2);
+        EXPECT_NEAR(found.right, bar.right, 2);
+    }
+    const RECT run = box(950, 1450);
+    EXPECT_GE(run.left, 99);
+    EXPECT_LE(run.right, 151);
+    EXPECT_LT(run.left, run.right);
+}
+
+TEST(PrintingDeathTest, EachPrimitiveOnAPageGetsItsOwnClip) {
+    inOwnProcess(eachPrimitiveOnAPageGetsItsOwnClip);
+}
+
 void abortDiscardsTheJob() {
     PdfJob job;
     job.printer.BeginDoc();
