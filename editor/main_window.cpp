@@ -5,12 +5,12 @@
 #include "appcommons/guimarvane.h"
 #include "appcommons/messageboxes.h"
 #include "editor/inscription_editor.h"
+#include "editor/printer_setup_dialog.h"
 #include "editor/project_file.h"
 #include "editor/settings.h"
 #include "model/data.h"
 #include "model/markup/quorin_script.h"
 #include "platform/printing.h"
-#include "platform/printing_qt.h"
 #include "platform/shell.h"
 #include "platform/vcl_string_list.h"
 
@@ -19,15 +19,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +51,13 @@ QString Text(const char* section, const char* key, const char* fallback) {
 QString Text(const char* section, const char* key, const char* fallback, const QString& argument) {
     if (!GuiMarvaneModule) return QString::fromUtf8(fallback).replace("%s", argument);
     return QString::fromStdU16String(MRV_LngStrW(section, key, argument.toStdU16String()));
+}
+
+// A text of the current language, or the English `fallback` where the language has none yet.
+QString TextOrFallback(const char* section, const char* key, const char* fallback,
+                       const QString& argument = QString()) {
+    const QString text = Text(section, key, fallback, argument);
+    return text.isEmpty() ? QString::fromUtf8(fallback).replace("%s", argument) : text;
 }
 
 QString Millimetres(double value) {
@@ -120,6 +128,15 @@ TMainWnd::TMainWnd(QWidget* owner) : TBaseForm(owner) {
         dialog.setDefaultSuffix("ltp");
         dialog.setFilter(dialog.filter() | QDir::Hidden);
         if (!current.empty()) dialog.selectFile(QString::fromStdString(current));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0).toStdString()
+                                                  : std::string();
+    };
+    AskPrintFileName = [this](const std::string& proposed) {
+        QFileDialog dialog(this, QString(), QString(), "PDF (*.pdf)");
+        dialog.setObjectName("PrintFileDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("pdf");
+        dialog.selectFile(QString::fromStdString(proposed));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0).toStdString()
                                                   : std::string();
     };
@@ -658,7 +675,48 @@ std::unique_ptr<vcl::TStringList> TMainWnd::MakeMarkup() {
 void TMainWnd::PrintCommand() {
     if (!FPrintJobs || !FProject) return;
     auto markup = MakeMarkup();
-    FPrintJobs->PrintDocument(*markup, false);
+    PrintMarkup(*markup);
+}
+
+// The PDF printer writes to the file chosen in the printer dialog; without one, this job asks
+// for its own file, and the next job asks again. The status bar then says where the file is.
+void TMainWnd::PrintMarkup(vcl::TStringList& markup) {
+    platform::TPrinter& printer = platform::Printer();
+    if (!printer.PrintsToFile()) {
+        FPrintJobs->PrintDocument(markup, false);
+        return;
+    }
+    const std::string chosen = printer.FileName;
+    const std::string file = chosen.empty() ? AskPrintFileName(ProposedPrintFileName()) : chosen;
+    if (file.empty()) return;
+    printer.FileName = file;
+    bool printed = false;
+    try {
+        printed = FPrintJobs->PrintDocument(markup, false);
+    } catch (...) {
+        printer.FileName = chosen;
+        throw;
+    }
+    printer.FileName = chosen;
+    if (!printed) return;
+    auto* panel = StatusBar->findChild<QLabel*>("PrintedFilePanel");
+    if (!panel) {
+        panel = new QLabel(StatusBar);
+        panel->setObjectName("PrintedFilePanel");
+        StatusBar->addPermanentWidget(panel);
+    }
+    panel->setText(TextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
+                                  QString::fromStdString(file)));
+}
+
+// The project's name in the user's documents folder.
+std::string TMainWnd::ProposedPrintFileName() const {
+    const QString name = FHasFileName && !FFileName.empty()
+                             ? QFileInfo(QString::fromStdString(FFileName)).completeBaseName()
+                             : TextOrFallback(Section, "UntitledProject", "Untitled");
+    return (QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + name +
+            ".pdf")
+        .toStdString();
 }
 
 void TMainWnd::PreviewCommand() {
@@ -668,7 +726,7 @@ void TMainWnd::PreviewCommand() {
         *markup, false, [this](vcl::TStringList& list) { OnPageSizeChange(list); });
     if (result == 1) {
         QCoreApplication::processEvents();
-        FPrintJobs->PrintDocument(*markup, false);
+        PrintMarkup(*markup);
     }
 }
 
@@ -681,14 +739,7 @@ void TMainWnd::OnPageSizeChange(vcl::TStringList& markup) {
 }
 
 void TMainWnd::PrinterSettingsCommand() {
-    platform::TPrinter& printer = platform::Printer();
-    QPrinter* qt = platform::qtPrinter(printer);
-    if (!qt) return;
-    QPrintDialog dialog(qt, this);
-    dialog.setObjectName("PrinterSetupDialog");
-    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
-    if (dialog.exec() != QDialog::Accepted) return;
-    printer.Refresh();
+    if (!RunPrinterSetupDialog(this)) return;
     UpdateInterface();
     // The view's page is the printer's paper.
     RenderPreview();

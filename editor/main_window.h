@@ -108,6 +108,9 @@ public:
     // Asks for a file name to open or save as; the tests replace them. Empty: cancelled.
     std::function<std::string()> AskOpenFileName;
     std::function<std::string(const std::string& current)> AskSaveFileName;
+    // Asks for the PDF file of a print job when none was chosen in the printer dialog, starting
+    // from `proposed`; the tests replace it. Empty: cancelled.
+    std::function<std::string(const std::string& proposed)> AskPrintFileName;
     // Shows an error; the tests replace it.
     std::function<void(const std::string&)> ShowError;
     // Asks Yes/No/Cancel about unsaved changes (IDYES, IDNO, IDCANCEL); the tests replace it.
@@ -165,6 +168,8 @@ private:
     void HelpCommand();
     void LanguageCommand();
     std::unique_ptr<vcl::TStringList> MakeMarkup();
+    void PrintMarkup(vcl::TStringList& markup);
+    std::string ProposedPrintFileName() const;
 
     std::unique_ptr<TScriptProject> FProject;
     bool FHasFileName = true;

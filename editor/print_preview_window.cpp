@@ -5,9 +5,9 @@
 #include "appcommons/messageboxes.h"
 #include "appcommons/vavazedadalib.h"
 #include "appcommons/zolvex.h"
+#include "editor/printer_setup_dialog.h"
 #include "platform/gdi.h"
 #include "platform/printing.h"
-#include "platform/printing_qt.h"
 #include "platform/vcl_streams.h"
 
 #include <QApplication>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -182,19 +181,14 @@ TPrintPreviewWnd::TPrintPreviewWnd(QWidget* owner) : TBaseForm(owner) {
         DoSelectScale();
         FScaleSelected = false;
     });
+    // Typed keys reach the combo box, which has the focus and hands them to its line edit
+    // without that edit's event filters: Enter is caught on the combo box.
+    CBScale->installEventFilter(this);
     CBScale->lineEdit()->installEventFilter(this);
     // The wheel scrolls the page through the form, also over the page itself.
     ScrollBox->viewport()->installEventFilter(this);
 
-    AskPrinterSetup = [this] {
-        QPrinter* printer = platform::qtPrinter(platform::Printer());
-        if (!printer) return false;
-        QPrintDialog dialog(printer, this);
-        dialog.setObjectName("PrinterSetupDialog");
-        if (dialog.exec() != QDialog::Accepted) return false;
-        platform::Printer().Refresh();
-        return true;
-    };
+    AskPrinterSetup = [this] { return RunPrinterSetupDialog(this); };
 
     // The window cannot be made smaller than it was made.
     FMinWidth = width();
@@ -211,7 +205,8 @@ bool TPrintPreviewWnd::eventFilter(QObject* watched, QEvent* event) {
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
-    if (watched == CBScale->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == CBScale || watched == CBScale->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             DoSelectScale();
@@ -367,6 +362,10 @@ void TPrintPreviewWnd::UpdateInterface() {
             ? QString::fromStdU16String(MRV_LngStrW(Section, "Page", MRV_StrArgsW(page, count), 2))
             : QString("Page %1 out of %2")
                   .arg(QString::fromStdU16String(page), QString::fromStdU16String(count)));
+    // The form is never narrower than its controls with this label (more pages, another
+    // language): an unmaximised window would cut the label short.
+    const QSize controls = layout()->minimumSize();
+    setMinimumSize(std::max(FMinWidth, controls.width()), std::max(FMinHeight, controls.height()));
     for (QToolButton* button : {BFirst, BPrevious, BNext, BLast})
         button->setText(QString());
     const bool back = pages > 1 && FCurrentPage > 0;

@@ -5,6 +5,7 @@
 #include "platform/vcl_streams.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,33 @@
 namespace {
 
 constexpr std::int32_t MaxSignLength = 255;
+// A full project of eight lines of 100 letters takes about 22 KB; a file far beyond that is
+// refused before it is read into memory.
+constexpr std::int64_t MaxProjectFileSize = 1 << 20;
+// No spacing or letter distance of a gravestone comes near ten metres, as for the faces' files;
+// beyond it a file is broken, and printing it would tile without end.
+constexpr double LargestMillimetres = 10000.0;
+
+bool Plausible(double millimetres) {
+    return std::fabs(millimetres) <= LargestMillimetres;
+}
+
+// Lengths within reach and no line longer than its line editor holds.
+bool WithinBounds(const TScriptProject& project) {
+    if (!Plausible(project.FixedSpacing.GetValue())) return false;
+    for (int l = 0; l < project.Lines->GetCount(); ++l) {
+        TTextLine* line = project.Lines->ItemT(l);
+        if (!Plausible(line->LineSpacing.GetValue())) return false;
+        if (line->Characters->GetCount() > ProjectLineLength) return false;
+        for (int c = 0; c < line->Characters->GetCount(); ++c) {
+            TCharacter* character = line->Characters->ItemT(c);
+            if (!Plausible(character->SpaceBefore.GetValue()) ||
+                !Plausible(character->SpaceAfter.GetValue()))
+                return false;
+        }
+    }
+    return true;
+}
 
 [[noreturn]] void ThrowDamaged(const std::string& path) {
     throw vcl::EReadError("The file \"" + path + "\" is not a Lettora project or it is damaged.");
@@ -94,7 +122,7 @@ std::unique_ptr<TScriptProject> ReadProjectStream(vcl::TStream& stream,
 
     std::unique_ptr<TScriptProject> project = NewScriptProject();
     if (!project->LoadFromStream(stream, sign) || stream.GetRemaining() != 0 ||
-        project->Lines->GetCount() != ProjectLineCount)
+        project->Lines->GetCount() != ProjectLineCount || !WithinBounds(*project))
         ThrowDamaged(fileName);
     return project;
 }
@@ -103,6 +131,7 @@ std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path) {
     vcl::TMemoryStream stream;
     {
         vcl::TFileStream file(path, vcl::fmOpenRead);
+        if (file.GetSize() > MaxProjectFileSize) ThrowDamaged(path);
         stream.LoadFromStream(file);
     }
     stream.SetPosition(0);

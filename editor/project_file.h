@@ -16,6 +16,8 @@ class TStream;
 
 // Every project the editor shows has exactly this many lines.
 constexpr int ProjectLineCount = 8;
+// The most letters a line of a project holds: as many as its line editor takes.
+constexpr int ProjectLineLength = 100;
 constexpr int ProjectUndoLimit = 50;
 
 // A project with eight empty lines in the catalogue's default face (its first face when none is
@@ -39,5 +41,6 @@ std::unique_ptr<TScriptProject> ReadProjectStream(vcl::TStream& stream,
 
 // Reads a project file into a new project. Any sign is accepted. Throws vcl::EFOpenError when
 // the file cannot be opened and vcl::EReadError when it ends early, carries trailing bytes, has
-// a sign longer than 255 bytes or other than eight lines.
+// a sign longer than 255 bytes, other than eight lines, a line of more than ProjectLineLength
+// letters or a length beyond 10,000 mm either way; a file over 1 MiB is refused unread.
 std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path);

@@ -2,7 +2,6 @@
 
 #include "platform/gdi.h"
 #include "platform/gdi/dc.h"
-#include "platform/kernel.h"
 #include "platform/printing_qt.h"
 
 #include <QFile>
@@ -17,6 +16,13 @@ namespace platform {
 namespace {
 
 constexpr int pdfResolution = 600;
+
+// The PDF printer's page: A4 with an unprintable margin of 5 mm on each side, as real printers
+// have, so that a template printed from the file at actual size loses nothing at its edges.
+QPageLayout pdfPageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                       QPageLayout::Millimeter);
+}
 
 // System printers are only reachable through a GUI application's print support.
 bool systemPrintersReachable() {
@@ -65,17 +71,14 @@ struct TPrinter::Impl {
     void makePrinter() {
         printer.reset();
         if (!systemPrintersReachable()) {
-            readMetrics(
-                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
-                pdfResolution);
+            readMetrics(pdfPageLayout(), pdfResolution);
             return;
         }
         if (isPdf()) {
             printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setResolution(pdfResolution);
-            printer->setPageSize(QPageSize(QPageSize::A4));
-            printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+            printer->setPageLayout(pdfPageLayout());
         } else {
             const QPrinterInfo info = QPrinterInfo::printerInfo(
                 QString::fromStdString(printers[static_cast<size_t>(index)]));
@@ -90,6 +93,21 @@ struct TPrinter::Impl {
 
     void readMetrics() {
         if (printer) readMetrics(printer->pageLayout(), printer->resolution());
+    }
+
+    // What a print dialog chose on the Qt printer: printing to a PDF file makes the PDF printer
+    // current, with the file chosen and the margins it always has; otherwise the system printer
+    // named. Returns the chosen printer's name.
+    std::string adoptDialogChoice(std::string& fileName) {
+        if (printer->outputFormat() == QPrinter::PdfFormat) {
+            fileName = printer->outputFileName().toStdString();
+            printer->setResolution(pdfResolution);
+            printer->setPageMargins(pdfPageLayout().margins(), QPageLayout::Millimeter);
+            return pdfPrinterName;
+        }
+        printer->setPageMargins(printer->pageLayout().minimumMargins(),
+                                printer->pageLayout().units());
+        return printer->printerName().toStdString();
     }
 
     void readMetrics(const QPageLayout& layout, int dpi) {
@@ -121,7 +139,6 @@ void dropGlobalPrinter() {
 } // namespace
 
 TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
-    FileName = tempDirectory() + "lettora.pdf";
     impl_->listPrinters();
     impl_->index = impl_->defaultIndex();
     impl_->makePrinter();
@@ -150,9 +167,14 @@ void TPrinter::SetPrinterIndex(int index) {
     impl_->makePrinter();
 }
 
+bool TPrinter::PrintsToFile() const {
+    return impl_->isPdf();
+}
+
 void TPrinter::Refresh() {
     if (impl_->printing) return;
-    const std::string current = impl_->printers[static_cast<size_t>(impl_->index)];
+    const std::string current = impl_->printer ? impl_->adoptDialogChoice(FileName)
+                                               : impl_->printers[static_cast<size_t>(impl_->index)];
     impl_->listPrinters();
     impl_->index = impl_->defaultIndex();
     for (size_t i = 0; i < impl_->printers.size(); ++i)
@@ -185,6 +207,7 @@ void TPrinter::BeginDoc() {
     QPrinter& p = *impl_->qt();
     p.setDocName(QString::fromStdString(Title));
     if (impl_->isPdf()) {
+        if (FileName.empty()) throw vcl::EPrinter("No file was chosen for the PDF printer");
         impl_->outputFile = FileName;
         p.setOutputFileName(QString::fromStdString(FileName));
     }
@@ -237,7 +260,11 @@ TPrinter& Printer() {
 }
 
 QPrinter* qtPrinter(TPrinter& printer) {
-    return printer.impl_->qt();
+    QPrinter* qt = printer.impl_->qt();
+    // A dialog shows the file the PDF printer writes.
+    if (qt && printer.impl_->isPdf())
+        qt->setOutputFileName(QString::fromStdString(printer.FileName));
+    return qt;
 }
 
 } // namespace platform

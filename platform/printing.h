@@ -1,7 +1,8 @@
 // The printer object: the system's printers and always a "PDF file" printer, the current
 // printer's page metrics, and a print job whose pages are drawn through a page device context.
-// With no system printer (or no GUI application object) the PDF printer, A4 at 600 dpi, is
-// current, so everything that asks for page metrics works on any machine.
+// With no system printer (or no GUI application object) the PDF printer, A4 at 600 dpi with an
+// unprintable margin of 5 mm on each side, is current, so everything that asks for page metrics
+// works on any machine.
 #pragma once
 
 #include "platform/gdi_types.h"
@@ -40,13 +41,17 @@ public:
     // Selects a printer by index; -1 selects the default one. Throws EPrinter for an index out
     // of range or while printing.
     void SetPrinterIndex(int index);
-    // Reads the printers and the current printer's page again (after a settings dialog).
+    // Takes the printer, paper and output file a print dialog chose on the Qt printer, and reads
+    // the printers and the current printer's page again.
     void Refresh();
 
     // The document name the job gets.
     std::string Title;
-    // Where the PDF printer writes; by default "lettora.pdf" in the temporary directory.
+    // Where the PDF printer writes: the file chosen in a print dialog; empty until one was
+    // chosen, and then a job on the PDF printer cannot start.
     std::string FileName;
+    // Whether the current printer is the PDF printer, which writes FileName.
+    bool PrintsToFile() const;
 
     // A device context of the current printer: its metrics always (GetDeviceCaps), drawing only
     // between BeginDoc and EndDoc.

@@ -10,11 +10,17 @@
 #include "render_test_support.h"
 #include "window_test_support.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -68,6 +74,15 @@ public:
         xMm = (left_ + sx / n + 0.5) * 25.4 / Dpi;
         yMm = (top_ + sy / n + 0.5) * 25.4 / Dpi;
         return true;
+    }
+
+    // Pixels that are not white: anything drawn.
+    long InkPixels() const {
+        long n = 0;
+        ForEach([&](int, int, int r, int g, int b) {
+            if (r < 230 || g < 230 || b < 230) ++n;
+        });
+        return n;
     }
 
     // Pixels that are dark and grey: letter outlines and texts, not the red marks.
@@ -151,15 +166,20 @@ protected:
     std::string pdf_;
 };
 
-TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSize) {
-    // "AB" in size 60 is 245 mm wide: two sheets side by side on A4, one row.
+TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSizeInsideThePrintableArea) {
+    // The PDF printer's paper has an unprintable margin of 5 mm on each side; the sheet starts at
+    // the printable area's corner. "AB" in size 60 is 245 mm wide: two sheets of 200 mm side by
+    // side, one row, B crossing the first sheet's right edge.
+    constexpr double Margin = 5.0;
     auto project = MakeProject({"AB"});
     vcl::TStringList markup = Markup(project.get());
     ASSERT_TRUE(Printing::PrintDocument(markup, false));
     ASSERT_EQ(PdfPages(pdf_), 2);
 
-    const double tileWidth = win::GetDeviceCaps(platform::Printer().Handle(), win::HORZRES) * 25.4 /
-                             win::GetDeviceCaps(platform::Printer().Handle(), win::LOGPIXELSX);
+    const win::HDC printer = platform::Printer().Handle();
+    const double tileWidth = win::GetDeviceCaps(printer, win::HORZRES) * 25.4 / Dpi;
+    EXPECT_NEAR(tileWidth, 200.0, 0.1);
+    EXPECT_NEAR(win::GetDeviceCaps(printer, win::PHYSICALOFFSETX) * 25.4 / Dpi, Margin, 0.05);
     struct Mark {
         int page;
         double x, y; // mm on the sheet
@@ -168,23 +188,35 @@ TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSize) {
     // 10 mm above its bottom; B starts at 125 mm and its point is 100 mm in and 30 mm up.
     for (const Mark& mark : {Mark{1, 20.0, 25.0 + 60.0 - 10.0},
                              Mark{2, 125.0 + 100.0 - tileWidth, 25.0 + 60.0 - 30.0}}) {
-        PageCrop crop(pdf_, mark.page, mark.x - 6.0, mark.y - 6.0, 12.0, 12.0);
+        PageCrop crop(pdf_, mark.page, Margin + mark.x - 6.0, Margin + mark.y - 6.0, 12.0, 12.0);
         ASSERT_TRUE(crop.Valid());
         double x = 0, y = 0;
         ASSERT_TRUE(crop.RedCentre(x, y)) << "page " << mark.page;
-        EXPECT_NEAR(x, mark.x, 0.2) << "page " << mark.page;
-        EXPECT_NEAR(y, mark.y, 0.2) << "page " << mark.page;
+        EXPECT_NEAR(x, Margin + mark.x, 0.2) << "page " << mark.page;
+        EXPECT_NEAR(y, Margin + mark.y, 0.2) << "page " << mark.page;
     }
     // The millimetre scale: a tick at every whole millimetre of the inscription from its left
     // edge, cut where the first sheet ends.
-    const std::vector<double> ticks = PageCrop(pdf_, 1, 0.5, 14.3, 200.0, 1.0).DarkColumnRuns();
-    ASSERT_EQ(ticks.size(), 200u);
+    const std::vector<double> ticks =
+        PageCrop(pdf_, 1, Margin + 0.5, Margin + 14.3, 199.0, 1.0).DarkColumnRuns();
+    ASSERT_EQ(ticks.size(), 199u);
     for (std::size_t i = 0; i < ticks.size(); ++i)
-        ASSERT_NEAR(ticks[i], double(i + 1), 0.2) << "tick " << i + 1;
+        ASSERT_NEAR(ticks[i], Margin + double(i + 1), 0.2) << "tick " << i + 1;
     for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
         // The scale and the header on the top row, the letters below them.
-        EXPECT_GT(PageCrop(pdf_, page, 0, 0, 200, 24).DarkPixels(), 500) << "page " << page;
-        EXPECT_GT(PageCrop(pdf_, page, 0, 26, 200, 58).DarkPixels(), 5000) << "page " << page;
+        EXPECT_GT(PageCrop(pdf_, page, Margin, Margin, 200, 24).DarkPixels(), 500);
+        EXPECT_GT(PageCrop(pdf_, page, Margin, Margin + 26, 200, 58).DarkPixels(), 5000);
+        // Nothing in the margins, though the letters and the scale cross the sheets' edges.
+        const double inner = Margin - 0.1;
+        for (const auto& [left, top, width, height] : {std::array<double, 4>{0, 0, inner, 297},
+                                                       {210 - inner, 0, inner, 297},
+                                                       {0, 0, 210, inner},
+                                                       {0, 297 - inner, 210, inner}}) {
+            PageCrop margin(pdf_, page, left, top, width, height);
+            ASSERT_TRUE(margin.Valid());
+            EXPECT_EQ(margin.InkPixels(), 0) << left << " " << top;
+        }
     }
     // Nothing is drawn below the inscription.
     EXPECT_EQ(PageCrop(pdf_, 1, 0, 90, 200, 100).DarkPixels(), 0);
@@ -201,10 +233,107 @@ TEST_F(PrintEngineTest, MainWindowsPrintCommandPrintsItsProject) {
         c->Code.SetValue(static_cast<unsigned char>(code));
         c->Size.SetValue(60u);
     }
+    // The file chosen in the printer dialog: no question, and the status bar says where it is.
+    wnd.AskPrintFileName = [](const std::string&) {
+        ADD_FAILURE() << "asked for a file although one was chosen";
+        return std::string();
+    };
     ASSERT_TRUE(wnd.APrint->isEnabled());
     wnd.APrint->trigger();
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(PdfPages(pdf_), 2);
+    const auto* panel = wnd.findChild<QLabel*>("PrintedFilePanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->text().toStdString().find(pdf_), std::string::npos);
+}
+
+TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
+    TMainWnd wnd;
+    std::vector<std::string> errors;
+    wnd.ShowError = [&](const std::string& text) { errors.push_back(text); };
+    wnd.SetPrintJobs(std::make_unique<TPrintEngineJobs>());
+    wnd.CreateProject();
+    TCharacter* c = wnd.Project()->Lines->ItemT(0)->Characters->NewItemT();
+    c->Code.SetValue('A');
+    c->Size.SetValue(60u);
+    platform::Printer().FileName.clear();
+    const std::string documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
+
+    // Cancelled: nothing is printed, nothing is reported.
+    std::vector<std::string> proposed;
+    wnd.AskPrintFileName = [&](const std::string& name) {
+        proposed.push_back(name);
+        return std::string();
+    };
+    wnd.APrint->trigger();
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+    EXPECT_EQ(wnd.findChild<QLabel*>("PrintedFilePanel"), nullptr);
+
+    // The project's name in the documents folder is proposed; the job goes to the file given,
+    // and the next job asks again.
+    const std::filesystem::path folder = TempPath("eprint_projects");
+    std::filesystem::create_directory(folder);
+    const std::string project = (folder / "Gravestone of Anna.ltp").string();
+    wnd.AskSaveFileName = [&](const std::string&) { return project; };
+    ASSERT_TRUE(wnd.SaveProjectAs());
+    wnd.AskPrintFileName = [&](const std::string& name) {
+        proposed.push_back(name);
+        return pdf_;
+    };
+    wnd.APrint->trigger();
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(PdfPages(pdf_), 1);
+    EXPECT_EQ(proposed, (std::vector<std::string>{documents + "Untitled.pdf",
+                                                  documents + "Gravestone of Anna.pdf"}));
+    EXPECT_TRUE(platform::Printer().FileName.empty());
+    const auto* panel = wnd.findChild<QLabel*>("PrintedFilePanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->text().toStdString().find(pdf_), std::string::npos);
+}
+
+TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWithOk) {
+    TMainWnd wnd;
+    wnd.SetPrintJobs(std::make_unique<TPrintEngineJobs>());
+    wnd.CreateProject();
+    TCharacter* c = wnd.Project()->Lines->ItemT(0)->Characters->NewItemT();
+    c->Code.SetValue('A');
+    c->Size.SetValue(60u);
+    const std::string chosen = TempPath("eprint_chosen.pdf");
+    std::filesystem::remove(chosen);
+
+    QStringList printers;
+    QString shownFile, okCaption;
+    QTimer::singleShot(0, &wnd, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* box = dialog ? dialog->findChild<QComboBox*>("printers") : nullptr;
+        auto* file = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+        QPushButton* ok = nullptr;
+        if (dialog)
+            for (auto* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text().remove('&') == "OK") ok = button;
+        if (!box || !file || !ok) {
+            if (dialog) dialog->close();
+            return;
+        }
+        for (int i = 0; i < box->count(); ++i)
+            printers << box->itemText(i);
+        shownFile = file->text();
+        okCaption = ok->text();
+        file->setText(QString::fromStdString(chosen));
+        ok->click();
+    });
+    wnd.APrinterSettings->trigger();
+    EXPECT_TRUE(printers.filter("PDF").size() == 1) << printers.join(", ").toStdString();
+    EXPECT_EQ(shownFile.toStdString(), pdf_);
+    EXPECT_EQ(okCaption.toStdString(), "OK");
+    EXPECT_EQ(platform::Printer().FileName, chosen);
+
+    wnd.AskPrintFileName = [](const std::string&) { return std::string(); };
+    wnd.APrint->trigger();
+    EXPECT_EQ(PdfPages(chosen), 1);
+    std::filesystem::remove(chosen);
 }
 
 // Cancel in the progress window at the engine's `check`-th look at it (1 after loading, 2 after

@@ -87,10 +87,21 @@ protected:
         return Printing::PreviewDocument(markup_, false, window_.get());
     }
 
+    // Types into the scale box over what it shows and confirms with Enter, key by key as the
+    // keyboard delivers them: to the combo box, which has the focus.
     void TypeScale(const char* text) {
-        window_->CBScale->setEditText(text);
+        QComboBox* box = window_->CBScale;
+        box->lineEdit()->selectAll();
+        for (const char* c = text; *c; ++c) {
+            const QString letter(QChar::fromLatin1(*c));
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, letter);
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, letter);
+            QApplication::sendEvent(box, &release);
+        }
+        ASSERT_EQ(box->currentText().toStdString(), text);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(window_->CBScale->lineEdit(), &enter);
+        QApplication::sendEvent(box, &enter);
     }
 
     std::string Label() const { return window_->LPageNumber->text().toStdString(); }
@@ -120,6 +131,19 @@ TEST_F(PrintPreviewTest, OnePageDisablesNavigation) {
         EXPECT_GT(InkOnPage(), 1000);
     });
     EXPECT_EQ(result, 2);
+}
+
+TEST_F(PrintPreviewTest, TheUnmaximisedWindowShowsTheWholePageLabel) {
+    Preview("AB", [this] {
+        window_->setWindowState(Qt::WindowNoState);
+        QApplication::processEvents();
+        window_->resize(window_->minimumSize());
+        QApplication::processEvents();
+        const QLabel* label = window_->LPageNumber;
+        EXPECT_EQ(Label(), "Page 1 out of 2");
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+    });
 }
 
 TEST_F(PrintPreviewTest, NavigatesThePagesAndPrintCloses) {
@@ -160,7 +184,7 @@ TEST_F(PrintPreviewTest, ZoomStepsAndTheScaleBox) {
         EXPECT_EQ(window_->ScrollBox->verticalScrollBar()->value(), 120);
         TypeScale("abc");
         EXPECT_DOUBLE_EQ(window_->Scale(), 1.25);
-        TypeScale("x1y5z0");
+        TypeScale("a1b5c0");
         EXPECT_DOUBLE_EQ(window_->Scale(), 1.5);
         TypeScale("900");
         EXPECT_DOUBLE_EQ(window_->Scale(), 5.0);

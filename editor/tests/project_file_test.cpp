@@ -2,6 +2,8 @@
 // that are refused without a half-read project.
 #include "editor/project_file.h"
 
+#include "editor/inscription_editor.h"
+
 #include "appcommons/appcommons.h"
 #include "platform/vcl_exception.h"
 #include "test_catalogue.h"
@@ -13,9 +15,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -193,6 +197,71 @@ TEST_F(ProjectFile, DamagedFilesAreRefused) {
         WriteBytes(path, c.data);
         EXPECT_THROW(ReadProjectFile(path), vcl::EReadError) << c.name;
     }
+}
+
+// Lengths no gravestone comes near, letters beyond what a line editor holds, and a file far
+// larger than any project: each would make printing, the preview or the reading itself run away.
+static_assert(ProjectLineLength == MaxLineLength, "a file's line must fit its line editor");
+
+TEST_F(ProjectFile, OutsizedProjectsAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(TScriptProject&)> change;
+        bool loads;
+    };
+    const auto letter = [](TScriptProject& project, int line) {
+        TCharacter* c = project.Lines->ItemT(line)->Characters->NewItemT();
+        c->Code.SetValue('A');
+        c->Size.SetValue(30);
+        return c;
+    };
+    const Case cases[] = {
+        {"space before of 1e9 mm", [&](auto& p) { letter(p, 0)->SpaceBefore.SetValue(1e9); },
+         false},
+        {"space after of -10001 mm", [&](auto& p) { letter(p, 7)->SpaceAfter.SetValue(-10000.5); },
+         false},
+        {"line spacing of 20000 mm", [](auto& p) { p.Lines->ItemT(2)->LineSpacing.SetValue(2e4); },
+         false},
+        {"fixed spacing of 10001 mm", [](auto& p) { p.FixedSpacing.SetValue(10001); }, false},
+        {"lengths of exactly 10000 mm",
+         [&](auto& p) {
+             letter(p, 0)->SpaceBefore.SetValue(-10000);
+             p.Lines->ItemT(1)->LineSpacing.SetValue(10000);
+             p.FixedSpacing.SetValue(-10000);
+         },
+         true},
+        {"101 letters on a line",
+         [&](auto& p) {
+             for (int i = 0; i < 101; ++i)
+                 letter(p, 4);
+         },
+         false},
+        {"100 letters on a line",
+         [&](auto& p) {
+             for (int i = 0; i < 100; ++i)
+                 letter(p, 4);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        auto project = NewScriptProject();
+        c.change(*project);
+        const std::string path = Path("outsized.ltp");
+        WriteProjectFile(path, *project, "LTR310TSM4");
+        if (c.loads)
+            EXPECT_NO_THROW(ReadProjectFile(path)) << c.name;
+        else
+            EXPECT_THROW(ReadProjectFile(path), vcl::EReadError) << c.name;
+    }
+}
+
+TEST_F(ProjectFile, AFileFarLargerThanAProjectIsRefusedUnread) {
+    // A sparse file of a terabyte, taking no room on disk: read whole, as if it might be a
+    // project, it could not even be held in memory.
+    const std::string path = Path("huge.ltp");
+    WriteProjectFile(path, *NewScriptProject(), "LTR310TSM4");
+    ASSERT_EQ(::truncate(path.c_str(), std::int64_t(1) << 40), 0);
+    EXPECT_THROW(ReadProjectFile(path), vcl::EReadError);
 }
 
 TEST_F(ProjectFile, MissingFileThrowsTheOpenError) {

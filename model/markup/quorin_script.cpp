@@ -30,11 +30,20 @@ std::string attribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + value + "\"";
 }
 
+// The renderer lays out no more pages than this for one document: a template needing more
+// sheets cannot be printed, and writing them would only run away with time and memory.
+constexpr double kMaxSheets = 10000;
+// Pens and marks reach this far past the boxes they are written with.
+constexpr double kReach = 2.0;
+// A scale label starts 1 mm right of its tick and holds up to seven digits: the ticks this far
+// left of a sheet may still put a label on it.
+constexpr double kLabelReach = 20.0;
+
 // How many tiles of `tile` cover `extent`: the whole ones and one for any rest.
-long long tilesFor(double extent, double tile) {
+double tilesFor(double extent, double tile) {
     if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
     const double whole = std::trunc(extent / tile);
-    return static_cast<long long>(whole) + (whole * tile < extent ? 1 : 0);
+    return whole + (whole * tile < extent ? 1 : 0);
 }
 
 TFontFace* faceOf(TScriptProject* project) {
@@ -99,8 +108,14 @@ void TQuorinScript::GenerateBody() {
     TileWidth = metrics.HorzRes * kMillimetresPerInch / metrics.LogPixelsX;
     TileHeight = metrics.VertRes * kMillimetresPerInch / metrics.LogPixelsY;
     const double firstRowHeight = TileHeight - kHeaderAllowance;
-    const long long columns = tilesFor(inscriptionWidth(Project), TileWidth);
-    const long long rows = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
+    const double columnCount = tilesFor(inscriptionWidth(Project), TileWidth);
+    const double rowCount = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
+    if (!(columnCount * rowCount <= kMaxSheets))
+        throw vcl::EPrinter("The template needs more than " +
+                            std::to_string(static_cast<int>(kMaxSheets)) +
+                            " sheets of this printer's paper");
+    const auto columns = static_cast<long long>(columnCount);
+    const auto rows = static_cast<long long>(rowCount);
 
     double y = 0.0;
     for (long long row = 0; row < rows; ++row) {
@@ -124,11 +139,12 @@ void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
     double y = static_cast<double>(FMarginTop) - offsetY;
     if (Tile) {
         if (offsetY == 0.0) y += kHeaderAllowance;
-        // The renderer clips what the frame holds to the frame's box. As wide as the inscription
-        // alone, a narrow one would lose the header texts at 25 and 75 mm and the marks reaching
-        // past its last letter; the sheet's own width clips nothing that the sheet can print.
-        const double frameWidth = std::max(width, TileWidth);
-        AddLine("<div" + attribute("width", mm(frameWidth)) + attribute("height", "100%") +
+        // The renderer clips what the frame holds to the frame's box, and the frame is the
+        // sheet: the printable area. As wide as the inscription alone, a narrow one would lose
+        // the header texts at 25 and 75 mm and the marks past its last letter; any larger, the
+        // letters crossing the sheet's edges would reach into the printer's unprintable margin
+        // (and onto the paper's edge in a PDF), where the next sheet prints them anyway.
+        AddLine("<div" + attribute("width", mm(TileWidth)) + attribute("height", mm(TileHeight)) +
                 attribute("breakable", "off") + " >");
     }
     WriteLetters(y, offsetX, width);
@@ -184,7 +200,8 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
             const double baseline = glyph->Baseline.GetValue();
             const double top = baseline != 0.0 ? lineHeight - glyph->Dislb.GetValue() - baseline
                                                : lineHeight - height - glyph->Dislb.GetValue();
-            if (PrintCharacters || !PrintMode) {
+            if ((PrintCharacters || !PrintMode) &&
+                OnSheet(x0 + v, y + top, glyph->Width.GetValue(), height)) {
                 AddLine("<glyph" + attribute("negativecoordinatesmode", "crossing") +
                         attribute("char", charValue(character->Code.GetValue())) +
                         outlineAttributes + attribute("position", "absolute") +
@@ -199,13 +216,21 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
                 const double up = point->X.GetValue();
                 const double right = point->Y.GetValue();
                 if (up == 0.0 && right == 0.0) continue;
-                WriteMarks(right - kMarkHalf + v + x0, y + top + height - up - kMarkHalf);
+                const double left = right - kMarkHalf + v + x0;
+                const double markTop = y + top + height - up - kMarkHalf;
+                if (OnSheet(left, markTop, 2 * kMarkHalf, 2 * kMarkHalf)) WriteMarks(left, markTop);
             }
             v += glyph->Width.GetValue() + character->SpaceAfter.GetValue();
             if (fixedSpacingOn) v += fixedSpacing;
         }
         y += lineHeight + line->GetSizeMaxDepth();
     }
+}
+
+bool TQuorinScript::OnSheet(double left, double top, double width, double height) const {
+    if (!Tile) return true;
+    return left + width > -kReach && left < TileWidth + kReach && top + height > -kReach &&
+           top < TileHeight + kReach;
 }
 
 void TQuorinScript::WriteMarks(double left, double top) {
@@ -240,7 +265,14 @@ void TQuorinScript::WriteSheetHeader(double offsetX, double inscriptionWidth) {
     if (!(inscriptionWidth > 0.0) || !std::isfinite(inscriptionWidth)) return;
     const std::string placed =
         attribute("position", "absolute") + attribute("negativecoordinatesmode", "crossing");
-    for (long long m = 0; m < inscriptionWidth; ++m) {
+    // Only the millimetres on this sheet, and those left of it whose labels may reach onto it.
+    long long m = 0;
+    double end = inscriptionWidth;
+    if (Tile) {
+        m = static_cast<long long>(std::max(0.0, std::ceil(offsetX - FMarginLeft - kLabelReach)));
+        end = std::min(end, offsetX - FMarginLeft + TileWidth + kReach);
+    }
+    for (; m < end; ++m) {
         const double left = static_cast<double>(FMarginLeft) + m - offsetX;
         if (m % 10 == 0) {
             // The long tick's double blank before "left" is part of the line as callers know it.

@@ -33,6 +33,9 @@ public:
 
 private:
     void WriteLetters(double& y, double offsetX, double inscriptionWidth);
+    // Whether a box (in mm, relative to the sheet being written) reaches onto the sheet: a
+    // tiled sheet carries only what can show on it; a single sheet carries everything.
+    bool OnSheet(double left, double top, double width, double height) const;
     void WriteMarks(double left, double top);
     void WriteSheetHeader(double offsetX, double inscriptionWidth);
 };

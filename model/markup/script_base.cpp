@@ -147,11 +147,15 @@ std::string VCLColorToHTMLColorStr(TColor color) {
 std::string FilterInserts(const std::string& text, const std::string& token,
                           const std::string& value) {
     if (token.empty()) return text;
+    // A value that holds the token would be found again for ever: then the search goes on
+    // behind each inserted value instead.
+    const bool valueHoldsToken = value.find(token) != std::string::npos;
     std::string result = text;
     std::size_t position = result.find(token);
     while (position != std::string::npos) {
         result.replace(position, token.size(), value);
-        position = result.find(token, position + value.size());
+        position =
+            valueHoldsToken ? result.find(token, position + value.size()) : result.find(token);
     }
     return result;
 }

@@ -113,8 +113,9 @@ std::string StrForRenderA(const std::string& text);
 // "#rrggbb" in lower case from the colour's three low bytes, whatever the high byte says.
 std::string VCLColorToHTMLColorStr(TColor color);
 
-// `text` with every `token` replaced by `value`. The search goes on behind each inserted value,
-// so a value that holds the token ends too. An empty token changes nothing.
+// `text` with every `token` replaced by `value`, searching again from the start after each
+// replacement; when the value holds the token, the search goes on behind each inserted value
+// instead, so that it ends. An empty token changes nothing.
 std::string FilterInserts(const std::string& text, const std::string& token,
                           const std::string& value);
 

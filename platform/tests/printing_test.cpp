@@ -3,9 +3,11 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/printing.h"
+#include "platform/printing_qt.h"
 #include "platform/tests/gdi_fixture.h"
 
 #include <QGuiApplication>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +103,8 @@ TEST(PrintingDeathTest, WithoutAnApplicationOnlyThePagesMetricsAreThere) {
             HDC dc = printer.Handle();
             const bool metrics = printer.Printers().size() == 1 &&
                                  GetDeviceCaps(dc, LOGPIXELSX) == 600 &&
-                                 std::abs(GetDeviceCaps(dc, PHYSICALWIDTH) - 4958) <= 3;
+                                 std::abs(GetDeviceCaps(dc, PHYSICALWIDTH) - 4958) <= 3 &&
+                                 std::abs(GetDeviceCaps(dc, PHYSICALOFFSETX) - 118) <= 1;
             bool refused = false;
             try {
                 printer.BeginDoc();
@@ -139,13 +142,45 @@ void thePdfPrinterIsAlwaysThereWithA4At600Dpi() {
     EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALWIDTH) * 25.4 / 600, 210, 0.2);
     EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALHEIGHT) * 25.4 / 600, 297, 0.2);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), job.printer.PageWidth());
-    EXPECT_LE(GetDeviceCaps(dc, HORZRES) + GetDeviceCaps(dc, PHYSICALOFFSETX),
-              GetDeviceCaps(dc, PHYSICALWIDTH));
+    // An unprintable margin of 5 mm on each side, as real printers have: the printable area is
+    // the rest, and the page's origin lies at its corner.
+    const auto mm = [&](int index) { return GetDeviceCaps(dc, index) * 25.4 / 600; };
+    EXPECT_NEAR(mm(PHYSICALOFFSETX), 5, 0.05);
+    EXPECT_NEAR(mm(PHYSICALOFFSETY), 5, 0.05);
+    EXPECT_NEAR(mm(HORZRES), 200, 0.2);
+    EXPECT_NEAR(mm(VERTRES), 287, 0.2);
+    EXPECT_TRUE(job.printer.PrintsToFile());
     EXPECT_THROW(job.printer.SetPrinterIndex(static_cast<int>(names.size())), vcl::EPrinter);
     EXPECT_THROW(job.printer.NewPage(), vcl::EPrinter);
     EXPECT_THROW(job.printer.EndDoc(), vcl::EPrinter);
     // Outside a job the page cannot be drawn on.
     EXPECT_EQ(LineTo(dc, 100, 100), FALSE);
+}
+
+void thePdfPrinterWritesTheFileChosenInItsDialog() {
+    PdfJob job;
+    // No file chosen: no job.
+    job.printer.FileName.clear();
+    EXPECT_THROW(job.printer.BeginDoc(), vcl::EPrinter);
+    EXPECT_FALSE(job.printer.Printing());
+    // A dialog shows the printer's file and hands back the one chosen.
+    job.printer.FileName = "/tmp/shown.pdf";
+    QPrinter* qt = platform::qtPrinter(job.printer);
+    ASSERT_NE(qt, nullptr);
+    EXPECT_EQ(qt->outputFileName().toStdString(), "/tmp/shown.pdf");
+    qt->setOutputFileName(QString::fromStdString(job.file));
+    job.printer.Refresh();
+    EXPECT_EQ(job.printer.FileName, job.file);
+    EXPECT_TRUE(job.printer.PrintsToFile());
+    EXPECT_NEAR(GetDeviceCaps(job.printer.Handle(), PHYSICALOFFSETX) * 25.4 / 600, 5, 0.05);
+    job.printer.BeginDoc();
+    Rectangle(job.printer.Handle(), 10, 10, 100, 100);
+    job.printer.EndDoc();
+    EXPECT_TRUE(std::ifstream(job.file).good());
+}
+
+TEST(PrintingDeathTest, ThePdfPrinterWritesTheFileChosenInItsDialog) {
+    inOwnProcess(thePdfPrinterWritesTheFileChosenInItsDialog);
 }
 
 TEST(PrintingDeathTest, ThePdfPrinterIsAlwaysThereWithA4At600Dpi) {

@@ -174,11 +174,15 @@ TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
     std::string markup = TiledMarkup();
     ASSERT_FALSE(markup.empty());
     std::vector<Mark> marks = MarksOf(markup);
-    ASSERT_EQ(marks.size(), 8u);
+    // Each sheet carries only the marks that show on it.
+    ASSERT_EQ(marks.size(), 5u);
     const Sheets& pages = TiledSheets();
     ASSERT_TRUE(pages.built && pages.drawn);
     ASSERT_EQ(pages.pageCount, 2u);
     const int width = kSheetWidth, height = kSheetHeight;
+    // The sheet's frame is its printable area, and the renderer clips to it.
+    const double frameRight =
+        MmToExactPx(MmAttribute(markup.substr(markup.find("<div ")), "width"));
 
     int checked = 0;
     for (const Mark& mark : marks) {
@@ -191,6 +195,13 @@ TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
         // Marks of letters on the neighbouring sheet lie wholly beyond the paper's left edge.
         if (x + r < 0) {
             EXPECT_EQ(page.InkIn(0, static_cast<int>(y - r), 2, static_cast<int>(y + r)), 0);
+            continue;
+        }
+        // A mark wholly right of the frame is drawn by the next sheet alone.
+        if (x - r > frameRight) {
+            EXPECT_EQ(page.InkIn(static_cast<int>(frameRight), static_cast<int>(y - r),
+                                 static_cast<int>(x + r) + 2, static_cast<int>(y + r)),
+                      0);
             continue;
         }
         Circle rim = FitRim(page, width, height, x, y, r);
@@ -210,9 +221,9 @@ TEST(TemplateAccuracy, TiledSheetsPutEveryMarkWithinAFifthOfAMillimetre) {
         EXPECT_EQ(page.Pixel(static_cast<int>(x + r / 2), static_cast<int>(y + r / 2)), 0xFFFFFFu);
         ++checked;
     }
-    // Four marks on the first sheet, one of them cut by the paper's edge, and the one carried
+    // Three marks on the first sheet, one of them cut by the paper's edge, and the one carried
     // over to the second.
-    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(checked, 4);
 }
 
 } // namespace

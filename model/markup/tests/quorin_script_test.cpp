@@ -153,14 +153,15 @@ TEST_F(QuorinScriptTest, TiledPrintOfThreeRowsOnAFractionalPrintableArea) {
     ExpectGolden("tiled_rows.txt");
 }
 
-TEST_F(QuorinScriptTest, SheetFrameIsAtLeastAsWideAsTheSheet) {
+TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
     // The renderer clips the frame's contents to its box: the header texts at 25 and 75 mm must
-    // lie inside it however narrow the inscription is.
+    // lie inside it however narrow the inscription is, and nothing may reach past the printable
+    // area into the printer's margin however wide it is.
     struct Case {
         double width;
         const char* frame;
     };
-    const Case cases[] = {{20, "200mm"}, {60, "200mm"}, {200, "200mm"}, {350, "350mm"}};
+    const Case cases[] = {{20, "200mm"}, {60, "200mm"}, {200, "200mm"}, {350, "200mm"}};
     Printable(200, 280);
     script_.Tile = true;
     for (const Case& c : cases) {
@@ -170,7 +171,10 @@ TEST_F(QuorinScriptTest, SheetFrameIsAtLeastAsWideAsTheSheet) {
         const std::vector<std::string> lines = Make();
         std::vector<std::string> frames;
         for (const std::string& line : lines)
-            if (line.starts_with("<div ")) frames.push_back(Attr(line, "width"));
+            if (line.starts_with("<div ")) {
+                frames.push_back(Attr(line, "width"));
+                EXPECT_EQ(Attr(line, "height"), "280mm");
+            }
         EXPECT_EQ(frames, std::vector<std::string>(c.width > 200 ? 2 : 1, c.frame));
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](auto& line) {
@@ -205,8 +209,9 @@ TEST_F(QuorinScriptTest, ColumnsAndRowsCoverTheInscription) {
             return line.starts_with("<text ") && Attr(line, "top") == "8mm";
         });
         EXPECT_EQ(texts, 2 * c.columns);
-        EXPECT_EQ(CountStarting(lines, "<line position="),
-                  static_cast<std::size_t>(c.columns * std::ceil(c.width)));
+        // Every millimetre has its tick on some sheet of the top row.
+        EXPECT_GE(CountStarting(lines, "<line position="),
+                  static_cast<std::size_t>(std::ceil(c.width)));
         // The first sheet of each row holds the letter; a lower row starts 255 mm, then 280 mm
         // further into the inscription, at the sheet's top edge.
         std::vector<std::string> tops;
@@ -371,6 +376,77 @@ TEST_F(QuorinScriptTest, FaceNamesInThePageAndTheHeader) {
     EXPECT_EQ(CountStarting(lines, "<text "), 1u);
     EXPECT_EQ(lines[2], "<text fontface=\"Arial\" position=\"absolute\" left=\"75mm\" top=\"8mm\" "
                         ">Printed on: 12.12.2026 15:40:00</text>");
+}
+
+// The sheets of a tiled print, each as the lines between its page breaks.
+std::vector<std::vector<std::string>> Sheets(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> sheets(1);
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        if (lines[i] == "<pagebreak/>")
+            sheets.emplace_back();
+        else
+            sheets.back().push_back(lines[i]);
+    }
+    return sheets;
+}
+
+double Mm(const std::string& length) {
+    return std::stod(length.substr(0, length.size() - 2));
+}
+
+TEST_F(QuorinScriptTest, EachSheetCarriesWhatShowsOnItAndNothingFarOff) {
+    // Two 150 mm letters side by side, the second one crossing the first sheet's right edge, and
+    // a third one two rows further down: 2 x 3 sheets of 200 x 280 mm.
+    UseFace(AddFace("Box", "Box", 30, {{'W', 150, 30, 0, 0, 0, 0, 0, {{5, 5}}}}));
+    Type(Line(0), "WW", 30);
+    Type(Line(1), "W", 30);
+    Line(1)->LineSpacing.SetValue(600);
+    script_.Tile = true;
+    Printable(200, 280);
+    const auto sheets = Sheets(Make());
+    ASSERT_EQ(sheets.size(), 6u);
+    const double offsetX[] = {0, 200, 0, 200, 0, 200};
+    // The second letter's mark lies left of the second sheet.
+    const std::size_t glyphs[] = {2, 1, 0, 0, 1, 0};
+    const std::size_t marks[] = {2, 0, 0, 0, 1, 0};
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        SCOPED_TRACE(s);
+        std::size_t glyphCount = 0, markCount = 0;
+        std::vector<double> ticks;
+        for (const std::string& line : sheets[s]) {
+            if (line.starts_with("<glyph ")) ++glyphCount;
+            if (line.starts_with("<ellipse ")) ++markCount;
+            if (line.starts_with("<line position=")) ticks.push_back(Mm(Attr(line, "left")));
+        }
+        EXPECT_EQ(glyphCount, glyphs[s]);
+        EXPECT_EQ(markCount, marks[s]);
+        if (s >= 2) {
+            EXPECT_TRUE(ticks.empty());
+            continue;
+        }
+        // Every millimetre of the inscription on the sheet has its tick, in order; ticks far
+        // outside the sheet are not written.
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
+        EXPECT_GE(ticks.front(), -25.0);
+        EXPECT_LE(ticks.back(), 205.0);
+        for (double mm = 0; mm < std::min(200.0, 300.0 - offsetX[s]); ++mm)
+            EXPECT_TRUE(std::find(ticks.begin(), ticks.end(), mm) != ticks.end()) << mm;
+    }
+}
+
+TEST_F(QuorinScriptTest, TemplatesBeyondWhatAPrintHoldsAreRefused) {
+    // 10,001 sheets of 1 mm; a letter a million metres to the right.
+    Printable(1, 280);
+    script_.Tile = true;
+    script_.PrintMode = false;
+    OneLetter(10000.5, 30);
+    EXPECT_THROW(Make(), vcl::EPrinter);
+
+    Printable(200, 280);
+    script_.PrintMode = true;
+    Line(0)->Characters->ItemT(0)->SpaceBefore.SetValue(1e9);
+    EXPECT_THROW(Make(), vcl::EPrinter);
 }
 
 TEST_F(QuorinScriptTest, PrinterErrorsReachTheCaller) {

@@ -266,6 +266,10 @@ TEST_F(ScriptBaseTest, FilterInsertsEndsOnEveryInput) {
         {"a-a", "a", "aa", "aa-aa"}, // the value holds the token
         {"xx", "x", "x", "xx"},
         {"", "a", "b", ""},
+        // Each search starts again at the text's beginning, so an insert can meet the text
+        // before it.
+        {"%%%", "%%", "%", "%"},
+        {"aabb", "ab", "", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FilterInserts(c.text, c.token, c.value), c.result) << c.text << " " << c.token;
