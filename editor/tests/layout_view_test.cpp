@@ -99,7 +99,7 @@ TEST_F(LayoutViewTest, PaintBoxHasTheInscriptionsSizeAndShowsItsLetters) {
     SetLine(0, "ab");
     view_->RenderPreview();
     EXPECT_EQ(view_->LayoutBox()->size(), QSize(158, 113));
-    ASSERT_GE(view_->BitmapIndex(), 0);
+    ASSERT_TRUE(view_->HasPicture());
     const QImage picture = view_->LayoutBox()->grab().toImage();
     auto inkIn = [&](int left, int right) {
         int ink = 0;
@@ -119,7 +119,7 @@ TEST_F(LayoutViewTest, PaintBoxHasTheInscriptionsSizeAndShowsItsLetters) {
 TEST_F(LayoutViewTest, InscriptionWithoutAreaHasNoPicture) {
     view_->RenderPreview();
     EXPECT_EQ(view_->LayoutBox()->size(), QSize(0, 0));
-    EXPECT_EQ(view_->BitmapIndex(), -1);
+    EXPECT_FALSE(view_->HasPicture());
     view_->ScrollBoxMouseDown(0, 0);
     EXPECT_FALSE(view_->Dragging());
 
@@ -129,7 +129,7 @@ TEST_F(LayoutViewTest, InscriptionWithoutAreaHasNoPicture) {
     Project()->Lines->ItemT(1)->LineSpacing.SetValue(-200.0);
     view_->RenderPreview();
     EXPECT_EQ(view_->LayoutBox()->height(), 0);
-    EXPECT_EQ(view_->BitmapIndex(), -1);
+    EXPECT_FALSE(view_->HasPicture());
 }
 
 TEST_F(LayoutViewTest, ClickFindsTheLetterUnderThePointer) {
