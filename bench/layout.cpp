@@ -24,23 +24,24 @@ std::string A4Document(const std::string& body) {
     return "<document><page width=\"210mm\" height=\"297mm\"/><body>" + body + "</body></document>";
 }
 
-// Loads and builds the markup, counts its pages and draws every one of them on the canvas.
-uint32_t LayOutAndDraw(const std::string& markup, DibCanvas& canvas) {
+// Loads and builds the markup, counts its pages and, when asked, draws every one of them on the
+// canvas.
+uint32_t LayOut(const std::string& markup, DibCanvas& canvas, bool draw) {
     Job job(markup);
     job.params.hCanvas = canvas.dc();
     job.params.uResolution = kDpi;
     job.params.bCountPages = 1;
     job.params.lpPageBreakProc = &SameCanvas;
     Folvane_Paginate(job.handle(), &job.params);
-    Folvane_Render(job.handle(), &job.params);
+    if (draw) Folvane_Render(job.handle(), &job.params);
     return Folvane_GetPageCount(job.handle());
 }
 
-void RunDocument(benchmark::State& state, const std::string& markup) {
+void RunDocument(benchmark::State& state, const std::string& markup, bool draw = true) {
     DibCanvas canvas(kA4Width, kA4Height);
     uint32_t pages = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pages = LayOutAndDraw(markup, canvas));
+        benchmark::DoNotOptimize(pages = LayOut(markup, canvas, draw));
     state.counters["pages"] = pages;
 }
 
@@ -52,13 +53,23 @@ void BM_SiblingDivs(benchmark::State& state) {
 }
 BENCHMARK(BM_SiblingDivs)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-void BM_PageBreaks(benchmark::State& state) {
+std::string PageBreaks(int64_t count) {
     std::string body;
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < count; ++i)
         body += "<pagebreak/>";
-    RunDocument(state, A4Document(body));
+    return A4Document(body);
+}
+
+void BM_PageBreaks(benchmark::State& state) {
+    RunDocument(state, PageBreaks(state.range(0)));
 }
 BENCHMARK(BM_PageBreaks)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The page breaks counted only: what the layout costs without drawing the pages.
+void BM_PageBreaksCounted(benchmark::State& state) {
+    RunDocument(state, PageBreaks(state.range(0)), false);
+}
+BENCHMARK(BM_PageBreaksCounted)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A table of range(0) rows, each starting range(1) cells two rows high beside a plain one.
 void BM_SpanningTable(benchmark::State& state) {

@@ -1,10 +1,15 @@
-// Parsing speed of the XML library on generated markup of about 10 MB: a renderer-like document,
-// a flat one (one root, very many children) and a deep one (nesting at the depth limit, over and
-// over). Time must grow linearly with the size whatever the shape.
+// Speed of the XML library on generated markup of about 10 MB: a renderer-like document (elements
+// with attributes and text, line breaks between tags), a flat one (one root, very many children)
+// and a deep one (nesting at the depth limit, over and over). Parsing, freeing and writing are
+// measured beside pugixml on the same texts in the same run. Time must grow linearly with the
+// size whatever the shape.
 #include "xml/xml.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <pugixml.hpp>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,28 +47,169 @@ std::string deepDocument(std::size_t size) {
     return text + "</r>";
 }
 
+std::string document(bool markup, benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0)) * kMegabyte;
+    return markup ? markupDocument(size) : flatDocument(size);
+}
+
+void countBytes(benchmark::State& state, std::size_t size) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
 void parse(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         XML doc(text.c_str(), 1);
         if (doc.ParseStatus() != 0) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc.GetRoot());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    countBytes(state, text.size());
+}
+
+// Parsing without freeing; the heap the tree holds afterwards, per byte of text, is reported.
+void parseOurs(benchmark::State& state, bool markup) {
+    const std::string text = document(markup, state);
+    std::unique_ptr<XML> doc;
+    std::size_t held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.reset();
+        const std::size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        doc = std::make_unique<XML>(text.c_str(), 1);
+        state.PauseTiming();
+        held = mallinfo2().uordblks - before;
+        if (doc->ParseStatus() != 0) state.SkipWithError("parse failed");
+        state.ResumeTiming();
+    }
+    state.counters["heap/text"] = static_cast<double>(held) / static_cast<double>(text.size());
+    countBytes(state, text.size());
+}
+
+void parsePugi(benchmark::State& state, bool markup) {
+    const std::string text = document(markup, state);
+    std::unique_ptr<pugi::xml_document> doc;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc = std::make_unique<pugi::xml_document>();
+        state.ResumeTiming();
+        if (!doc->load_buffer(text.data(), text.size())) state.SkipWithError("parse failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    countBytes(state, text.size());
+}
+
+void freeOurs(benchmark::State& state, bool markup) {
+    const std::string text = document(markup, state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<XML>(text.c_str(), 1);
+        state.ResumeTiming();
+        doc.reset();
+    }
+}
+
+void freePugi(benchmark::State& state, bool markup) {
+    const std::string text = document(markup, state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<pugi::xml_document>();
+        doc->load_buffer(text.data(), text.size());
+        state.ResumeTiming();
+        doc.reset();
+    }
+}
+
+void writeOurs(benchmark::State& state, bool markup) {
+    const std::string text = document(markup, state);
+    XML doc(text.c_str(), 1);
+    std::string written;
+    for (auto _ : state)
+        doc.Save(&written, true, 1, nullptr, false);
+    countBytes(state, written.size());
+}
+
+class StringWriter : public pugi::xml_writer {
+public:
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+    std::string text;
+};
+
+void writePugi(benchmark::State& state, bool markup) {
+    const std::string text = document(markup, state);
+    pugi::xml_document doc;
+    doc.load_buffer(text.data(), text.size());
+    std::size_t size = 0;
+    for (auto _ : state) {
+        StringWriter writer;
+        doc.save(writer);
+        size = writer.text.size();
+    }
+    countBytes(state, size);
 }
 
 // The argument is the size in megabytes.
 void BM_ParseMarkup(benchmark::State& state) {
-    parse(state, markupDocument(static_cast<std::size_t>(state.range(0)) * kMegabyte));
+    parseOurs(state, true);
+}
+void BM_ParseMarkupPugi(benchmark::State& state) {
+    parsePugi(state, true);
 }
 void BM_ParseFlat(benchmark::State& state) {
-    parse(state, flatDocument(static_cast<std::size_t>(state.range(0)) * kMegabyte));
+    parseOurs(state, false);
+}
+void BM_ParseFlatPugi(benchmark::State& state) {
+    parsePugi(state, false);
 }
 void BM_ParseDeep(benchmark::State& state) {
     parse(state, deepDocument(static_cast<std::size_t>(state.range(0)) * kMegabyte));
+}
+void BM_FreeMarkup(benchmark::State& state) {
+    freeOurs(state, true);
+}
+void BM_FreeMarkupPugi(benchmark::State& state) {
+    freePugi(state, true);
+}
+void BM_FreeFlat(benchmark::State& state) {
+    freeOurs(state, false);
+}
+void BM_FreeFlatPugi(benchmark::State& state) {
+    freePugi(state, false);
+}
+void BM_WriteMarkup(benchmark::State& state) {
+    writeOurs(state, true);
+}
+void BM_WriteMarkupPugi(benchmark::State& state) {
+    writePugi(state, true);
+}
+void BM_WriteFlat(benchmark::State& state) {
+    writeOurs(state, false);
+}
+void BM_WriteFlatPugi(benchmark::State& state) {
+    writePugi(state, false);
 }
 
 } // namespace
 
 BENCHMARK(BM_ParseMarkup)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMarkupPugi)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseFlat)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFlatPugi)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDeep)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMarkup)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMarkupPugi)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlat)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlatPugi)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMarkup)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMarkupPugi)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFlat)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFlatPugi)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -224,8 +225,21 @@ std::string cacheKey(const FontSpec& spec) {
 // Fonts still in use by someone, so that selecting the same font again costs no lookup.
 struct FontCache {
     std::map<std::string, std::weak_ptr<const Font>> fonts;
+    // The fonts resolved last stay open even while no font object holds them: a document makes
+    // and deletes a font object for every text, and would otherwise open the face and measure its
+    // characters again each time.
+    std::deque<std::shared_ptr<const Font>> recent;
     unsigned generation = 0;
 };
+
+constexpr size_t recentFonts = 8;
+
+void keepRecent(FontCache& cache, const std::shared_ptr<const Font>& font) {
+    if (!cache.recent.empty() && cache.recent.front() == font) return;
+    std::erase(cache.recent, font);
+    cache.recent.push_front(font);
+    if (cache.recent.size() > recentFonts) cache.recent.pop_back();
+}
 
 FontCache& fontCache() {
     static FontCache cache;
@@ -288,14 +302,19 @@ std::shared_ptr<const Font> resolve(const FontSpec& spec) {
     FontCache& cache = fontCache();
     if (const unsigned generation = registrationGeneration(); generation != cache.generation) {
         cache.fonts.clear();
+        cache.recent.clear();
         cache.generation = generation;
     }
     const std::string key = cacheKey(spec);
     if (auto found = cache.fonts.find(key); found != cache.fonts.end())
-        if (auto font = found->second.lock()) return font;
+        if (auto font = found->second.lock()) {
+            keepRecent(cache, font);
+            return font;
+        }
     std::erase_if(cache.fonts, [](const auto& entry) { return entry.second.expired(); });
     auto font = build(spec);
     cache.fonts[key] = font;
+    keepRecent(cache, font);
     return font;
 }
 

@@ -5,14 +5,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace xml {
 
 namespace {
 
-// The word before every node, rounded up so that the node keeps the strictest alignment.
-constexpr std::size_t kPrefix = alignof(std::max_align_t);
-constexpr std::size_t kLargestBlock = 1024 * 1024;
+// The word before every node; nodes need no stricter alignment than it gives.
+constexpr std::size_t kPrefix = kNodeAlignment;
+constexpr std::size_t kLargestBlock = 4 * 1024 * 1024;
+// Blocks this large are aligned to it and asked to be backed by huge pages: a large tree then
+// costs one page fault per huge page rather than one per small page.
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+void* newBlock(std::size_t size) {
+    if (size < kHugePage) return std::malloc(size);
+    void* block = std::aligned_alloc(kHugePage, (size + kHugePage - 1) / kHugePage * kHugePage);
+    if (block) ::madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
 
 } // namespace
 
@@ -27,7 +38,7 @@ void* Arena::allocate(std::size_t size, std::size_t alignment) {
     if (!next_ || at + size > reinterpret_cast<std::uintptr_t>(end_)) {
         // Blocks grow with the tree; a request larger than a block gets a block of its own.
         const std::size_t blockSize = std::max(blockSize_, size + alignment);
-        void* block = std::malloc(blockSize);
+        void* block = newBlock(blockSize);
         if (!block) throw std::bad_alloc();
         blocks_.push_back(block);
         blockSize_ = std::min(blockSize_ * 2, kLargestBlock);

@@ -67,6 +67,8 @@ private:
 using Text = std::basic_string<char, std::char_traits<char>, ArenaAllocator<char>>;
 template <typename T> using NodeArray = std::vector<T*, ArenaAllocator<T*>>;
 
+// Nodes hold pointers, sizes and texts, so pointer alignment is all they need.
+constexpr std::size_t kNodeAlignment = alignof(void*);
 void* allocateNode(std::size_t size, Arena* arena);
 void releaseNode(void* node);
 // The arena a node was allocated in; none for a node from the heap.

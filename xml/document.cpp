@@ -96,7 +96,10 @@ int XML::Load(const char* source, int mode, XMLCoder* coder) {
     Clear();
     status_ = kParsed;
 
-    std::string text;
+    // The text ends at its first zero byte, as a C string would. Text in memory is parsed where
+    // it stands: every node copies what it keeps.
+    std::string fileText;
+    std::string_view view;
     if (mode == 0) {
         fileName_ = source ? source : "";
         std::optional<std::string> bytes = XMLReadFile(source, coder);
@@ -104,22 +107,20 @@ int XML::Load(const char* source, int mode, XMLCoder* coder) {
             makeDefaults();
             return 1;
         }
-        text = std::move(*bytes);
+        fileText = std::move(*bytes);
+        view = fileText.c_str();
     } else if (mode == 1) {
         if (!source || !*source) {
             makeDefaults();
             return 1;
         }
-        text = source;
+        view = source;
     } else {
         // No such source kind: nothing was read, so defaults stand for everything.
         status_ = kDefaultsMade;
         makeDefaults();
         return 1;
     }
-    // The text ends at its first zero byte, as a C string would.
-    const std::string_view view(text.c_str());
-
     std::size_t start = declarationEnd(view);
     if (start != std::string_view::npos) {
         header_ = new XMLHeader(std::string(view.substr(0, start)).c_str());

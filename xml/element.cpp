@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+static_assert(alignof(XMLElement) <= xml::kNodeAlignment);
+
 namespace {
 
 template <typename T> void deleteAll(xml::NodeArray<T>& items) {

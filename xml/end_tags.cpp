@@ -1,12 +1,23 @@
 #include "xml/end_tags.h"
 
 #include <algorithm>
+#include <array>
 
 namespace xml {
 
 namespace {
+
 constexpr auto npos = std::string_view::npos;
-}
+
+// The bytes the sweep below looks at; all others are passed over at once.
+constexpr auto kMarks = [] {
+    std::array<bool, 256> marks{};
+    for (const char c : {'<', '>', ']', '/', '"'})
+        marks[static_cast<unsigned char>(c)] = true;
+    return marks;
+}();
+
+} // namespace
 
 // One sweep from the end of the text keeps the nearest '>', "]]>" and '/' of either quote
 // parity behind the sweep position, so each tag's extent is known when its '<' is reached.
@@ -26,6 +37,7 @@ std::vector<EndTagIndex::Kind> EndTagIndex::scanTags(std::string_view text) {
     std::size_t tag = count;
     for (std::size_t i = text.size(); i-- > starts_.front();) {
         const char c = text[i];
+        if (!kMarks[static_cast<unsigned char>(c)]) continue;
         if (c == '>') nearestClose = i;
         if (c == ']' && text.substr(i, 3) == "]]>") nearestCDataEnd = i;
         if (c == '/') nearestSlash[(totalQuotes - quotesFromHere) & 1] = i;
@@ -68,16 +80,37 @@ void EndTagIndex::matchAll(const std::vector<Kind>& kinds) {
     std::int32_t highest = 0;
     for (std::size_t k = count; k-- > 0;) {
         if (kinds[k] != Kind::Last) {
-            const auto found = std::lower_bound(starts_.begin() + static_cast<std::ptrdiff_t>(k),
-                                                starts_.end(), afters_[k]);
-            if (found != starts_.end())
-                next[k] = static_cast<std::uint32_t>(found - starts_.begin());
+            // Mostly the next '<' starts the next tag.
+            if (k + 1 < count && starts_[k + 1] >= afters_[k]) {
+                next[k] = static_cast<std::uint32_t>(k + 1);
+            } else {
+                const auto found = std::lower_bound(
+                    starts_.begin() + static_cast<std::ptrdiff_t>(k), starts_.end(), afters_[k]);
+                if (found != starts_.end())
+                    next[k] = static_cast<std::uint32_t>(found - starts_.begin());
+            }
         }
         if (next[k] == kNone) continue;
         const std::int32_t step = kinds[k] == Kind::Open ? 1 : kinds[k] == Kind::End ? -1 : 0;
         potential[k] = potential[next[k]] - step;
         lowest = std::min(lowest, potential[k]);
         highest = std::max(highest, potential[k]);
+    }
+
+    const auto slot = [&](std::int32_t p) { return static_cast<std::size_t>(p - lowest); };
+    std::vector<std::uint32_t> nearestEnd(slot(highest) + 2, kNone);
+    // Mostly every tag leads to the next one: the forest is one walk, from the last tag back to
+    // the first, and no end tag seen on it ever needs to be forgotten.
+    bool oneWalk = true;
+    for (std::size_t k = 0; oneWalk && k + 1 < count; ++k)
+        oneWalk = next[k] == k + 1;
+    if (oneWalk) {
+        for (std::size_t k = count; k-- > 0;) {
+            if (kinds[k] == Kind::End)
+                nearestEnd[slot(potential[k])] = static_cast<std::uint32_t>(k);
+            matches_[k] = nearestEnd[slot(potential[k]) + 1];
+        }
+        return;
     }
 
     // The tags reached from each tag, grouped per tag.
@@ -93,8 +126,6 @@ void EndTagIndex::matchAll(const std::vector<Kind>& kinds) {
 
     // Depth-first from the last tag of every walk back towards its first tags; `nearestEnd` holds
     // per potential the end tag nearest ahead on the current walk.
-    const auto slot = [&](std::int32_t p) { return static_cast<std::size_t>(p - lowest); };
-    std::vector<std::uint32_t> nearestEnd(slot(highest) + 2, kNone);
     struct Visit {
         std::uint32_t tag;
         std::uint32_t restore; // for leaving an end tag: the entry it replaced
@@ -135,9 +166,21 @@ EndTagIndex::EndTagIndex(std::string_view text, std::size_t start) {
 }
 
 std::optional<EndTagIndex::EndTag> EndTagIndex::find(std::size_t tagStart) const {
-    const auto found = std::lower_bound(starts_.begin(), starts_.end(), tagStart);
-    if (found == starts_.end() || *found != tagStart) return std::nullopt;
-    const std::uint32_t match = matches_[static_cast<std::size_t>(found - starts_.begin())];
+    // The parser asks in text order, so the answer lies at or shortly behind the previous one.
+    if (cursor_ >= starts_.size() || starts_[cursor_] > tagStart) cursor_ = 0;
+    constexpr std::size_t kScan = 64;
+    for (std::size_t steps = 0; cursor_ < starts_.size() && starts_[cursor_] < tagStart; ++steps) {
+        if (steps == kScan) {
+            cursor_ = static_cast<std::size_t>(
+                std::lower_bound(starts_.begin() + static_cast<std::ptrdiff_t>(cursor_),
+                                 starts_.end(), tagStart) -
+                starts_.begin());
+            break;
+        }
+        ++cursor_;
+    }
+    if (cursor_ == starts_.size() || starts_[cursor_] != tagStart) return std::nullopt;
+    const std::uint32_t match = matches_[cursor_];
     if (match == kNone) return std::nullopt;
     return EndTag{starts_[match], afters_[match]};
 }

@@ -30,6 +30,7 @@ public:
         std::size_t after; // behind its '>'
     };
     // The end tag that closes the tag whose '<' is at `tagStart`, or none.
+    // Fastest when asked in text order.
     std::optional<EndTag> find(std::size_t tagStart) const;
 
 private:
@@ -42,6 +43,7 @@ private:
     std::vector<std::size_t> starts_; // every '<' from the start position
     std::vector<std::size_t> afters_; // behind each tag
     std::vector<std::uint32_t> matches_;
+    mutable std::size_t cursor_ = 0; // where the last search ended
 };
 
 } // namespace xml

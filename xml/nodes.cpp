@@ -3,6 +3,11 @@
 #include "xml/entities.h"
 #include "xml/output.h"
 
+static_assert(alignof(XMLVariable) <= xml::kNodeAlignment &&
+              alignof(XMLContent) <= xml::kNodeAlignment &&
+              alignof(XMLComment) <= xml::kNodeAlignment &&
+              alignof(XMLCData) <= xml::kNodeAlignment);
+
 namespace {
 
 // Fixed part of the export size estimate for one node: markup around the texts and line ends.

@@ -163,7 +163,27 @@ protected:
         return markup;
     }
 
+    // The main window printing through the engine, with `letters` in size 60 on its first line;
+    // its errors go to `errors_`.
+    void SetUpMainWindow(TMainWnd& wnd, std::initializer_list<char> letters) {
+        wnd.ShowError = [this](const std::string& text) { errors_.push_back(text); };
+        wnd.SetPrintJobs(std::make_unique<TPrintEngineJobs>());
+        wnd.CreateProject();
+        for (char code : letters) {
+            TCharacter* c = wnd.Project()->Lines->ItemT(0)->Characters->NewItemT();
+            c->Code.SetValue(static_cast<unsigned char>(code));
+            c->Size.SetValue(60u);
+        }
+    }
+
+    // What the status bar says about the last printed file.
+    static std::string PrintedFileNote(const TMainWnd& wnd) {
+        const auto* panel = wnd.findChild<QLabel*>("PrintedFilePanel");
+        return panel ? panel->text().toStdString() : std::string();
+    }
+
     std::string pdf_;
+    std::vector<std::string> errors_;
 };
 
 TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSizeInsideThePrintableArea) {
@@ -224,15 +244,7 @@ TEST_F(PrintEngineTest, PrintsTheTiledTemplateAtFullSizeInsideThePrintableArea) 
 
 TEST_F(PrintEngineTest, MainWindowsPrintCommandPrintsItsProject) {
     TMainWnd wnd;
-    std::vector<std::string> errors;
-    wnd.ShowError = [&](const std::string& text) { errors.push_back(text); };
-    wnd.SetPrintJobs(std::make_unique<TPrintEngineJobs>());
-    wnd.CreateProject();
-    for (char code : {'A', 'B'}) {
-        TCharacter* c = wnd.Project()->Lines->ItemT(0)->Characters->NewItemT();
-        c->Code.SetValue(static_cast<unsigned char>(code));
-        c->Size.SetValue(60u);
-    }
+    SetUpMainWindow(wnd, {'A', 'B'});
     // The file chosen in the printer dialog: no question, and the status bar says where it is.
     wnd.AskPrintFileName = [](const std::string&) {
         ADD_FAILURE() << "asked for a file although one was chosen";
@@ -240,22 +252,14 @@ TEST_F(PrintEngineTest, MainWindowsPrintCommandPrintsItsProject) {
     };
     ASSERT_TRUE(wnd.APrint->isEnabled());
     wnd.APrint->trigger();
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(PdfPages(pdf_), 2);
-    const auto* panel = wnd.findChild<QLabel*>("PrintedFilePanel");
-    ASSERT_NE(panel, nullptr);
-    EXPECT_NE(panel->text().toStdString().find(pdf_), std::string::npos);
+    EXPECT_NE(PrintedFileNote(wnd).find(pdf_), std::string::npos);
 }
 
 TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
     TMainWnd wnd;
-    std::vector<std::string> errors;
-    wnd.ShowError = [&](const std::string& text) { errors.push_back(text); };
-    wnd.SetPrintJobs(std::make_unique<TPrintEngineJobs>());
-    wnd.CreateProject();
-    TCharacter* c = wnd.Project()->Lines->ItemT(0)->Characters->NewItemT();
-    c->Code.SetValue('A');
-    c->Size.SetValue(60u);
+    SetUpMainWindow(wnd, {'A'});
     platform::Printer().FileName.clear();
     const std::string documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
@@ -268,7 +272,7 @@ TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
     };
     wnd.APrint->trigger();
     EXPECT_FALSE(std::filesystem::exists(pdf_));
-    EXPECT_EQ(wnd.findChild<QLabel*>("PrintedFilePanel"), nullptr);
+    EXPECT_EQ(PrintedFileNote(wnd), "");
 
     // The project's name in the documents folder is proposed; the job goes to the file given,
     // and the next job asks again.
@@ -283,23 +287,17 @@ TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
     };
     wnd.APrint->trigger();
     std::filesystem::remove_all(folder);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(PdfPages(pdf_), 1);
     EXPECT_EQ(proposed, (std::vector<std::string>{documents + "Untitled.pdf",
                                                   documents + "Gravestone of Anna.pdf"}));
     EXPECT_TRUE(platform::Printer().FileName.empty());
-    const auto* panel = wnd.findChild<QLabel*>("PrintedFilePanel");
-    ASSERT_NE(panel, nullptr);
-    EXPECT_NE(panel->text().toStdString().find(pdf_), std::string::npos);
+    EXPECT_NE(PrintedFileNote(wnd).find(pdf_), std::string::npos);
 }
 
 TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWithOk) {
     TMainWnd wnd;
-    wnd.SetPrintJobs(std::make_unique<TPrintEngineJobs>());
-    wnd.CreateProject();
-    TCharacter* c = wnd.Project()->Lines->ItemT(0)->Characters->NewItemT();
-    c->Code.SetValue('A');
-    c->Size.SetValue(60u);
+    SetUpMainWindow(wnd, {'A'});
     const std::string chosen = TempPath("eprint_chosen.pdf");
     std::filesystem::remove(chosen);
 
@@ -333,6 +331,7 @@ TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWith
     wnd.AskPrintFileName = [](const std::string&) { return std::string(); };
     wnd.APrint->trigger();
     EXPECT_EQ(PdfPages(chosen), 1);
+    EXPECT_TRUE(errors_.empty());
     std::filesystem::remove(chosen);
 }
 

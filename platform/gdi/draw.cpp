@@ -269,6 +269,21 @@ bool drawable(const std::shared_ptr<Dc>& d) {
                  (d->device == Device::Page && d->page && d->page->painter != nullptr));
 }
 
+// Whether a figure whose logical points lie in `logical` can show anything on the DC. A wide
+// pen reaches past the points by its width (miters included) however the transform stretches
+// it. Figures wholly outside the bitmap, paper or clip (as most letters and marks of a tiled
+// sheet are) are left before their paths are made.
+bool figureShows(const Dc& dc, const QRectF& logical) {
+    const QTransform t = dc.toDevice();
+    double width = 0, reach = 0;
+    if (penKind(dc, width) == PenKind::Geometric) {
+        const double stretch =
+            std::fabs(t.m11()) + std::fabs(t.m12()) + std::fabs(t.m21()) + std::fabs(t.m22());
+        reach = 2 * dc.state.pen.object->width * stretch + 2;
+    }
+    return deviceShows(dc, t.mapRect(logical).adjusted(-reach, -reach, reach, reach));
+}
+
 // Exact fill of a device rectangle on a bitmap; a polygon fill elsewhere.
 void fillDeviceRect(Dc& dc, const QRect& r, win::COLORREF color) {
     if (r.isEmpty()) return;
@@ -383,6 +398,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         return win::TRUE;
     }
     if (!drawable(d)) return win::FALSE;
+    if (!figureShows(dc, logical)) return win::TRUE;
 
     QRect box;
     if (!boxOnDevice(dc, left, top, right, bottom, box)) {
@@ -528,6 +544,7 @@ QPainterPath openPath(const win::POINT* points, int count) {
 
 // Draws an open logical path; every segment leaves out its end point.
 void drawOpen(Dc& dc, const QPainterPath& path) {
+    if (!figureShows(dc, path.controlPointRect())) return;
     stroke(dc, path, devicePolylines(dc, path));
 }
 
@@ -673,10 +690,24 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
     if (!d || (!recordingPath(*d) && !drawable(d)) || points == nullptr || counts == nullptr ||
         polygons <= 0)
         return FALSE;
+    int64_t total = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2 || total + counts[i] > maxPoints) return FALSE;
+        total += counts[i];
+    }
+    if (!recordingPath(*d)) {
+        int left = points[0].x, top = points[0].y, right = left, bottom = top;
+        for (int64_t i = 1; i < total; ++i) {
+            left = std::min(left, points[i].x);
+            top = std::min(top, points[i].y);
+            right = std::max(right, points[i].x);
+            bottom = std::max(bottom, points[i].y);
+        }
+        if (!figureShows(*d, QRectF(QPointF(left, top), QPointF(right, bottom)))) return TRUE;
+    }
     QPainterPath path;
     int64_t used = 0;
     for (int i = 0; i < polygons; ++i) {
-        if (counts[i] < 2 || used + counts[i] > maxPoints) return FALSE;
         const POINT* p = points + used;
         path.moveTo(p[0].x, p[0].y);
         for (int k = 1; k < counts[i]; ++k)

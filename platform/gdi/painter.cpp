@@ -56,12 +56,38 @@ void endPoolThreads() {
 }
 
 // Top-down 32-bit rows are QImage's RGB32 layout but for the fourth byte, which QPainter takes
-// to be 0xFF and a bitmap may hold anything in: the painter draws straight into the memory
-// with the area's fourth bytes set, and afterwards a changed pixel gets 0 there (as every pixel
-// written through the surface does) while an unchanged one gets back all four bytes it had.
+// to be 0xFF and a bitmap may hold anything in: the painter draws straight into the memory, and
+// afterwards a changed pixel gets 0 there (as every pixel written through the surface does)
+// while an unchanged one keeps all four bytes it had.
 bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(QPainter&)>& draw) {
     const QRect r = region.boundingRect();
     const size_t width = static_cast<size_t>(r.width());
+    const auto row = [&](int y) { return reinterpret_cast<uint32_t*>(s.row(r.y() + y)) + r.x(); };
+    const auto paint = [&] {
+        QImage img(s.bits, s.width, s.height, s.stride, QImage::Format_RGB32);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRegion(region);
+        draw(p);
+    };
+    // Where every fourth byte is 0 (what drawing and filling leave), a fourth byte the painter
+    // set marks a pixel it wrote: clearing them all gives the same bytes, without a copy.
+    uint32_t fourthBytes = 0;
+    for (int y = 0; y < r.height(); ++y) {
+        const uint32_t* line = row(y);
+        for (size_t x = 0; x < width; ++x)
+            fourthBytes |= line[x];
+    }
+    if ((fourthBytes & 0xFF000000u) == 0) {
+        paint();
+        endPoolThreads();
+        for (int y = 0; y < r.height(); ++y) {
+            uint32_t* line = row(y);
+            for (size_t x = 0; x < width; ++x)
+                line[x] &= 0x00FFFFFFu;
+        }
+        return true;
+    }
     std::vector<uint32_t> before;
     try {
         before.resize(width * static_cast<size_t>(r.height()));
@@ -69,34 +95,40 @@ bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(
         return false;
     }
     for (int y = 0; y < r.height(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(s.row(r.y() + y)) + r.x();
-        std::memcpy(&before[y * width], row, width * 4);
+        uint32_t* line = row(y);
+        std::memcpy(&before[y * width], line, width * 4);
         for (size_t x = 0; x < width; ++x)
-            row[x] |= 0xFF000000u;
+            line[x] |= 0xFF000000u;
     }
-    {
-        QImage img(s.bits, s.width, s.height, s.stride, QImage::Format_RGB32);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setClipRegion(region);
-        draw(p);
-    }
+    paint();
     endPoolThreads();
     for (int y = 0; y < r.height(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(s.row(r.y() + y)) + r.x();
+        uint32_t* line = row(y);
         const uint32_t* was = &before[y * width];
         for (size_t x = 0; x < width; ++x)
-            row[x] = ((row[x] ^ was[x]) & 0x00FFFFFFu) != 0 ? row[x] & 0x00FFFFFFu : was[x];
+            line[x] = ((line[x] ^ was[x]) & 0x00FFFFFFu) != 0 ? line[x] & 0x00FFFFFFu : was[x];
     }
     return true;
+}
+
+bool finite(const QRectF& area) {
+    return std::isfinite(area.left()) && std::isfinite(area.top()) && std::isfinite(area.width()) &&
+           std::isfinite(area.height());
+}
+
+// The whole pixels an area may touch on a surface. The area may lie anywhere in the plane (a
+// reference point near the end of the int range): it is bounded by the surface first.
+QRect surfaceLimit(const Surface& s, const QRectF& area) {
+    const auto bound = [](double v, int size) { return std::clamp(v, -2.0, size + 2.0); };
+    const QRectF onSurface(QPointF(bound(area.left(), s.width), bound(area.top(), s.height)),
+                           QPointF(bound(area.right(), s.width), bound(area.bottom(), s.height)));
+    return onSurface.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 // Whether a page can show anything of `area`: not when the area lies wholly off the paper or
 // outside the clip. An area that is not finite is drawn as before, for the painter to judge.
 bool pageShows(const Dc& dc, const QRectF& area) {
-    if (!std::isfinite(area.left()) || !std::isfinite(area.top()) || !std::isfinite(area.width()) ||
-        !std::isfinite(area.height()))
-        return true;
+    if (!finite(area)) return true;
     const PageDevice& page = *dc.page;
     // The paper in device pixels: the origin is the printable area's corner.
     const QRect paper(-page.offsetX, -page.offsetY, page.physicalWidth, page.physicalHeight);
@@ -133,6 +165,13 @@ void preparePagePainter(Dc& dc, QPainter& p) {
 
 } // namespace
 
+bool deviceShows(const Dc& dc, const QRectF& area) {
+    if (dc.device == Device::Page) return !dc.page || pageShows(dc, area);
+    const Surface* s = dc.surface();
+    if (s == nullptr || !finite(area)) return true;
+    return dc.drawable().intersects(surfaceLimit(*s, area));
+}
+
 bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw) {
     if (dc.device == Device::Page) {
         if (!dc.page || dc.page->painter == nullptr) return false;
@@ -145,16 +184,8 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
     }
     Surface* s = dc.surface();
     if (s == nullptr) return false;
-    if (!std::isfinite(area.left()) || !std::isfinite(area.top()) || !std::isfinite(area.width()) ||
-        !std::isfinite(area.height()))
-        return true;
-    // The area may lie anywhere in the plane (a reference point near the end of the int range):
-    // bound it by the surface before turning it into whole pixels.
-    const auto bound = [](double v, int size) { return std::clamp(v, -2.0, size + 2.0); };
-    const QRectF onSurface(QPointF(bound(area.left(), s->width), bound(area.top(), s->height)),
-                           QPointF(bound(area.right(), s->width), bound(area.bottom(), s->height)));
-    const QRect limit = onSurface.toAlignedRect().adjusted(-1, -1, 1, 1);
-    const QRegion region = dc.drawable().intersected(limit);
+    if (!finite(area)) return true;
+    const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
     if (region.isEmpty()) return true;
     if (s->bitsPerPixel == 24) {
         // 24-bit rows are QImage's BGR888 layout: draw straight into the bitmap's memory, turned

@@ -17,6 +17,11 @@ namespace platform::gdi {
 // to draw on (the screen, or a printer without an open page).
 bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw);
 
+// Whether drawing inside `area` (device pixels) can change anything the DC shows: on a bitmap
+// its drawable part, on a page the paper, within the clip. True for an area that is not finite,
+// which the drawing itself then judges.
+bool deviceShows(const Dc& dc, const QRectF& area);
+
 inline QColor toQColor(win::COLORREF c) {
     return QColor(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c));
 }

@@ -136,6 +136,39 @@ TEST(Pens, CosmeticDotsAndOpaqueGapsAndWidePens) {
     EXPECT_LE(g.box(ink).left, 4);
 }
 
+// Figures whose points lie wholly outside the bitmap or the clip are left out, but a wide pen
+// reaches past its points, under a stretching mapping too: the part that reaches in is drawn.
+TEST(Pens, WidePensReachInFromOutsideTheBitmapAndTheClip) {
+    Canvas c(20, 20);
+    Tools t(c.dc, CreatePen(PS_SOLID, 8, ink), CreateSolidBrush(paint));
+    MoveToEx(c.dc, 2, -3, nullptr);
+    LineTo(c.dc, 17, -3);
+    EXPECT_EQ(c.at(10, 0), ink);
+    const POINT beyond[] = {{-3, 5}, {-3, 15}, {-10, 10}};
+    Polygon(c.dc, beyond, 3);
+    EXPECT_EQ(c.at(0, 10), ink);
+    Rectangle(c.dc, 5, 22, 15, 30);
+    EXPECT_EQ(c.at(10, 19), ink);
+    // Clipped to the left half; an ellipse beyond the clip's edge reaches over it.
+    Canvas clipped(40, 20);
+    Tools tc(clipped.dc, CreatePen(PS_SOLID, 8, ink), CreateSolidBrush(paint));
+    HRGN left = CreateRectRgn(0, 0, 20, 20);
+    SelectClipRgn(clipped.dc, left);
+    DeleteObject(left);
+    Ellipse(clipped.dc, 22, 5, 34, 15);
+    EXPECT_EQ(clipped.at(19, 10), ink);
+    EXPECT_EQ(clipped.at(25, 10), 0xFFFFFFu);
+    // A mapping that stretches eight times: a pen 3 units wide reaches 12 pixels each way.
+    Canvas mapped(40, 20);
+    Tools tm(mapped.dc, CreatePen(PS_SOLID, 3, ink), CreateSolidBrush(paint));
+    SetMapMode(mapped.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(mapped.dc, 1, 1, nullptr);
+    SetViewportExtEx(mapped.dc, 8, 8, nullptr);
+    MoveToEx(mapped.dc, 1, -1, nullptr);
+    LineTo(mapped.dc, 4, -1);
+    EXPECT_EQ(mapped.at(20, 2), ink);
+}
+
 TEST(Shapes, EllipseArcAndPolygonFillModes) {
     Canvas c(21, 21);
     {
@@ -533,6 +566,8 @@ TEST(Robustness, HugeCoordinatesFinishQuickly) {
     EXPECT_EQ(Rectangle(c.dc, -2000000000, -5, 2000000000, 5), TRUE);
     const POINT far[] = {{-2000000000, 0}, {2000000000, 15}, {0, 2000000000}};
     EXPECT_EQ(Polygon(c.dc, far, 3), TRUE);
+    const POINT ends[] = {{INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
+    EXPECT_EQ(Polygon(c.dc, ends, 3), TRUE);
     EXPECT_EQ(Arc(c.dc, 0, 0, 0, 0, 1, 1, 1, 1), TRUE);
     EXPECT_GT(c.count(ink), 0);
 

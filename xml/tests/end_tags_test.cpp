@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -44,7 +45,13 @@ std::optional<std::size_t> walkToEndTag(std::string_view text, std::size_t at) {
 
 void expectSameAsWalk(const std::string& text) {
     const xml::EndTagIndex index(text, 0);
-    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    // Asked in text order, then backwards, as the answers must not depend on the order.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+        starts.push_back(at);
+    std::vector<std::size_t> asked = starts;
+    asked.insert(asked.end(), starts.rbegin(), starts.rend());
+    for (const std::size_t at : asked) {
         const auto expected = walkToEndTag(text, at);
         const auto found = index.find(at);
         ASSERT_EQ(found.has_value(), expected.has_value()) << text << " from " << at;
@@ -63,18 +70,24 @@ TEST(EndTags, MatchesTheWalkFromEveryTag) {
 }
 
 TEST(EndTags, MatchesTheWalkOnRandomTexts) {
-    // Short texts over the characters that steer the walk, with the markers as whole fragments.
-    const std::string_view fragments[] = {"<",  ">",  "/",    "\"",        "a",   " ",   "</",
-                                          "/>", "<?", "<!--", "<![CDATA[", "]]>", "<a>", "</a>"};
+    // Short texts over the characters that steer the walk, with the markers as whole fragments;
+    // then texts of whole tags only, where every tag leads to the next.
+    const std::vector<std::vector<std::string_view>> fragmentSets = {
+        {"<", ">", "/", "\"", "a", " ", "</", "/>", "<?", "<!--", "<![CDATA[", "]]>", "<a>",
+         "</a>"},
+        {"<a>", "</a>", "<b/>", "</b>", "<c x=\"1\">", "<!--c-->", "<?p?>", "x", "\r\n"},
+    };
     std::mt19937 random(12345);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> length(1, 40);
-    for (int round = 0; round < 3000; ++round) {
-        std::string text;
-        for (int n = length(random); n > 0; --n)
-            text += fragments[pick(random)];
-        expectSameAsWalk(text);
-        if (HasFailure()) return;
+    for (const auto& fragments : fragmentSets) {
+        std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
+        for (int round = 0; round < 3000; ++round) {
+            std::string text;
+            for (int n = length(random); n > 0; --n)
+                text += fragments[pick(random)];
+            expectSameAsWalk(text);
+            if (HasFailure()) return;
+        }
     }
 }
 
