@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 
 #include <cstdint>
+#include <cstring>
 
 TDibCanvas::~TDibCanvas() {
     Release();
@@ -61,25 +62,17 @@ QImage TDibCanvas::Image() const {
                   QImage::Format_RGB32);
 }
 
-const unsigned char* TDibCanvas::Row(int y) const {
-    const int stored = FLayout == TDibLayout::TopDown32 ? y : FHeight - 1 - y;
-    return static_cast<const unsigned char*>(FBits) + std::int64_t(stored) * FStride;
-}
-
 QImage TDibCanvas::Copy(const QRect& area) const {
-    if (!FBits || !QRect(0, 0, FWidth, FHeight).contains(area)) return {};
-    QImage copy(area.size(), QImage::Format_RGB32);
-    if (copy.isNull()) return {};
-    const int bytesPerPixel = FLayout == TDibLayout::TopDown32 ? 4 : 3;
-    for (int y = 0; y < area.height(); ++y) {
-        const unsigned char* from = Row(area.y() + y) + std::int64_t(area.x()) * bytesPerPixel;
-        auto* to = reinterpret_cast<std::uint32_t*>(copy.scanLine(y));
-        // Both keep blue in the lowest byte.
-        for (int x = 0; x < area.width(); ++x, from += bytesPerPixel)
-            to[x] = 0xFF000000u | (std::uint32_t(from[2]) << 16) | (std::uint32_t(from[1]) << 8) |
-                    from[0];
-    }
-    return copy;
+    if (!FBits || area.isEmpty() || !QRect(0, 0, FWidth, FHeight).contains(area)) return {};
+    const bool topDown = FLayout == TDibLayout::TopDown32;
+    // The area's rows as they lie in memory: the top one first, or the bottom one.
+    const int firstStored = topDown ? area.y() : FHeight - 1 - area.bottom();
+    const auto* first = static_cast<const uchar*>(FBits) + std::int64_t(firstStored) * FStride +
+                        std::int64_t(area.x()) * (topDown ? 4 : 3);
+    const QImage stored(first, area.width(), area.height(), FStride,
+                        topDown ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    if (topDown) return stored.copy();
+    return stored.convertToFormat(QImage::Format_RGB32).mirrored(false, true);
 }
 
 void TDibCanvas::Clear(win::COLORREF color) {
@@ -96,6 +89,10 @@ void TDibCanvas::Clear(win::COLORREF color) {
         return;
     }
     auto* bytes = static_cast<unsigned char*>(FBits);
+    if (red == green && green == blue) {
+        std::memset(bytes, red, std::size_t(FStride) * FHeight);
+        return;
+    }
     for (int y = 0; y < FHeight; ++y) {
         unsigned char* p = bytes + std::int64_t(y) * FStride;
         for (int x = 0; x < FWidth; ++x, p += 3) {

@@ -37,9 +37,6 @@ public:
 private:
     void Release();
 
-    // The bytes of row `y`, counted from the top.
-    const unsigned char* Row(int y) const;
-
     TDibLayout FLayout;
     win::HDC FDC = 0;
     win::HBITMAP FBitmap = 0;
