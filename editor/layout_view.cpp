@@ -259,30 +259,27 @@ bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC 
 std::int64_t TMainWndLayoutView::BuildPreviewDocument(FOLVANE& params) {
     TQuorinScript script;
     FWindow.SetupScript(script);
-    if (!FBoxCanvas.Handle()) FBoxCanvas.Resize(0, 0);
-    return BuildScreenDocument(script, FZoom, FBoxCanvas.Handle(), params);
+    if (!FLayoutCanvas.Handle()) FLayoutCanvas.Resize(0, 0);
+    return BuildScreenDocument(script, FZoom, FLayoutCanvas.Handle(), params);
 }
 
 void TMainWndLayoutView::RenderPreview() {
     if (!FLayoutBox) return;
     const QSize size = BoxSize();
     FLayoutBox->resize(size);
-    if (!FBoxCanvas.Handle()) FBoxCanvas.Resize(0, 0);
+    if (!FLayoutCanvas.Handle()) FLayoutCanvas.Resize(0, 0);
     TQuorinScript script;
     FWindow.SetupScript(script);
-    DrawScreenPicture(script, FZoom, size, FBoxCanvas.Handle(), FPicture);
+    DrawScreenPicture(script, FZoom, size, FLayoutCanvas.Handle(), FPicture);
     FLayoutBox->update();
     RepaintRulers();
 }
 
 void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& picture) {
-    const QImage copy = picture.Copy(area);
-    if (copy.isNull()) {
-        painter.fillRect(area, Qt::white);
-        return;
-    }
+    const QRect shown = area.intersected(QRect(0, 0, picture.Width(), picture.Height()));
+    if (shown != area) painter.fillRect(area, Qt::white);
     // The picture's colours as they are, pixel for pixel.
-    painter.drawImage(area.topLeft(), copy);
+    if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture.Copy(shown));
 }
 
 void TMainWndLayoutView::PaintPreview(QPainter& painter, const QRect& area) {

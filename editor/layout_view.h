@@ -62,7 +62,7 @@ std::int64_t BuildScreenDocument(TQuorinScript& script, double zoom, win::HDC ca
 bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC layoutCanvas,
                        TDibCanvas& picture);
 
-// Paints the `area` of the picture, white where it has no pixels.
+// Paints the `area` of the picture, white where the picture has no pixels.
 void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& picture);
 
 class TMainWndLayoutView : public QObject, public TLayoutView {
@@ -110,9 +110,10 @@ private:
     TMainWnd& FWindow;
     QWidget* FLayoutBox = nullptr;
     // The device context handed to pagination.
-    TDibCanvas FBoxCanvas;
-    // What the paint box shows, drawn once for each change. Its rows are those of the image
-    // library's 24-bit off-screen bitmaps, which the glyphs' edges are drawn exactly for.
+    TDibCanvas FLayoutCanvas;
+    // What the paint box shows, drawn once for each change. Its rows lie as in the 24-bit
+    // bottom-up bitmaps the view has always drawn into: the drawing layer rounds the edges of
+    // filled glyphs by the row order, so another layout would move pixels.
     TDibCanvas FPicture{TDibLayout::BottomUp24};
     double FZoom = 1.0;
     bool FDragging = false;

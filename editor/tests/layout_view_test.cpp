@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -26,6 +27,25 @@ TEST(LayoutViewZoom, StepsAreClampedToTheRange) {
         EXPECT_DOUBLE_EQ(ZoomedIn(c.zoom), c.in) << c.zoom;
         EXPECT_DOUBLE_EQ(ZoomedOut(c.zoom), c.out) << c.zoom;
     }
+}
+
+TEST(LayoutViewPaint, PaintsThePicturesPixelsAndWhiteBeyondThem) {
+    TDibCanvas picture(TDibLayout::BottomUp24);
+    ASSERT_TRUE(picture.Resize(4, 3));
+    win::SetPixel(picture.Handle(), 3, 2, 0x00FF00);
+    QImage screen(6, 6, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    {
+        QPainter painter(&screen);
+        PaintScreenPicture(painter, QRect(2, 1, 4, 5), picture);
+    }
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const QRgb expected = x < 2 || y < 1     ? qRgb(0, 0, 0)
+                                  : x == 3 && y == 2 ? qRgb(0, 255, 0)
+                                                     : qRgb(255, 255, 255);
+            EXPECT_EQ(screen.pixel(x, y), expected) << x << "," << y;
+        }
 }
 
 TEST(LayoutViewRulers, MarkEveryCentimetreRoundedPerMark) {
