@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 
 #include <cstdint>
+#include <cstring>
 
 TDibCanvas::~TDibCanvas() {
     Release();
@@ -19,18 +20,26 @@ void TDibCanvas::Release() {
     FBits = nullptr;
     FWidth = 0;
     FHeight = 0;
+    FStride = 0;
 }
 
 bool TDibCanvas::Resize(int width, int height) {
     if (!FDC) FDC = win::CreateCompatibleDC(0);
+    // The same size keeps its memory: a view drawn again at its size needs no new one.
+    if (FBitmap && width == FWidth && height == FHeight) {
+        Clear(0xFFFFFF);
+        return true;
+    }
     Release();
     if (width < 1 || height < 1) return true;
+    const bool topDown = FLayout == TDibLayout::TopDown32;
+    const int bitsPerPixel = topDown ? 32 : 24;
     win::BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(win::BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biHeight = topDown ? -height : height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biBitCount = static_cast<win::WORD>(bitsPerPixel);
     void* bits = nullptr;
     FBitmap = win::CreateDIBSection(0, &info, 0, &bits, 0, 0);
     if (!FBitmap || !bits) {
@@ -40,24 +49,58 @@ bool TDibCanvas::Resize(int width, int height) {
     FBits = bits;
     FWidth = width;
     FHeight = height;
+    // DIB rows are padded to whole 32-bit words.
+    FStride = static_cast<int>((std::int64_t(width) * bitsPerPixel + 31) / 32 * 4);
     FPrevious = win::SelectObject(FDC, FBitmap);
     Clear(0xFFFFFF);
     return true;
 }
 
 QImage TDibCanvas::Image() const {
-    if (!FBits) return {};
+    if (!FBits || FLayout != TDibLayout::TopDown32) return {};
     return QImage(static_cast<const uchar*>(FBits), FWidth, FHeight, FWidth * 4,
                   QImage::Format_RGB32);
 }
 
+QImage TDibCanvas::Copy(const QRect& area) const {
+    if (!FBits || area.isEmpty() || !QRect(0, 0, FWidth, FHeight).contains(area)) return {};
+    const bool topDown = FLayout == TDibLayout::TopDown32;
+    // The area's rows as they lie in memory: the top one first, or the bottom one.
+    const int firstStored = topDown ? area.y() : FHeight - 1 - area.bottom();
+    const auto* first = static_cast<const uchar*>(FBits) + std::int64_t(firstStored) * FStride +
+                        std::int64_t(area.x()) * (topDown ? 4 : 3);
+    const QImage stored(first, area.width(), area.height(), FStride,
+                        topDown ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    if (topDown) return stored.copy();
+    return stored.convertToFormat(QImage::Format_RGB32).mirrored(false, true);
+}
+
 void TDibCanvas::Clear(win::COLORREF color) {
     if (!FBits) return;
-    // COLORREF keeps red in the low byte; a 32-bit DIB pixel keeps blue there.
-    const std::uint32_t pixel = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-    auto* p = static_cast<std::uint32_t*>(FBits);
-    for (std::int64_t i = 0, n = std::int64_t(FWidth) * FHeight; i < n; ++i)
-        p[i] = pixel;
+    // COLORREF keeps red in the low byte; a DIB pixel keeps blue there.
+    const auto red = static_cast<unsigned char>(color & 0xFF);
+    const auto green = static_cast<unsigned char>((color >> 8) & 0xFF);
+    const auto blue = static_cast<unsigned char>((color >> 16) & 0xFF);
+    if (FLayout == TDibLayout::TopDown32) {
+        const std::uint32_t pixel = (std::uint32_t(red) << 16) | (std::uint32_t(green) << 8) | blue;
+        auto* p = static_cast<std::uint32_t*>(FBits);
+        for (std::int64_t i = 0, n = std::int64_t(FWidth) * FHeight; i < n; ++i)
+            p[i] = pixel;
+        return;
+    }
+    auto* bytes = static_cast<unsigned char*>(FBits);
+    if (red == green && green == blue) {
+        std::memset(bytes, red, std::size_t(FStride) * FHeight);
+        return;
+    }
+    for (int y = 0; y < FHeight; ++y) {
+        unsigned char* p = bytes + std::int64_t(y) * FStride;
+        for (int x = 0; x < FWidth; ++x, p += 3) {
+            p[0] = blue;
+            p[1] = green;
+            p[2] = red;
+        }
+    }
 }
 
 int ScreenPixelsPerInch() {

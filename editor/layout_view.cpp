@@ -2,7 +2,6 @@
 
 #include "Kembrel/Commons/number_text.h"
 #include "appcommons/folvaneer.h"
-#include "appcommons/zolvex.h"
 #include "model/data.h"
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
@@ -23,7 +22,6 @@
 namespace {
 
 constexpr std::uint32_t GlyphNodeType = 23;
-constexpr std::uint32_t NoBitmap = 0xFFFFFFFF;
 // Beyond this many pixels (a 24-bit bitmap of about 200 MB) the view stays white: line spacings
 // of metres would otherwise ask for bitmaps larger than memory.
 constexpr std::int64_t MaxBitmapPixels = 64LL * 1024 * 1024;
@@ -71,6 +69,14 @@ public:
 
 private:
     std::int64_t handle_;
+};
+
+// Gives back the screen's device context that a screen document took, on every way out.
+struct ScreenRelease {
+    FOLVANE& params;
+    ~ScreenRelease() {
+        if (params.hDevice) win::ReleaseDC(0, params.hDevice);
+    }
 };
 
 } // namespace
@@ -146,7 +152,6 @@ TMainWndLayoutView::TMainWndLayoutView(TMainWnd& window) : FWindow(window) {
 
 TMainWndLayoutView::~TMainWndLayoutView() {
     qApp->removeEventFilter(this);
-    if (FBitmapIndex >= 0) Zolvex_ContextBitmap_Destroy(static_cast<std::uint32_t>(FBitmapIndex));
 }
 
 bool TMainWndLayoutView::eventFilter(QObject* watched, QEvent* event) {
@@ -197,19 +202,15 @@ void TMainWndLayoutView::CreateLayoutBox() {
     FLayoutBox = box;
 }
 
-std::int64_t TMainWndLayoutView::BuildPreviewDocument(FOLVANE& params) {
-    TScriptProject* project = FWindow.Project();
+std::int64_t BuildScreenDocument(TQuorinScript& script, double zoom, win::HDC canvas,
+                                 FOLVANE& params) {
+    TScriptProject* project = script.Project;
     if (!project) return -1;
     vcl::TStringList markup;
-    {
-        TQuorinScript script;
-        FWindow.SetupScript(script);
-        script.PrintMode = false;
-        script.SetPageWidth(static_cast<std::uint32_t>(std::max(project->Lines->GetWidth(), 0.0)));
-        script.SetPageHeight(
-            static_cast<std::uint32_t>(std::max(project->Lines->GetHeight(), 0.0)));
-        script.Make(markup);
-    }
+    script.PrintMode = false;
+    script.SetPageWidth(static_cast<std::uint32_t>(std::max(project->Lines->GetWidth(), 0.0)));
+    script.SetPageHeight(static_cast<std::uint32_t>(std::max(project->Lines->GetHeight(), 0.0)));
+    script.Make(markup);
     vcl::TMemoryStream stream;
     markup.SaveToStream(stream);
     params.lpXMLBuffer = reinterpret_cast<const char*>(stream.Memory());
@@ -224,64 +225,65 @@ std::int64_t TMainWndLayoutView::BuildPreviewDocument(FOLVANE& params) {
         Folvane_FreeObject(handle);
         return -1;
     }
-    if (!FBoxCanvas.Handle()) FBoxCanvas.Resize(0, 0);
-    params.hCanvas = FBoxCanvas.Handle();
+    params.hCanvas = canvas;
     params.hDevice = win::GetDC(0);
     params.bSavePagesToFiles = 0;
     params.bCountPages = 0;
     params.lpPageBreakProc = nullptr;
-    Folvane_SetScale(handle, FZoom);
+    Folvane_SetScale(handle, zoom);
     Folvane_Paginate(handle, &params);
     params.uFirstPage = params.uLastPage = 0;
     return handle;
+}
+
+bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC layoutCanvas,
+                       TDibCanvas& picture) {
+    // An empty inscription has no picture, and one of more pixels than memory holds stays white.
+    if (size.width() < 1 || size.height() < 1 ||
+        std::int64_t(size.width()) * size.height() > MaxBitmapPixels ||
+        !picture.Resize(size.width(), size.height())) {
+        picture.Resize(0, 0);
+        return false;
+    }
+    FOLVANE params{};
+    const std::int64_t handle = BuildScreenDocument(script, zoom, layoutCanvas, params);
+    RendererOfEvent renderer(handle);
+    ScreenRelease release{params};
+    if (handle >= 0) {
+        params.hCanvas = picture.Handle();
+        Folvane_Render(static_cast<std::uint32_t>(handle), &params);
+    }
+    return true;
+}
+
+std::int64_t TMainWndLayoutView::BuildPreviewDocument(FOLVANE& params) {
+    TQuorinScript script;
+    FWindow.SetupScript(script);
+    if (!FLayoutCanvas.Handle()) FLayoutCanvas.Resize(0, 0);
+    return BuildScreenDocument(script, FZoom, FLayoutCanvas.Handle(), params);
 }
 
 void TMainWndLayoutView::RenderPreview() {
     if (!FLayoutBox) return;
     const QSize size = BoxSize();
     FLayoutBox->resize(size);
-    if (FBitmapIndex >= 0) Zolvex_ContextBitmap_Destroy(static_cast<std::uint32_t>(FBitmapIndex));
-    FBitmapIndex = -1;
-    // An empty inscription has no picture: the image library makes no bitmap of no pixels.
-    if (size.width() >= 1 && size.height() >= 1 &&
-        std::int64_t(size.width()) * size.height() <= MaxBitmapPixels) {
-        if (!FBoxCanvas.Handle()) FBoxCanvas.Resize(0, 0);
-        const std::uint32_t index =
-            Zolvex_ContextBitmap_Create(FBoxCanvas.Handle(), size.width(), size.height(), 24);
-        if (index != NoBitmap) {
-            FBitmapIndex = index;
-            Zolvex_ContextBitmap_Clear(index, 0xFFFFFF);
-        }
-    }
-    FOLVANE params{};
-    const std::int64_t handle = BuildPreviewDocument(params);
-    RendererOfEvent renderer(handle);
-    struct ScreenRelease {
-        FOLVANE& params;
-        ~ScreenRelease() {
-            if (params.hDevice) win::ReleaseDC(0, params.hDevice);
-        }
-    } release{params};
-    if (handle >= 0 && FBitmapIndex >= 0) {
-        params.hCanvas = Zolvex_ContextBitmap_GetDC(static_cast<std::uint32_t>(FBitmapIndex));
-        Folvane_Render(static_cast<std::uint32_t>(handle), &params);
-    }
+    if (!FLayoutCanvas.Handle()) FLayoutCanvas.Resize(0, 0);
+    TQuorinScript script;
+    FWindow.SetupScript(script);
+    DrawScreenPicture(script, FZoom, size, FLayoutCanvas.Handle(), FPicture);
     FLayoutBox->update();
     RepaintRulers();
 }
 
+void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& picture) {
+    const QRect shown = area.intersected(QRect(0, 0, picture.Width(), picture.Height()));
+    if (shown != area) painter.fillRect(area, Qt::white);
+    // The picture's colours as they are, pixel for pixel.
+    if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture.Copy(shown));
+}
+
 void TMainWndLayoutView::PaintPreview(QPainter& painter, const QRect& area) {
-    if (FBitmapIndex < 0 || area.isEmpty()) {
-        painter.fillRect(area, Qt::white);
-        return;
-    }
-    // The bitmap is copied as it is, pixel for pixel, through the box's canvas.
-    if (FBoxCanvas.Width() != area.width() || FBoxCanvas.Height() != area.height())
-        FBoxCanvas.Resize(area.width(), area.height());
-    win::HDC bitmap = Zolvex_ContextBitmap_GetDC(static_cast<std::uint32_t>(FBitmapIndex));
-    win::StretchBlt(FBoxCanvas.Handle(), 0, 0, area.width(), area.height(), bitmap, area.x(),
-                    area.y(), area.width(), area.height(), win::SRCCOPY);
-    painter.drawImage(area.topLeft(), FBoxCanvas.Image());
+    PaintScreenPicture(painter, area, FPicture);
 }
 
 void TMainWndLayoutView::RepaintRulers() {

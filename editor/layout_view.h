@@ -10,6 +10,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,7 @@
 class QPainter;
 class QWidget;
 class TCharacter;
+class TQuorinScript;
 
 constexpr int ActionLetterDrag = 12;
 constexpr double MinZoom = 0.25;
@@ -47,6 +50,21 @@ bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int 
 // characters of all lines in line order that have a glyph, as the markup writes only those.
 TCharacter* CharacterOfGlyph(TScriptProject& project, int glyphIndex);
 
+// The paginated screen document of the script's project at `zoom`, laid out on `canvas`: the
+// renderer's handle, or -1 when none could be built. `params` holds the screen's device context,
+// which the caller gives back.
+std::int64_t BuildScreenDocument(TQuorinScript& script, double zoom, win::HDC canvas,
+                                 FOLVANE& params);
+
+// Draws the view's picture of the script's project: `picture` made white at `size` and the
+// screen document, laid out on `layoutCanvas`, drawn into it. False, and `picture` left without
+// pixels, when the size has no pixels or more than a picture may hold.
+bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC layoutCanvas,
+                       TDibCanvas& picture);
+
+// Paints the `area` of the picture, white where the picture has no pixels.
+void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& picture);
+
 class TMainWndLayoutView : public QObject, public TLayoutView {
     Q_OBJECT
 
@@ -75,7 +93,7 @@ public:
     std::function<void()> SetModified;
 
     QWidget* LayoutBox() const { return FLayoutBox; }
-    std::int64_t BitmapIndex() const { return FBitmapIndex; }
+    bool HasPicture() const { return FPicture.Width() > 0; }
     double Zoom() const { return FZoom; }
     bool Dragging() const { return FDragging; }
     TCharacter* DragCharacter() const { return FDragCharacter; }
@@ -91,10 +109,12 @@ private:
 
     TMainWnd& FWindow;
     QWidget* FLayoutBox = nullptr;
-    // The paint box's canvas: the surface the bitmap is copied to for painting, and the device
-    // context handed to pagination.
-    TDibCanvas FBoxCanvas;
-    std::int64_t FBitmapIndex = -1;
+    // The device context handed to pagination.
+    TDibCanvas FLayoutCanvas;
+    // What the paint box shows, drawn once for each change. Its rows lie as in the 24-bit
+    // bottom-up bitmaps the view has always drawn into: the drawing layer rounds the edges of
+    // filled glyphs by the row order, so another layout would move pixels.
+    TDibCanvas FPicture{TDibLayout::BottomUp24};
     double FZoom = 1.0;
     bool FDragging = false;
     QPoint FDragStart;

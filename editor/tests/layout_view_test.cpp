@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -26,6 +27,25 @@ TEST(LayoutViewZoom, StepsAreClampedToTheRange) {
         EXPECT_DOUBLE_EQ(ZoomedIn(c.zoom), c.in) << c.zoom;
         EXPECT_DOUBLE_EQ(ZoomedOut(c.zoom), c.out) << c.zoom;
     }
+}
+
+TEST(LayoutViewPaint, PaintsThePicturesPixelsAndWhiteBeyondThem) {
+    TDibCanvas picture(TDibLayout::BottomUp24);
+    ASSERT_TRUE(picture.Resize(4, 3));
+    win::SetPixel(picture.Handle(), 3, 2, 0x00FF00);
+    QImage screen(6, 6, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    {
+        QPainter painter(&screen);
+        PaintScreenPicture(painter, QRect(2, 1, 4, 5), picture);
+    }
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const QRgb expected = x < 2 || y < 1     ? qRgb(0, 0, 0)
+                                  : x == 3 && y == 2 ? qRgb(0, 255, 0)
+                                                     : qRgb(255, 255, 255);
+            EXPECT_EQ(screen.pixel(x, y), expected) << x << "," << y;
+        }
 }
 
 TEST(LayoutViewRulers, MarkEveryCentimetreRoundedPerMark) {
@@ -99,7 +119,7 @@ TEST_F(LayoutViewTest, PaintBoxHasTheInscriptionsSizeAndShowsItsLetters) {
     SetLine(0, "ab");
     view_->RenderPreview();
     EXPECT_EQ(view_->LayoutBox()->size(), QSize(158, 113));
-    ASSERT_GE(view_->BitmapIndex(), 0);
+    ASSERT_TRUE(view_->HasPicture());
     const QImage picture = view_->LayoutBox()->grab().toImage();
     auto inkIn = [&](int left, int right) {
         int ink = 0;
@@ -119,7 +139,7 @@ TEST_F(LayoutViewTest, PaintBoxHasTheInscriptionsSizeAndShowsItsLetters) {
 TEST_F(LayoutViewTest, InscriptionWithoutAreaHasNoPicture) {
     view_->RenderPreview();
     EXPECT_EQ(view_->LayoutBox()->size(), QSize(0, 0));
-    EXPECT_EQ(view_->BitmapIndex(), -1);
+    EXPECT_FALSE(view_->HasPicture());
     view_->ScrollBoxMouseDown(0, 0);
     EXPECT_FALSE(view_->Dragging());
 
@@ -129,7 +149,7 @@ TEST_F(LayoutViewTest, InscriptionWithoutAreaHasNoPicture) {
     Project()->Lines->ItemT(1)->LineSpacing.SetValue(-200.0);
     view_->RenderPreview();
     EXPECT_EQ(view_->LayoutBox()->height(), 0);
-    EXPECT_EQ(view_->BitmapIndex(), -1);
+    EXPECT_FALSE(view_->HasPicture());
 }
 
 TEST_F(LayoutViewTest, ClickFindsTheLetterUnderThePointer) {
