@@ -93,6 +93,14 @@ Image readPpm(const std::string& path) {
     return img;
 }
 
+// The first page of a printed file, read back at the printer's 600 dpi; empty when it cannot be.
+Image firstPageAt600Dpi(const std::string& pdf) {
+    const std::string command =
+        "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + pdf + "\" \"" + pdf + "\" 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return readPpm(pdf + ".ppm");
+}
+
 // Run in a fresh process: there is no GUI application object there.
 TEST(PrintingDeathTest, WithoutAnApplicationOnlyThePagesMetricsAreThere) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -221,10 +229,7 @@ void aLineOf100MillimetresMeasures100MillimetresOnThePrintedPage() {
     job.printer.EndDoc();
     EXPECT_FALSE(job.printer.Printing());
 
-    const std::string command = "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + job.file + "\" \"" +
-                                job.file + "\" 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const Image page = readPpm(job.file + ".ppm");
+    const Image page = firstPageAt600Dpi(job.file);
     ASSERT_GT(page.width, 4000);
     const int y = static_cast<int>(std::lround(30 / 25.4 * 600));
     int first = -1, last = -1;
@@ -277,10 +282,7 @@ void textAndShapesLandWhereTheyDoOnABitmap() {
     job.printer.BeginDoc();
     drawAll(job.printer.Handle());
     job.printer.EndDoc();
-    const std::string command = "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + job.file + "\" \"" +
-                                job.file + "\" 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const Image page = readPpm(job.file + ".ppm");
+    const Image page = firstPageAt600Dpi(job.file);
     ASSERT_GT(page.width, 1000);
     const int ox = GetDeviceCaps(job.printer.Handle(), PHYSICALOFFSETX);
     const int oy = GetDeviceCaps(job.printer.Handle(), PHYSICALOFFSETY);
@@ -333,10 +335,7 @@ void eachPrimitiveOnAPageGetsItsOwnClip() {
     DeleteObject(black);
     job.printer.EndDoc();
 
-    const std::string command = "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + job.file + "\" \"" +
-                                job.file + "\" 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const Image page = readPpm(job.file + ".ppm");
+    const Image page = firstPageAt600Dpi(job.file);
     ASSERT_GT(page.width, 1000);
     const int ox = GetDeviceCaps(dc, PHYSICALOFFSETX);
     const int oy = GetDeviceCaps(dc, PHYSICALOFFSETY);
