@@ -15,8 +15,9 @@ namespace bench {
 
 constexpr int kLetterSize = 30;
 
-// A face with the capitals A to Z at the letter size, added to the catalogue under `id`.
-inline TFontFace* AddFace(std::int32_t id, const char* name) {
+// A face with the capitals A to Z at the letter size, added to the catalogue under `id`. The
+// letters are `narrowest` to `narrowest` + 6 wide.
+inline TFontFace* AddFace(std::int32_t id, const char* name, double narrowest = 15) {
     TFontFace* face = GetFontCatalogue()->Faces->NewItemT();
     face->Id.SetValue(id);
     face->Name.SetAsUTF8(name);
@@ -26,7 +27,7 @@ inline TFontFace* AddFace(std::int32_t id, const char* name) {
     for (char c = 'A'; c <= 'Z'; ++c) {
         TGlyph* glyph = size->Glyphs->NewItemT();
         glyph->Char.SetValue(static_cast<std::uint8_t>(c));
-        const double width = 15 + (c - 'A') % 7;
+        const double width = narrowest + (c - 'A') % 7;
         glyph->Width.SetValue(width);
         glyph->Height.SetValue(kLetterSize);
         glyph->Spacing.SetValue(2);

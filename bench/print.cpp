@@ -10,8 +10,7 @@
 // Run with --benchmark_repetitions for medians. With LETTORA_PRINT_DUMP=<dir> every DIB page's
 // hash goes to <dir>/dib<dpi>.txt and the PDF stays in <dir>/print.pdf, so that two builds can be
 // compared pixel for pixel.
-#include "model/data.h"
-#include "model/markup/markup_text.h"
+#include "bench/inscription.h"
 #include "model/markup/printer_metrics.h"
 #include "model/markup/quorin_script.h"
 #include "platform/font_types.h"
@@ -19,8 +18,6 @@
 #include "platform/printing.h"
 #include "platform/vcl_streams.h"
 #include "renderer/exports.h"
-#include "textconv/entities.h"
-#include "textconv/utf8.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -49,35 +46,10 @@ namespace {
 
 constexpr int kLines = 8;
 constexpr int kLettersPerLine = 60;
-constexpr int kSize = 30;
 // A4 at 600 dpi with 5 mm unprintable margins, as the generator tiles it.
 constexpr int kPhysicalWidth600 = 4961, kPhysicalHeight600 = 7016;
 constexpr int kPrintableWidth600 = 4724, kPrintableHeight600 = 6778;
 const char* const kPageFont = "Bench Serif";
-
-// A face with the capitals A to Z at size 30, of varied widths, each with two mounting points.
-TFontFace* benchFace() {
-    TFontFace* face = GetFontCatalogue()->Faces->NewItemT();
-    face->Id.SetValue(424242);
-    face->Name.SetAsUTF8(kPageFont);
-    face->Alias.SetAsUTF8(kPageFont);
-    TFontSize* size = face->Sizes->NewItemT();
-    size->Value.SetValue(kSize);
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        TGlyph* glyph = size->Glyphs->NewItemT();
-        glyph->Char.SetValue(static_cast<std::uint8_t>(c));
-        const double width = 25 + (c - 'A') % 7;
-        glyph->Width.SetValue(width);
-        glyph->Height.SetValue(kSize);
-        glyph->Spacing.SetValue(2);
-        for (double x : {0.25, 0.75}) {
-            TMountingPoint* point = glyph->MountingPoints->NewItemT();
-            point->X.SetValue(kSize * 0.5);
-            point->Y.SetValue(width * x);
-        }
-    }
-    return face;
-}
 
 // The markup bytes as the print engine hands them to the renderer; made once.
 const std::string& printMarkup() {
@@ -90,28 +62,11 @@ const std::string& printMarkup() {
                                    600,
                                    600};
         });
-        TMarkupTextServices services;
-        services.FilterEntities = [](const std::u16string& text) {
-            return textconv::filterEntitiesIn(text, textconv::kEntitiesXml);
-        };
-        services.ToUTF8 = [](const std::u16string& text) { return textconv::utf16ToUtf8(text); };
-        services.LocalizedText = [](const std::string&, const std::string&,
-                                    const std::u16string& argument) {
-            return u"Text: " + argument;
-        };
-        services.DateTimeText = [] { return std::u16string(u"12.12.2026 15:40:00"); };
-        SetMarkupTextServices(services);
+        bench::UseFixedMarkupTexts();
         static TScriptProject project;
-        project.FontFaceId.SetValue(benchFace()->Id.GetValue());
-        for (int l = 0; l < kLines; ++l) {
-            TTextLine* line = project.Lines->NewItemT();
-            line->LineSpacing.SetValue(l == 0 ? 0 : 5);
-            for (int i = 0; i < kLettersPerLine; ++i) {
-                TCharacter* character = line->Characters->NewItemT();
-                character->Code.SetValue(static_cast<std::uint16_t>('A' + (i + l) % 26));
-                character->Size.SetValue(kSize);
-            }
-        }
+        // Letters wider than the layout benchmarks' fill the 18 sheets.
+        bench::FillInscription(project, bench::AddFace(424242, kPageFont, 25), kLines,
+                               kLettersPerLine);
         TQuorinScript script;
         script.Project = &project;
         script.Tile = true;

@@ -14,7 +14,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -289,23 +288,8 @@ void fillDeviceRect(Dc& dc, const QRect& r, win::COLORREF color) {
     if (r.isEmpty()) return;
     if (dc.device == Device::Memory) {
         Surface* s = dc.surface();
-        const int bytes = s->bitsPerPixel / 8;
-        for (const QRect& part : dc.drawable().intersected(r)) {
-            if (bytes < 3) {
-                for (int y = part.top(); y <= part.bottom(); ++y)
-                    for (int x = part.left(); x <= part.right(); ++x)
-                        s->set(x, y, color);
-                continue;
-            }
-            // Whole-byte pixels: one row is made once and copied into every row.
-            s->set(part.left(), part.top(), color);
-            const uint8_t* first = s->row(part.top()) + part.left() * bytes;
-            std::vector<uint8_t> pattern(static_cast<size_t>(part.width()) * bytes);
-            for (size_t i = 0; i < pattern.size(); i += bytes)
-                std::memcpy(&pattern[i], first, bytes);
-            for (int y = part.top(); y <= part.bottom(); ++y)
-                std::memcpy(s->row(y) + part.left() * bytes, pattern.data(), pattern.size());
-        }
+        for (const QRect& part : dc.drawable().intersected(r))
+            s->fill(part.x(), part.y(), part.width(), part.height(), color);
         return;
     }
     paintDevice(dc, r, [&](QPainter& p) { p.fillRect(r, toQColor(color)); });

@@ -1,5 +1,6 @@
 #include "platform/gdi/surface.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::gdi {
@@ -139,35 +140,69 @@ uint32_t Surface::nearestIndex(win::COLORREF color) const {
     return best;
 }
 
-void Surface::set(int x, int y, win::COLORREF c) {
+uint32_t Surface::valueOf(win::COLORREF c) const {
     switch (bitsPerPixel) {
     case 1:
     case 4:
     case 8:
-        setIndex(x, y, nearestIndex(c));
-        break;
-    case 16:
-        setIndex(x, y,
-                 channelToMask(win::GetRValue(c), masks[0]) |
-                     channelToMask(win::GetGValue(c), masks[1]) |
-                     channelToMask(win::GetBValue(c), masks[2]));
-        break;
+        return nearestIndex(c);
     case 24:
-        setIndex(x, y,
-                 win::GetBValue(c) | (win::GetGValue(c) << 8) |
-                     (uint32_t(win::GetRValue(c)) << 16));
-        break;
+        return win::GetBValue(c) | (win::GetGValue(c) << 8) | (uint32_t(win::GetRValue(c)) << 16);
+    case 32:
+        if (compression != win::BI_BITFIELDS)
+            return win::GetBValue(c) | (win::GetGValue(c) << 8) |
+                   (uint32_t(win::GetRValue(c)) << 16);
+        [[fallthrough]];
     default:
-        if (compression == win::BI_BITFIELDS)
-            setIndex(x, y,
-                     channelToMask(win::GetRValue(c), masks[0]) |
-                         channelToMask(win::GetGValue(c), masks[1]) |
-                         channelToMask(win::GetBValue(c), masks[2]));
-        else
-            setIndex(x, y,
-                     win::GetBValue(c) | (win::GetGValue(c) << 8) |
-                         (uint32_t(win::GetRValue(c)) << 16));
-        break;
+        return channelToMask(win::GetRValue(c), masks[0]) |
+               channelToMask(win::GetGValue(c), masks[1]) |
+               channelToMask(win::GetBValue(c), masks[2]);
+    }
+}
+
+void Surface::set(int x, int y, win::COLORREF c) {
+    setIndex(x, y, valueOf(c));
+}
+
+void Surface::fill(int left, int top, int width, int height, win::COLORREF c) {
+    if (width <= 0 || height <= 0) return;
+    const uint32_t value = valueOf(c);
+    if (bitsPerPixel < 8) {
+        // Pixels that share a byte with pixels outside are set one by one; whole bytes between
+        // them at once.
+        const int perByte = 8 / bitsPerPixel;
+        const uint8_t wholeByte = bitsPerPixel == 1 ? ((value & 1u) ? 0xFF : 0x00)
+                                                    : static_cast<uint8_t>((value & 0x0Fu) * 0x11u);
+        const int right = left + width;
+        const int firstWhole = std::min(right, (left + perByte - 1) / perByte * perByte);
+        const int wholeBytes = (right - firstWhole) / perByte;
+        const int lastWhole = firstWhole + wholeBytes * perByte;
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < firstWhole; ++x)
+                setIndex(x, y, value);
+            std::memset(row(y) + firstWhole / perByte, wholeByte, static_cast<size_t>(wholeBytes));
+            for (int x = lastWhole; x < right; ++x)
+                setIndex(x, y, value);
+        }
+        return;
+    }
+    // Whole-byte pixels: the row is made once and copied into every row that does not hold it
+    // already, so that filling over the same colour again (the next page's background over the
+    // last one's) only reads.
+    const size_t bytes = static_cast<size_t>(bitsPerPixel / 8);
+    uint8_t pixel[4];
+    if (bytes == 4)
+        std::memcpy(pixel, &value, 4);
+    else
+        for (size_t i = 0; i < bytes; ++i)
+            pixel[i] = static_cast<uint8_t>(value >> (8 * i));
+    std::vector<uint8_t> pattern(static_cast<size_t>(width) * bytes);
+    for (size_t i = 0; i < pattern.size(); i += bytes)
+        std::memcpy(&pattern[i], pixel, bytes);
+    for (int y = top; y < top + height; ++y) {
+        uint8_t* line = row(y) + static_cast<size_t>(left) * bytes;
+        if (std::memcmp(line, pattern.data(), pattern.size()) != 0)
+            std::memcpy(line, pattern.data(), pattern.size());
     }
 }
 

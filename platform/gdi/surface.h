@@ -45,6 +45,10 @@ struct Surface : Object {
     bool indexed() const { return bitsPerPixel <= 8; }
     win::COLORREF get(int x, int y) const;
     void set(int x, int y, win::COLORREF color);
+    // Sets every pixel of the rectangle (inside the surface) as `set` would.
+    void fill(int left, int top, int width, int height, win::COLORREF color);
+    // The raw value `set` writes for a colour.
+    uint32_t valueOf(win::COLORREF color) const;
     // The raw value of a pixel (palette index, or the colour for deeper formats).
     uint32_t index(int x, int y) const;
     void setIndex(int x, int y, uint32_t value);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using namespace win;
 using gdi_test::Canvas;
@@ -269,6 +272,68 @@ TEST(Shapes, DrawingKeepsTheFourthByteOfPixelsItLeavesAlone) {
                 EXPECT_EQ(canvas.row(y)[4 * x + 3], painted && !wasRed ? 0 : 0xAB);
             }
     }
+}
+
+// Solid fills are written row by row in whole bytes where they can be: every depth and row order
+// must give the pixels of setting each one alone, leave the pixels beside them (in the same byte
+// too), the clip's gaps and the row padding as they were, and give a changed 32-bit pixel a
+// fourth byte of 0.
+TEST(EdgeRules, FillRectSetsExactlyItsPixelsOnEveryFormat) {
+    struct Format {
+        int bpp;
+        uint32_t value; // what a red pixel holds
+    };
+    const Format formats[] = {{1, 1}, {4, 1}, {8, 1}, {16, 0x7C00}, {24, 0xFF0000}, {32, 0xFF0000}};
+    const std::vector<RGBQUAD> palette = {{0, 0, 0, 0}, {0, 0, 255, 0}};
+    constexpr int width = 37, height = 5;
+    // A clip of two rectangles with a gap, so that some fills are cut into pieces.
+    const RECT clipParts[] = {{0, 0, 20, 5}, {23, 1, 37, 5}};
+    const auto setRaw = [](uint8_t* row, int x, int bpp, uint32_t value) {
+        if (bpp < 8) {
+            const int shift = 8 - bpp - (x * bpp) % 8;
+            const uint8_t mask = static_cast<uint8_t>(((1u << bpp) - 1) << shift);
+            row[x * bpp / 8] = static_cast<uint8_t>((row[x * bpp / 8] & ~mask) | (value << shift));
+            return;
+        }
+        for (int i = 0; i < bpp / 8; ++i)
+            row[x * bpp / 8 + i] = static_cast<uint8_t>(i == 3 ? 0 : value >> (8 * i));
+    };
+    for (const Format& format : formats)
+        for (const int rows : {height, -height})
+            for (int left = 0; left < 9; ++left)
+                for (const int right : {left + 1, left + 7, left + 17, width}) {
+                    SCOPED_TRACE(testing::Message() << format.bpp << " bits, " << rows << " rows, "
+                                                    << left << ".." << right);
+                    Canvas c(width, rows, format.bpp, CLR_INVALID,
+                             format.bpp <= 8 ? palette : std::vector<RGBQUAD>{});
+                    const size_t stride = ((width * format.bpp + 31) / 32) * 4;
+                    uint8_t* memory = c.row(rows < 0 ? 0 : height - 1);
+                    for (size_t i = 0; i < stride * height; ++i)
+                        memory[i] = static_cast<uint8_t>(i * 151 + 7);
+                    std::vector<uint8_t> expected(memory, memory + stride * height);
+                    const auto expectedRow = [&](int y) {
+                        return expected.data() + (rows < 0 ? y : height - 1 - y) * stride;
+                    };
+                    const RECT fill = {left, 1, right, 4};
+                    for (const RECT& part : clipParts)
+                        for (int y = std::max(fill.top, part.top);
+                             y < std::min(fill.bottom, part.bottom); ++y)
+                            for (int x = std::max(fill.left, part.left);
+                                 x < std::min(fill.right, part.right); ++x)
+                                setRaw(expectedRow(y), x, format.bpp, format.value);
+                    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+                    for (const RECT& part : clipParts) {
+                        HRGN piece = CreateRectRgn(part.left, part.top, part.right, part.bottom);
+                        CombineRgn(clip, clip, piece, RGN_OR);
+                        DeleteObject(piece);
+                    }
+                    SelectClipRgn(c.dc, clip);
+                    DeleteObject(clip);
+                    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+                    ASSERT_EQ(FillRect(c.dc, &fill, red), 1);
+                    DeleteObject(red);
+                    EXPECT_EQ(std::vector<uint8_t>(memory, memory + stride * height), expected);
+                }
 }
 
 TEST(Clipping, UnderAWorldTransformTheClipStaysInDevicePixels) {
