@@ -76,9 +76,12 @@ TRenderableItem::~TRenderableItem() {
 }
 
 void TRenderableItem::ReadXML(const XMLElement* element) {
+    // Every property looks its name up among the attributes, so their names are decoded once for
+    // the whole element rather than once per property.
+    const TAttributeTable attributes(element);
     int count = element->GetVariableCount();
     int matched = 0;
-    if (count != 0 && className->ReadXML(element)) matched = 1;
+    if (count != 0 && className->ReadXML(attributes)) matched = 1;
     if (TDocument* document = GetDocument()) {
         std::u16string text = className->Text();
         const std::string styleName = platform::toSystemCodePage(text);
@@ -88,7 +91,7 @@ void TRenderableItem::ReadXML(const XMLElement* element) {
     for (int i = 0; i < GetPropertyCount(); ++i) {
         TTagProperty* property = GetProperty(i);
         if (property == className) continue;
-        if (property->ReadXML(element) && ++matched >= count) return;
+        if (property->ReadXML(attributes) && ++matched >= count) return;
     }
 }
 

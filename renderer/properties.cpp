@@ -165,6 +165,28 @@ uint8_t HexByte(char high, char low) {
 
 } // namespace
 
+// --- TAttributeTable ---------------------------------------------------------------------------
+
+TAttributeTable::TAttributeTable(const XMLElement* element) {
+    const int count = element->GetVariableCount();
+    entries_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const XMLVariable* variable = element->GetVariables()[i];
+        // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
+        // an entity.
+        std::string name(variable->GetName(nullptr, true), '\0');
+        variable->GetName(name.data(), true);
+        if (name.find('&') != std::string::npos) name = xml::decodeEntities(name);
+        entries_.push_back({std::move(name), variable});
+    }
+}
+
+const XMLVariable* TAttributeTable::Find(std::string_view name) const {
+    for (const Entry& entry : entries_)
+        if (entry.name == name) return entry.variable;
+    return nullptr;
+}
+
 // --- TTagProperty ------------------------------------------------------------------------------
 
 TTagProperty::TTagProperty(TDocItem* owner, std::string name)
@@ -174,14 +196,24 @@ bool TTagProperty::ReadXML(const XMLElement* element) {
     if (!element) return false;
     int index = element->FindVariable(name_.c_str());
     if (index < 0) return false;
-    const XMLVariable* variable = element->GetVariables()[index];
+    ReadValue(element->GetVariables()[index]);
+    return true;
+}
+
+bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
+    const XMLVariable* variable = attributes.Find(name_);
+    if (!variable) return false;
+    ReadValue(variable);
+    return true;
+}
+
+void TTagProperty::ReadValue(const XMLVariable* variable) {
     // The stored text is copied once and decoded only when it holds an entity at all, which
     // markup values nearly never do.
     std::string value(variable->GetValue(nullptr, true), '\0');
     variable->GetValue(value.data(), true);
     if (value.find('&') != std::string::npos) value = xml::decodeEntities(value);
     Parse(value);
-    return true;
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {

@@ -10,6 +10,7 @@
 
 class TDocItem;
 class XMLElement;
+class XMLVariable;
 
 namespace folvane {
 
@@ -74,6 +75,26 @@ int32_t TruncToInt(double value);
 
 } // namespace folvane
 
+// The attributes of one element with their names decoded once, so that the many properties of an
+// item look their names up without decoding every attribute name again for each of them. It lives
+// only while one element is read and keys on nothing but the names, so it never answers for
+// another element.
+class TAttributeTable {
+public:
+    explicit TAttributeTable(const XMLElement* element);
+
+    // The first attribute whose decoded name is exactly `name`, as the element's own lookup
+    // answers; null when there is none.
+    const XMLVariable* Find(std::string_view name) const;
+
+private:
+    struct Entry {
+        std::string name; // decoded
+        const XMLVariable* variable;
+    };
+    std::vector<Entry> entries_;
+};
+
 class TTagProperty {
 public:
     TTagProperty(TDocItem* owner, std::string name);
@@ -87,6 +108,8 @@ public:
     virtual std::string ToText() const = 0;
     // Parses the element's attribute of exactly this name; false when there is none.
     bool ReadXML(const XMLElement* element);
+    // The same over attributes decoded once.
+    bool ReadXML(const TAttributeTable& attributes);
     void AddFollower(TTagProperty* follower);
     void Follow(TTagProperty* leader);
     void NotifyFollowers();
@@ -95,6 +118,8 @@ public:
     TDocItem* Owner() const { return owner_; }
 
 private:
+    void ReadValue(const XMLVariable* variable);
+
     TDocItem* owner_;
     std::vector<TTagProperty*> followers_; // not owned
     std::string name_;

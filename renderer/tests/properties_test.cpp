@@ -159,6 +159,23 @@ TEST(TagProperty, ReadsTheDecodedAttributeValue) {
     EXPECT_EQ(div->className->Text(), u"a&b <>");
 }
 
+// Attribute names are matched decoded and exactly, and of two attributes with one name the first
+// counts, whether the names are spelled alike or one with an entity.
+TEST(TagProperty, TheFirstAttributeOfANameWinsAndNamesAreDecoded) {
+    Job job("<document><page/><body><div left=\"1mm\" left=\"9mm\" he&#105;ght=\"7mm\" "
+            "width=\"3mm\" wi&#100;th=\"4mm\" bcg&#99;olor=\"blue\" bcgcolor=\"red\" "
+            "Top=\"5mm\" class=\"x\" class=\"y\"/></body></document>");
+    ASSERT_TRUE(job.built);
+    auto* div = dynamic_cast<TDocBlock*>(folvane::FindNode(3));
+    ASSERT_NE(div, nullptr);
+    EXPECT_EQ(div->left->ToText(), "1mm");
+    EXPECT_EQ(div->height->ToText(), "7mm");
+    EXPECT_EQ(div->width->ToText(), "3mm");
+    EXPECT_EQ(div->bcgcolor->ColorRef(), 0xFF0000u);
+    EXPECT_EQ(div->top->ToText(), "0px");
+    EXPECT_EQ(div->className->Text(), u"x");
+}
+
 struct ResolveCase {
     double value;
     int32_t unit;
