@@ -30,8 +30,6 @@ public:
     void FinishPhysicalPage(TRenderPass* pass, bool afterBreak);
     void BeginPhysicalPage(TRenderPass* pass);
     int32_t GetTemplateIndex();
-    TRenderableItem* FindPageBegin() const { return begin_; }
-    TRenderableItem* FindPageEnd() const { return end_; }
     // Ends the physical page at the flow child `current` and starts the next one.
     bool PageBreak(TRenderPass* pass, int current);
     void RecordBreakPoints(TRenderableItem* item);
