@@ -6,6 +6,7 @@
 #include "renderer/pages.h"
 #include "textconv/utf8.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace folvane;
@@ -96,12 +97,25 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
     if (outline->Code() != kOn) {
         std::vector<win::POINT> points;
         std::vector<win::INT> counts;
+        // The outline is finer than the device: many neighbouring points land on one pixel.
+        // Only the first of such a run is kept (and a last point back on the first), which
+        // leaves out edges of no length only; a contour keeps at least as many points as it
+        // had up to two, so the call sees the same shapes.
+        auto same = [](const win::POINT& a, const win::POINT& b) {
+            return a.x == b.x && a.y == b.y;
+        };
         for (int32_t g = 0; g < strokes_->NumGlyphs(); ++g) {
             int start = strokes_->StartOfGlyph(g), n = strokes_->GlyphNumStrokes(g);
             if (start < 0 || n <= 0) continue;
-            for (int k = 0; k < n; ++k)
-                points.push_back(map(strokes_->GetFontStroke(start + k).Pt1));
-            counts.push_back(n);
+            const size_t first = points.size();
+            for (int k = 0; k < n; ++k) {
+                const win::POINT p = map(strokes_->GetFontStroke(start + k).Pt1);
+                if (points.size() == first || !same(points.back(), p)) points.push_back(p);
+            }
+            if (points.size() - first > 2 && same(points.back(), points[first])) points.pop_back();
+            while (points.size() - first < std::min<size_t>(size_t(n), 2))
+                points.push_back(points.back());
+            counts.push_back(static_cast<win::INT>(points.size() - first));
         }
         if (counts.empty()) return;
         win::HPEN pen = win::CreatePen(win::PS_SOLID, 0, fontcolor->ColorRef());

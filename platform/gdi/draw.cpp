@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -70,6 +71,11 @@ public:
             for (const QRect& r : dc.drawable())
                 clip_.push_back(r);
             box_ = dc.drawable().boundingRect();
+            if (surface_ != nullptr) {
+                value_ = surface_->valueOf(color_);
+                bkValue_ = surface_->valueOf(bk_);
+                direct32_ = surface_->bitsPerPixel == 32;
+            }
         }
     }
 
@@ -101,14 +107,18 @@ public:
     void point(int64_t x, int64_t y) {
         if (box_.contains(QPoint(int(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
                                  int(std::clamp<int64_t>(y, INT_MIN, INT_MAX)))))
-            plot(int(x), int(y), color_);
+            plot(int(x), int(y), value_);
     }
 
 private:
-    void plot(int x, int y, win::COLORREF c) {
+    // Sets a pixel inside the clip to a raw value (valueOf of the colour), as Surface::set does.
+    void plot(int x, int y, uint32_t value) {
         for (const QRect& r : clip_)
             if (r.contains(x, y)) {
-                surface_->set(x, y, c);
+                if (direct32_)
+                    std::memcpy(surface_->row(y) + 4 * static_cast<size_t>(x), &value, 4);
+                else
+                    surface_->setIndex(x, y, value);
                 return;
             }
     }
@@ -135,18 +145,39 @@ private:
         const int64_t first = static_cast<int64_t>(std::max(0.0, lo));
         const int64_t last = static_cast<int64_t>(std::min(double(n - 1), hi));
         const int64_t length = patternLength();
-        for (int64_t i = first; i <= last; ++i) {
-            const int64_t x = a.x() + floorDiv(2 * i * dx + n, 2 * n);
-            const int64_t y = a.y() + floorDiv(2 * i * dy + n, 2 * n);
+        // Step i sits at a + floor((2 i d + n) / 2n) on each axis; the quotient moves by at most
+        // one a step, so it is carried along with its remainder instead of divided anew.
+        Axis ax(a.x(), dx, n, first), ay(a.y(), dy, n, first);
+        for (int64_t i = first; i <= last; ++i, ax.step(), ay.step()) {
             bool on = true;
             if (length > 0) on = dashOn((position_ + i) % length);
             if (on)
-                plot(int(x), int(y), color_);
+                plot(int(ax.at), int(ay.at), value_);
             else if (opaqueGaps_)
-                plot(int(x), int(y), bk_);
+                plot(int(ax.at), int(ay.at), bkValue_);
         }
         position_ += n;
     }
+
+    struct Axis {
+        int64_t at, remainder, twiceDelta, twiceN;
+        Axis(int64_t start, int64_t delta, int64_t n, int64_t first)
+            : twiceDelta(2 * delta), twiceN(2 * n) {
+            const int64_t q = floorDiv(2 * first * delta + n, twiceN);
+            at = start + q;
+            remainder = 2 * first * delta + n - q * twiceN;
+        }
+        void step() {
+            remainder += twiceDelta;
+            if (remainder >= twiceN) {
+                remainder -= twiceN;
+                ++at;
+            } else if (remainder < 0) {
+                remainder += twiceN;
+                --at;
+            }
+        }
+    };
 
     static int64_t floorDiv(int64_t a, int64_t b) {
         int64_t q = a / b;
@@ -169,16 +200,19 @@ private:
         return true;
     }
 
+    // The lines run through pixel centres. The half-pixel shift goes to the painter, not into
+    // the points: a printed file then holds the points as the whole numbers they are.
     template <class Lines> void drawOnPage(const Lines& lines) {
-        QPainterPath centred;
+        QPainterPath path;
         for (const QPolygonF& points : lines) {
             if (points.isEmpty()) continue;
-            centred.moveTo(points[0] + QPointF(0.5, 0.5));
+            path.moveTo(points[0]);
             for (int i = 1; i < points.size(); ++i)
-                centred.lineTo(points[i] + QPointF(0.5, 0.5));
+                path.lineTo(points[i]);
         }
-        if (centred.isEmpty()) return;
-        paintDevice(dc_, centred.controlPointRect(), [&](QPainter& p) {
+        if (path.isEmpty()) return;
+        paintDevice(dc_, path.controlPointRect().translated(0.5, 0.5), [&](QPainter& p) {
+            p.setTransform(QTransform::fromTranslate(0.5, 0.5));
             QPen pen(toQColor(color_), 1);
             pen.setCapStyle(Qt::FlatCap);
             pen.setJoinStyle(Qt::MiterJoin);
@@ -194,7 +228,7 @@ private:
             if (p.backgroundMode() != mode) p.setBackgroundMode(mode);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
-            p.drawPath(centred);
+            p.drawPath(path);
         });
     }
 
@@ -206,18 +240,16 @@ private:
     std::vector<int> pattern_;
     bool opaqueGaps_ = false;
     win::COLORREF bk_ = 0;
+    uint32_t value_ = 0;
+    uint32_t bkValue_ = 0;
+    bool direct32_ = false;
     int64_t position_ = 0;
 };
-
-void fillDevicePath(Dc& dc, const QPainterPath& path, win::COLORREF color) {
-    paintDevice(dc, path.controlPointRect(),
-                [&](QPainter& p) { p.fillPath(path, toQColor(color)); });
-}
 
 void fillBrush(Dc& dc, const QPainterPath& devicePath) {
     const Brush* brush = dc.state.brush.object.get();
     if (brush == nullptr || brush->style != win::BS_SOLID) return;
-    fillDevicePath(dc, devicePath, brush->color);
+    fillDevice(dc, devicePath, brush->color);
 }
 
 // Strokes a logical path with a wide pen: its outline in logical units, filled on the device.
@@ -236,7 +268,7 @@ void strokeGeometric(Dc& dc, const QPainterPath& logical) {
     QPainterPath outline = stroker.createStroke(logical);
     outline.setFillRule(Qt::WindingFill);
     // The line runs through pixel centres, as one-pixel lines do.
-    fillDevicePath(dc, dc.toDevice().map(outline).translated(0.5, 0.5), pen.color);
+    fillDevice(dc, dc.toDevice().map(outline).translated(0.5, 0.5), pen.color);
 }
 
 // Strokes an outline given both ways: as a logical path (wide pens) and as pixel-index
@@ -565,7 +597,7 @@ void strokeDevicePath(Dc& dc, const QPainterPath& devicePath) {
         stroker.setJoinStyle(Qt::RoundJoin);
         QPainterPath outline = stroker.createStroke(devicePath);
         outline.setFillRule(Qt::WindingFill);
-        fillDevicePath(dc, outline.translated(0.5, 0.5), pen.color);
+        fillDevice(dc, outline.translated(0.5, 0.5), pen.color);
         return;
     }
     }
@@ -758,7 +790,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     } else {
         QPainterPath path;
         path.addRect(QRectF(QPointF(rect->left, rect->top), QPointF(rect->right, rect->bottom)));
-        fillDevicePath(*d, t.map(path), b->color);
+        fillDevice(*d, t.map(path), b->color);
     }
     return 1;
 }

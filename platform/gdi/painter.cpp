@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainterPath>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -55,14 +56,66 @@ void endPoolThreads() {
     if (QCoreApplication::instance() == nullptr) QThreadPool::globalInstance()->waitForDone();
 }
 
+// The columns a fill of `path` can touch in each row of `r`: [first, last] per row, first > last
+// where none. A pixel is filled when its centre lies inside, and so between two edges crossing
+// its row: every such pixel lies within one pixel of the x extent of the edges that reach its
+// row. Empty when the path has curves, whose flattening is the painter's.
+std::vector<std::pair<int, int>> fillColumns(const QPainterPath& path, const QRect& r) {
+    std::vector<std::pair<int, int>> columns;
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i)
+        if (path.elementAt(i).type != QPainterPath::MoveToElement &&
+            path.elementAt(i).type != QPainterPath::LineToElement)
+            return columns;
+    columns.assign(static_cast<size_t>(r.height()), {r.right() + 1, r.left() - 1});
+    const auto bound = [](double v, int low, int high) {
+        return static_cast<int>(std::clamp(v, double(low), double(high)));
+    };
+    const auto edge = [&](const QPointF& a, const QPointF& b) {
+        const int top = bound(std::floor(std::min(a.y(), b.y())) - 1, r.top(), r.bottom() + 1);
+        const int bottom = bound(std::ceil(std::max(a.y(), b.y())) + 1, r.top() - 1, r.bottom());
+        const int left = bound(std::floor(std::min(a.x(), b.x())) - 1, r.left(), r.right());
+        const int right = bound(std::ceil(std::max(a.x(), b.x())) + 1, r.left(), r.right());
+        for (int y = top; y <= bottom; ++y) {
+            auto& c = columns[static_cast<size_t>(y - r.top())];
+            c.first = std::min(c.first, left);
+            c.second = std::max(c.second, right);
+        }
+    };
+    // Every figure is filled closed, written so or not.
+    QPointF start, last;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        const QPointF point(e.x, e.y);
+        if (e.type == QPainterPath::MoveToElement) {
+            if (i > 0) edge(last, start);
+            start = point;
+        } else {
+            edge(last, point);
+        }
+        last = point;
+    }
+    if (count > 0) edge(last, start);
+    return columns;
+}
+
 // Top-down 32-bit rows are QImage's RGB32 layout but for the fourth byte, which QPainter takes
 // to be 0xFF and a bitmap may hold anything in: the painter draws straight into the memory, and
 // afterwards a changed pixel gets 0 there (as every pixel written through the surface does)
-// while an unchanged one keeps all four bytes it had.
-bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(QPainter&)>& draw) {
+// while an unchanged one keeps all four bytes it had. `columns` (one pair a row of the region's
+// bounding rectangle, or none) holds where the drawing can change anything.
+bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(QPainter&)>& draw,
+                    const std::vector<std::pair<int, int>>& columns) {
     const QRect r = region.boundingRect();
     const size_t width = static_cast<size_t>(r.width());
     const auto row = [&](int y) { return reinterpret_cast<uint32_t*>(s.row(r.y() + y)) + r.x(); };
+    // The part of row y (from the region's left) that can change.
+    const auto span = [&](int y) -> std::pair<size_t, size_t> {
+        if (columns.empty()) return {0, width};
+        const auto [first, last] = columns[static_cast<size_t>(y)];
+        if (first > last) return {0, 0};
+        return {static_cast<size_t>(first - r.x()), static_cast<size_t>(last - r.x() + 1)};
+    };
     const auto paint = [&] {
         QImage img(s.bits, s.width, s.height, s.stride, QImage::Format_RGB32);
         QPainter p(&img);
@@ -75,7 +128,8 @@ bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(
     uint32_t fourthBytes = 0;
     for (int y = 0; y < r.height(); ++y) {
         const uint32_t* line = row(y);
-        for (size_t x = 0; x < width; ++x)
+        const auto [from, to] = span(y);
+        for (size_t x = from; x < to; ++x)
             fourthBytes |= line[x];
     }
     if ((fourthBytes & 0xFF000000u) == 0) {
@@ -83,7 +137,8 @@ bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(
         endPoolThreads();
         for (int y = 0; y < r.height(); ++y) {
             uint32_t* line = row(y);
-            for (size_t x = 0; x < width; ++x)
+            const auto [from, to] = span(y);
+            for (size_t x = from; x < to; ++x)
                 line[x] &= 0x00FFFFFFu;
         }
         return true;
@@ -172,7 +227,11 @@ bool deviceShows(const Dc& dc, const QRectF& area) {
     return dc.drawable().intersects(surfaceLimit(*s, area));
 }
 
-bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw) {
+namespace {
+
+// paintDevice, with the filled path when `draw` fills one.
+bool paintOnDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw,
+                   const QPainterPath* filled) {
     if (dc.device == Device::Page) {
         if (!dc.page || dc.page->painter == nullptr) return false;
         // What the paper or the clip hides is left out of the printed file altogether.
@@ -201,7 +260,9 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
         return true;
     }
     if (s->bitsPerPixel == 32 && s->compression == win::BI_RGB && s->topDown)
-        return paintTopDown32(*s, region, draw);
+        return paintTopDown32(*s, region, draw,
+                              filled ? fillColumns(*filled, region.boundingRect())
+                                     : std::vector<std::pair<int, int>>());
     const QRect r = region.boundingRect();
     QImage img(r.size(), QImage::Format_RGB32);
     if (img.isNull()) return false;
@@ -217,6 +278,18 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
     endPoolThreads();
     storeScratch(*s, r, img, before);
     return true;
+}
+
+} // namespace
+
+bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw) {
+    return paintOnDevice(dc, area, draw, nullptr);
+}
+
+bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color) {
+    return paintOnDevice(
+        dc, path.controlPointRect(), [&](QPainter& p) { p.fillPath(path, toQColor(color)); },
+        &path);
 }
 
 } // namespace platform::gdi

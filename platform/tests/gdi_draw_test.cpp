@@ -274,6 +274,55 @@ TEST(Shapes, DrawingKeepsTheFourthByteOfPixelsItLeavesAlone) {
     }
 }
 
+// A fill on a top-down 32-bit section clears the fourth byte of every pixel it writes, and looks
+// at no more of the section than the figure's edges can reach: thin slanted slivers, spikes,
+// crossing figures in both fill modes, figures far apart, a figure reaching off the bitmap and an
+// open path that the fill closes must give the 24-bit picture with no fourth byte left set.
+TEST(Shapes, FilledFiguresClearTheFourthByteWhereverTheyReach) {
+    struct Figure {
+        const char* name;
+        std::vector<POINT> points;
+        std::vector<INT> counts;
+        int mode;
+    };
+    const std::vector<POINT> star = {{20, 0}, {32, 29}, {2, 10}, {38, 10}, {8, 29}};
+    const std::vector<Figure> figures = {
+        {"sliver", {{0, 0}, {40, 29}, {39, 29}}, {3}, ALTERNATE},
+        {"spike", {{20, 0}, {21, 30}, {19, 30}}, {3}, ALTERNATE},
+        {"star winding", star, {5}, WINDING},
+        {"star alternate", star, {5}, ALTERNATE},
+        {"apart", {{1, 1}, {6, 1}, {6, 6}, {30, 20}, {39, 28}, {30, 28}}, {3, 3}, ALTERNATE},
+        {"off the bitmap", {{-50, -10}, {60, 5}, {10, 80}}, {3}, ALTERNATE},
+        {"open path", {{3, 25}, {35, 2}, {37, 27}}, {}, ALTERNATE},
+    };
+    const auto draw = [](HDC dc, const Figure& f) {
+        Tools tools(dc, CreatePen(PS_NULL, 0, 0), CreateSolidBrush(paint));
+        SetPolyFillMode(dc, f.mode);
+        if (!f.counts.empty()) {
+            PolyPolygon(dc, f.points.data(), f.counts.data(), static_cast<int>(f.counts.size()));
+            return;
+        }
+        BeginPath(dc);
+        MoveToEx(dc, f.points[0].x, f.points[0].y, nullptr);
+        for (size_t i = 1; i < f.points.size(); ++i)
+            LineTo(dc, f.points[i].x, f.points[i].y);
+        EndPath(dc);
+        FillPath(dc);
+    };
+    for (const Figure& f : figures) {
+        SCOPED_TRACE(f.name);
+        Canvas reference(40, -30, 24);
+        draw(reference.dc, f);
+        Canvas canvas(40, -30, 32);
+        draw(canvas.dc, f);
+        EXPECT_GT(reference.count(paint), 0);
+        EXPECT_EQ(canvas.picture(paint), reference.picture(paint));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(canvas.row(y)[4 * x + 3], 0) << x << "," << y;
+    }
+}
+
 // Solid fills are written row by row in whole bytes where they can be: every depth and row order
 // must give the pixels of setting each one alone, leave the pixels beside them (in the same byte
 // too), the clip's gaps and the row padding as they were, and give a changed 32-bit pixel a
