@@ -3,7 +3,8 @@
 // built, paginated and drawn by the renderer as the print engine does it, into DIB memory at 300
 // and 600 dpi and through the PDF printer. Beside each, plain Qt draws the same items (the same
 // glyph outlines, marks, lines and texts at the same places) with QPainter into an image and with
-// Qt's PDF writer, in the same run.
+// Qt's PDF writer, in the same run. The PDF writer draws the letters twice over: as the polygons
+// the renderer hands the device (the same items) and as their native curves.
 //
 // Counters: pages per second, the peak resident memory of the run (MiB) and, for PDF, the file
 // size (MB); for the renderer, the processor seconds of the last job spent drawing and before it.
@@ -18,6 +19,7 @@
 #include "platform/printing.h"
 #include "platform/vcl_streams.h"
 #include "renderer/exports.h"
+#include "renderer/outline_strokes.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -409,19 +411,79 @@ const QPainterPath& letterOutline(const std::string& letter) {
     return cache[letter] = path;
 }
 
+// The letter's outline as the renderer hands it to the device: the renderer's own conversion
+// (splines flattened at precision 100), mapped into the glyph's box (device pixels) with the same
+// truncation, one closed polygon per contour.
+QPainterPath letterPolygons(const std::string& letter, const QRect& box) {
+    static std::map<std::string, std::unique_ptr<TStrokeCollection>> cache;
+    auto& strokes = cache[letter];
+    if (!strokes && !letter.empty()) {
+        TOutlineStrokeConverter converter;
+        TOutlineFont font;
+        font.Name = kPageFont;
+        converter.SetFont(font);
+        converter.SetPrecision(100);
+        strokes = converter.GetCharacterGlyphs(static_cast<uint8_t>(letter[0]));
+    }
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    if (!strokes || strokes->Count() == 0) return path;
+    const win::RECT b = strokes->GetBounds();
+    const double sx = double(box.width()) / (b.right - b.left + 1);
+    const double sy = double(box.height()) / (b.bottom - b.top + 1);
+    for (int32_t g = 0; g < strokes->NumGlyphs(); ++g) {
+        const int start = strokes->StartOfGlyph(g), n = strokes->GlyphNumStrokes(g);
+        for (int k = 0; k < n; ++k) {
+            const win::POINT p = strokes->GetFontStroke(start + k).Pt1;
+            const QPointF device(std::trunc(box.left() + (p.x - b.left) * sx),
+                                 std::trunc(box.top() + box.height() - (p.y - b.top) * sy));
+            if (k == 0)
+                path.moveTo(device);
+            else
+                path.lineTo(device);
+        }
+        if (n > 0) path.closeSubpath();
+    }
+    return path;
+}
+
+// Every glyph item's polygons at `dpi` (an empty path for the other items), made before the
+// timing as the renderer's are made before it draws.
+std::vector<QPainterPath> itemPolygons(const std::vector<Item>& items, int dpi) {
+    const double px = dpi / 25.4;
+    std::vector<QPainterPath> paths(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (item.kind != Item::Glyph) continue;
+        const QRect box(int(std::trunc(item.left * px)), int(std::trunc(item.top * px)),
+                        int(std::trunc(item.width * px)), int(std::trunc(item.height * px)));
+        paths[i] = letterPolygons(item.text, box);
+    }
+    return paths;
+}
+
 // Draws one sheet's items with QPainter at `dpi`, clipped to the printable area. Like the
-// renderer, it draws every item of the sheet and leaves the cutting to the clip.
-void drawSheet(QPainter& p, const std::vector<Item>& items, int sheet, int dpi, QSize area) {
+// renderer, it draws every item of the sheet and leaves the cutting to the clip. Letters are
+// their native curves, or with `polygons` (one path per item) the renderer's polygons.
+void drawSheet(QPainter& p, const std::vector<Item>& items, int sheet, int dpi, QSize area,
+               const std::vector<QPainterPath>* polygons = nullptr) {
     const double px = dpi / 25.4;
     p.setClipRect(QRect(QPoint(0, 0), area));
     const QColor red(255, 0, 0);
-    for (const Item& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
         if (item.sheet != sheet) continue;
         const double left = item.left * px, top = item.top * px;
         const QRectF box(left, top, item.width * px, item.height * px);
         QPen pen(item.red ? red : QColor(Qt::black), std::max(1.0, std::round(item.penMm * px)));
         switch (item.kind) {
         case Item::Glyph: {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::black);
+            if (polygons) {
+                p.drawPath((*polygons)[i]);
+                break;
+            }
             const QPainterPath& outline = letterOutline(item.text);
             if (outline.isEmpty()) break;
             // The outline scaled into the glyph's box, y turned to grow downward.
@@ -429,8 +491,6 @@ void drawSheet(QPainter& p, const std::vector<Item>& items, int sheet, int dpi, 
             const QTransform place(box.width() / b.width(), 0, 0, -box.height() / b.height(),
                                    left - b.left() * box.width() / b.width(),
                                    top + b.bottom() * box.height() / b.height());
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(Qt::black);
             p.drawPath(place.map(outline));
             break;
         }
@@ -477,12 +537,22 @@ void BM_QPainterPeerImage(benchmark::State& state) {
     state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
+// How the PDF peer draws a letter.
+enum class LetterShape { Curves, Polygons };
+
+// Qt's PDF writer drawing the items: with LetterShape::Polygons every letter is the polygons
+// the renderer hands the device (the same items as the renderer's PDF), with Curves its native
+// outline (a smaller file than any flattened outline can give).
 void BM_QtPdfWriterPeer(benchmark::State& state) {
+    const auto shape = static_cast<LetterShape>(state.range(0));
     resetPeakMemory();
     int sheets = 0;
     const std::vector<Item>& items = markupItems(sheets);
     const QSize area(kPrintableWidth600, kPrintableHeight600);
-    const std::string path = pdfPath("peer.pdf");
+    const std::string path =
+        pdfPath(shape == LetterShape::Polygons ? "peer_polygons.pdf" : "peer_curves.pdf");
+    const std::vector<QPainterPath> polygons =
+        shape == LetterShape::Polygons ? itemPolygons(items, 600) : std::vector<QPainterPath>();
     for (auto _ : state) {
         QPdfWriter writer(QString::fromStdString(path));
         writer.setResolution(600);
@@ -492,7 +562,8 @@ void BM_QtPdfWriterPeer(benchmark::State& state) {
         for (int sheet = 0; sheet < sheets; ++sheet) {
             if (sheet > 0) writer.newPage();
             p.save();
-            drawSheet(p, items, sheet, 600, area);
+            drawSheet(p, items, sheet, 600, area,
+                      shape == LetterShape::Polygons ? &polygons : nullptr);
             p.restore();
         }
     }
@@ -506,7 +577,12 @@ void BM_QtPdfWriterPeer(benchmark::State& state) {
 BENCHMARK(BM_PrintToDib)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QPainterPeerImage)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_QtPdfWriterPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QtPdfWriterPeer)
+    ->ArgName("polygons")
+    ->Arg(int(LetterShape::Polygons))
+    ->Arg(int(LetterShape::Curves))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
