@@ -59,14 +59,20 @@ void endPoolThreads() {
 // The columns a fill of `path` can touch in each row of `r`: [first, last] per row, first > last
 // where none. A pixel is filled when its centre lies inside, and so between two edges crossing
 // its row: every such pixel lies within one pixel of the x extent of the edges that reach its
-// row. Empty when the path has curves, whose flattening is the painter's.
+// row. Empty when the path has curves (whose flattening is the painter's) or a point that is not
+// finite, or when its edges would take longer to follow than the rectangle to scan.
 std::vector<std::pair<int, int>> fillColumns(const QPainterPath& path, const QRect& r) {
     std::vector<std::pair<int, int>> columns;
     const int count = path.elementCount();
-    for (int i = 0; i < count; ++i)
-        if (path.elementAt(i).type != QPainterPath::MoveToElement &&
-            path.elementAt(i).type != QPainterPath::LineToElement)
+    double rows = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if ((e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement) ||
+            !std::isfinite(e.x) || !std::isfinite(e.y))
             return columns;
+        if (i > 0) rows += std::fabs(e.y - path.elementAt(i - 1).y) + 3;
+    }
+    if (rows > double(r.width()) * r.height()) return columns;
     columns.assign(static_cast<size_t>(r.height()), {r.right() + 1, r.left() - 1});
     const auto bound = [](double v, int low, int high) {
         return static_cast<int>(std::clamp(v, double(low), double(high)));
