@@ -14,7 +14,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -71,11 +70,6 @@ public:
             for (const QRect& r : dc.drawable())
                 clip_.push_back(r);
             box_ = dc.drawable().boundingRect();
-            if (surface_ != nullptr) {
-                value_ = surface_->valueOf(color_);
-                bkValue_ = surface_->valueOf(bk_);
-                direct32_ = surface_->bitsPerPixel == 32;
-            }
         }
     }
 
@@ -107,18 +101,14 @@ public:
     void point(int64_t x, int64_t y) {
         if (box_.contains(QPoint(int(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
                                  int(std::clamp<int64_t>(y, INT_MIN, INT_MAX)))))
-            plot(int(x), int(y), value_);
+            plot(int(x), int(y), color_);
     }
 
 private:
-    // Sets a pixel inside the clip to a raw value (valueOf of the colour), as Surface::set does.
-    void plot(int x, int y, uint32_t value) {
+    void plot(int x, int y, win::COLORREF c) {
         for (const QRect& r : clip_)
             if (r.contains(x, y)) {
-                if (direct32_)
-                    std::memcpy(surface_->row(y) + 4 * static_cast<size_t>(x), &value, 4);
-                else
-                    surface_->setIndex(x, y, value);
+                surface_->set(x, y, c);
                 return;
             }
     }
@@ -145,39 +135,18 @@ private:
         const int64_t first = static_cast<int64_t>(std::max(0.0, lo));
         const int64_t last = static_cast<int64_t>(std::min(double(n - 1), hi));
         const int64_t length = patternLength();
-        // Step i sits at a + floor((2 i d + n) / 2n) on each axis; the quotient moves by at most
-        // one a step, so it is carried along with its remainder instead of divided anew.
-        Axis ax(a.x(), dx, n, first), ay(a.y(), dy, n, first);
-        for (int64_t i = first; i <= last; ++i, ax.step(), ay.step()) {
+        for (int64_t i = first; i <= last; ++i) {
+            const int64_t x = a.x() + floorDiv(2 * i * dx + n, 2 * n);
+            const int64_t y = a.y() + floorDiv(2 * i * dy + n, 2 * n);
             bool on = true;
             if (length > 0) on = dashOn((position_ + i) % length);
             if (on)
-                plot(int(ax.at), int(ay.at), value_);
+                plot(int(x), int(y), color_);
             else if (opaqueGaps_)
-                plot(int(ax.at), int(ay.at), bkValue_);
+                plot(int(x), int(y), bk_);
         }
         position_ += n;
     }
-
-    struct Axis {
-        int64_t at, remainder, twiceDelta, twiceN;
-        Axis(int64_t start, int64_t delta, int64_t n, int64_t first)
-            : twiceDelta(2 * delta), twiceN(2 * n) {
-            const int64_t q = floorDiv(2 * first * delta + n, twiceN);
-            at = start + q;
-            remainder = 2 * first * delta + n - q * twiceN;
-        }
-        void step() {
-            remainder += twiceDelta;
-            if (remainder >= twiceN) {
-                remainder -= twiceN;
-                ++at;
-            } else if (remainder < 0) {
-                remainder += twiceN;
-                --at;
-            }
-        }
-    };
 
     static int64_t floorDiv(int64_t a, int64_t b) {
         int64_t q = a / b;
@@ -240,9 +209,6 @@ private:
     std::vector<int> pattern_;
     bool opaqueGaps_ = false;
     win::COLORREF bk_ = 0;
-    uint32_t value_ = 0;
-    uint32_t bkValue_ = 0;
-    bool direct32_ = false;
     int64_t position_ = 0;
 };
 
