@@ -123,14 +123,19 @@ TEST(Pagination, LastSliceAfterAChildLeftOutOrForcedEndsWithTheBottomMargin) {
          "<tcell height=\"20px\" bcgcolor=\"yellow\"/></trow></table>",
          "", 2},
     };
+    pageWidth = 100;
+    pageHeight = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        Drawn d = Draw(c.body, 100, 100, c.delimiters);
+        Job job(Doc(c.body, c.delimiters));
+        ASSERT_TRUE(job.built);
+        Drawn d = DrawPages(job);
         ASSERT_EQ(d.counted, c.lastPage);
         const DibCanvas& last = *d.pages[c.lastPage - 1];
         EXPECT_EQ(Rows(last, 50, kYellow, 100), "0-19");
         EXPECT_EQ(Rows(last, 50, kBlue, 100), "20-29");
         EXPECT_EQ(Rows(last, 50, kBlack, 100), "");
+        ExpectEachPageAloneMatches(job, d.pages, d.counted, pageWidth, pageHeight);
     }
 }
 
