@@ -165,10 +165,14 @@ void TDocBlock::PlaceChildrenVertically() {
 }
 
 int32_t TDocBlock::FitHeight(int32_t top, int32_t limit) {
-    if (limit < top) return 0;
+    return FitSlice(top, limit).height;
+}
+
+TDocBlock::TSlice TDocBlock::FitSlice(int32_t top, int32_t limit) {
     int32_t rem = GetRemainingHeight();
-    if (limit - top + 1 >= rem) return rem;
-    if (!IsBreakable()) return 0;
+    if (limit < top) return {0, rem};
+    if (limit - top + 1 >= rem) return {rem, 0};
+    if (!IsBreakable()) return {0, rem};
     TPage* page = GetPage();
     int32_t bottom = page ? page->GetContentBottom() : limit;
     int32_t used =
@@ -176,7 +180,6 @@ int32_t TDocBlock::FitHeight(int32_t top, int32_t limit) {
         consumedHeight;
     if (used < 0) used = 0;
     int32_t pos = std::min(top + used, limit);
-    bool stopped = false;
     for (int i = nextChild; i < GetItemCount(); ++i) {
         TRenderableItem* child = GetItem(i);
         // A child left out for being taller than any page takes no room.
@@ -184,17 +187,15 @@ int32_t TDocBlock::FitHeight(int32_t top, int32_t limit) {
         int32_t v = child->FitHeight(pos, bottom);
         pos += v;
         used += v;
-        if (v < child->GetOuterHeight()) {
-            stopped = true;
-            break;
-        }
+        if (v < child->GetOuterHeight()) return {used, rem - used};
     }
-    if (!stopped) {
-        used = TruncToInt(marginBottom->GetValue() + borderBottom->GetValue() +
-                          paddingBottom->GetValue() + used);
-        if (limit + 1 < top + used) used = limit - top + 1;
-    }
-    return used;
+    // Everything the block still lays out fits but for what of its bottom falls below the limit.
+    // The remaining height would also count children left out, or laid out whole by a forced
+    // fit, which no later slice lays out.
+    const int32_t whole = TruncToInt(marginBottom->GetValue() + borderBottom->GetValue() +
+                                     paddingBottom->GetValue() + used);
+    const int32_t fits = limit + 1 < top + whole ? limit - top + 1 : whole;
+    return {fits, whole - fits};
 }
 
 void TDocBlock::RenderAbsoluteChildren(TRenderPass* pass, const win::RECT& r, bool below) {
@@ -239,6 +240,9 @@ bool TDocBlock::Render(TRenderPass* pass) {
     int32_t cursor = page->cursor;
     int32_t contentBottom = page->GetContentBottom();
     int32_t a = GetRemainingHeight();
+    // What the block still lays out below this slice, on later pages.
+    int64_t after = 0;
+    bool fitted = false;
     int32_t head = std::max(
         0, TruncToInt(marginTop->GetValue() + borderTop->GetValue() + paddingTop->GetValue()) -
                consumedHeight);
@@ -246,14 +250,18 @@ bool TDocBlock::Render(TRenderPass* pass) {
     if (contentBottom - cursor + 1 < a && !absolute && !forced) {
         if (!IsBreakable()) return false;
         if (GetItemCount() > 0 && height->GetValue() != 0) {
-            a = FitHeight(cursor, contentBottom);
+            const TSlice slice = FitSlice(cursor, contentBottom);
+            a = slice.height;
+            after = slice.after;
+            fitted = true;
         } else {
             a = std::max(0, contentBottom - cursor);
             // No room at all on an empty page: the block is laid out whole after all.
             if (a == 0 && forcing) a = GetRemainingHeight();
         }
     }
-    int64_t after = static_cast<int64_t>(GetOuterHeight()) - consumedHeight - a;
+    if (!fitted) after = static_cast<int64_t>(GetOuterHeight()) - consumedHeight - a;
+    // The part of the bottom margin inside this slice.
     int32_t mb = TruncToInt(marginBottom->GetValue());
     int32_t tail = (after < 0 || mb < after) ? 0 : TruncToInt(marginBottom->GetValue() - after);
 

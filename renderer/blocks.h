@@ -70,6 +70,14 @@ public:
     bool decorate = true;
 
 protected:
+    // A slice of the rest of a block: its height, and what the block lays out below it.
+    struct TSlice {
+        int32_t height;
+        int32_t after;
+    };
+    // How much of the rest fits between top and limit; the result of FitHeight.
+    TSlice FitSlice(int32_t top, int32_t limit);
+
     // Renders the absolute children drawn below (`below` true) or above the flow, clipped to r.
     void RenderAbsoluteChildren(TRenderPass* pass, const win::RECT& r, bool below);
 };

@@ -199,7 +199,12 @@ void Surface::fill(int left, int top, int width, int height, win::COLORREF c) {
     std::vector<uint8_t> pattern(static_cast<size_t>(width) * bytes);
     for (size_t i = 0; i < pattern.size(); i += bytes)
         std::memcpy(&pattern[i], pixel, bytes);
-    for (int y = top; y < top + height; ++y) {
+    // Rows are visited alternately downwards and upwards: a surface larger than the core's own
+    // cache then still holds there the rows the last fill ended with when the next one starts.
+    const bool upwards = fillUpwards_;
+    fillUpwards_ = !fillUpwards_;
+    for (int i = 0; i < height; ++i) {
+        const int y = upwards ? top + height - 1 - i : top + i;
         uint8_t* line = row(y) + static_cast<size_t>(left) * bytes;
         if (std::memcmp(line, pattern.data(), pattern.size()) != 0)
             std::memcpy(line, pattern.data(), pattern.size());

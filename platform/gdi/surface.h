@@ -57,6 +57,7 @@ struct Surface : Object {
 private:
     mutable win::COLORREF cachedColor_ = win::CLR_INVALID;
     mutable uint32_t cachedIndex_ = 0;
+    bool fillUpwards_ = false;
 };
 
 // A zero-filled surface of the given format; null when the size is bad or over the limit.

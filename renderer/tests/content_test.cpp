@@ -207,11 +207,7 @@ TEST(TextFields, BreakAcrossPagesLikePlainTextOfTheSameContent) {
                     items[k] + "<div height=\"5px\" bcgcolor=\"red\"/></body></document>");
             ASSERT_TRUE(job.built);
             DibCanvas canvas(200, 100);
-            job.params.hCanvas = canvas.dc();
-            job.params.uResolution = 96;
-            job.params.bCountPages = 1;
-            Folvane_Paginate(job.handle(), &job.params);
-            pages[k] = Folvane_GetPageCount(job.handle());
+            pages[k] = job.CountPages(canvas.dc());
             job.params.bCountPages = 0;
             Folvane_Render(job.handle(), &job.params);
             inkBelowBlock[k] = canvas.InkIn(0, 90, 198, 98);
@@ -242,11 +238,7 @@ TEST_F(ItemBench, CloseLineSpacingMeasuresTheHeightItDraws) {
             "<text fontface=\"DejaVu Sans\" fontsize=\"" +
             size + "\" interln=\"80%\">one\r\ntwo\r\nthree</text></body></document>");
     ASSERT_TRUE(job.built);
-    job.params.hCanvas = canvas_.dc();
-    job.params.uResolution = 96;
-    job.params.bCountPages = 1;
-    Folvane_Paginate(job.handle(), &job.params);
-    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+    EXPECT_EQ(job.CountPages(canvas_.dc()), 1u);
 }
 
 // A stroke set 50 wide and 200 high (inclusive), one stroke along its bottom, one along its top.
@@ -382,11 +374,7 @@ TEST(Glyphs, HugeGlyphsEnd) {
             glyphs + "</div></body></document>");
     ASSERT_TRUE(job.built);
     DibCanvas canvas(100, 100);
-    job.params.hCanvas = canvas.dc();
-    job.params.uResolution = 96;
-    job.params.bCountPages = 1;
-    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
-    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 1u);
+    ASSERT_EQ(job.CountPages(canvas.dc()), 1u);
     job.params.bCountPages = 0;
     EXPECT_TRUE(Folvane_Render(job.handle(), &job.params));
 }

@@ -100,6 +100,45 @@ TEST(Pagination, BlockTallerThanAnyPageIsSkippedAndEndsItsPage) {
     EXPECT_EQ(Rows(*d.pages[1], 50, kRed, 100), "0-29");
 }
 
+TEST(Pagination, LastSliceAfterAChildLeftOutOrForcedEndsWithTheBottomMargin) {
+    // The outer block's last slice is its 20 row yellow child and its 10 row bottom margin
+    // (blue), even though a child before it took no room (left out for being taller than any
+    // page) or more than its fit (laid out whole on an empty page after all).
+    constexpr uint32_t kYellow = 0xFFFF00;
+    const std::string tail = "<div height=\"20px\" bcgcolor=\"yellow\"/></div>";
+    const std::string open = "<div margin-bottom=\"10px\" margincolor=\"blue\" bcgcolor=\"black\">";
+    struct Case {
+        std::string body, delimiters;
+        uint32_t lastPage;
+    } cases[] = {
+        {open +
+             "<div height=\"20px\" bcgcolor=\"red\"/>"
+             "<div height=\"150px\" breakable=\"off\" bcgcolor=\"red\"/>" +
+             tail,
+         "", 2},
+        {open + "<div height=\"90px\" breakable=\"off\" bcgcolor=\"red\"/>" + tail,
+         "<pageend height=\"30px\" bcgcolor=\"white\"/>", 3},
+        {"<table margin-bottom=\"10px\" margincolor=\"blue\" bcgcolor=\"black\"><columns><col "
+         "width=\"1\"/></columns><trow><tcell height=\"150px\" bcgcolor=\"red\"/></trow><trow>"
+         "<tcell height=\"20px\" bcgcolor=\"yellow\"/></trow></table>",
+         "", 2},
+    };
+    pageWidth = 100;
+    pageHeight = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Job job(Doc(c.body, c.delimiters));
+        ASSERT_TRUE(job.built);
+        Drawn d = DrawPages(job);
+        ASSERT_EQ(d.counted, c.lastPage);
+        const DibCanvas& last = *d.pages[c.lastPage - 1];
+        EXPECT_EQ(Rows(last, 50, kYellow, 100), "0-19");
+        EXPECT_EQ(Rows(last, 50, kBlue, 100), "20-29");
+        EXPECT_EQ(Rows(last, 50, kBlack, 100), "");
+        ExpectEachPageAloneMatches(job, d.pages, d.counted, pageWidth, pageHeight);
+    }
+}
+
 TEST(Pagination, BreakableBlockContinuesWithoutItsTopMargin) {
     // margin 10 (white), border-top 5 and border-bottom 3 (red), height 150: the first page cuts
     // the block one row above its content bottom, after 89 rows; the other 61 come at the top of

@@ -71,6 +71,15 @@ public:
     }
     ~Job() { Folvane_FreeObject(handle_); }
     uint32_t handle() const { return handle_; }
+    // Lays the job out on the canvas, counting its pages, and answers the count; 0 when the
+    // layout fails.
+    uint32_t CountPages(win::HDC canvas, uint32_t dpi = 96) {
+        params.hCanvas = canvas;
+        params.uResolution = dpi;
+        params.bCountPages = 1;
+        if (!Folvane_Paginate(handle_, &params)) return 0;
+        return Folvane_GetPageCount(handle_);
+    }
 
     FOLVANE params{};
     bool loaded = false;

@@ -111,11 +111,7 @@ TEST(RenderRoad, WithoutPageBreakProcedureOnlyTheFirstPageIsDrawn) {
                      "y2=\"80mm\"/></div>"));
     ASSERT_TRUE(job.built);
     DibCanvas page(kPageWidth, kPageHeight);
-    job.params.hCanvas = page.dc();
-    job.params.uResolution = kDpi;
-    job.params.bCountPages = 1;
-    ASSERT_TRUE(Folvane_Paginate(job.handle(), &job.params));
-    EXPECT_EQ(Folvane_GetPageCount(job.handle()), 2u);
+    ASSERT_EQ(job.CountPages(page.dc(), kDpi), 2u);
     ASSERT_TRUE(Folvane_Render(job.handle(), &job.params));
     EXPECT_EQ(page.Pixel(Mm(50), Mm(50)), 0xFF0000u);
     EXPECT_EQ(page.InkIn(Mm(125), Mm(125), Mm(175), Mm(195)), 0);

@@ -64,15 +64,6 @@ TEST(Shapes, UnfilledFiguresAreOutlines) {
     EXPECT_EQ(canvas.InkIn(92, 95, 120, 105), 0);
 }
 
-// Lays the built job out on the canvas at 96 dpi, counting its pages, and answers the count.
-uint32_t CountPages(Job& job, const DibCanvas& canvas) {
-    job.params.hCanvas = canvas.dc();
-    job.params.uResolution = 96;
-    job.params.bCountPages = 1;
-    EXPECT_TRUE(Folvane_Paginate(job.handle(), &job.params));
-    return Folvane_GetPageCount(job.handle());
-}
-
 // A relative shape needs more than the rows left on the page: one exactly as tall as what is
 // left moves to the next page, one a row shorter stays.
 TEST(Shapes, ShapeExactlyFillingTheRestOfThePageMovesOn) {
@@ -87,7 +78,7 @@ TEST(Shapes, ShapeExactlyFillingTheRestOfThePageMovesOn) {
                 h + "\" x2=\"10px\" y2=\"" + h + "\"/></body></document>");
         ASSERT_TRUE(job.built);
         DibCanvas canvas(100, 200);
-        EXPECT_EQ(CountPages(job, canvas), c.pages) << c.height;
+        EXPECT_EQ(job.CountPages(canvas.dc()), c.pages) << c.height;
     }
 }
 
@@ -102,7 +93,9 @@ TEST(Shapes, HugeShapesInTheFlowEnd) {
             "</body></document>");
     ASSERT_TRUE(job.built);
     DibCanvas canvas(100, 100);
-    EXPECT_LE(CountPages(job, canvas), 10u);
+    const uint32_t pages = job.CountPages(canvas.dc());
+    EXPECT_GE(pages, 1u);
+    EXPECT_LE(pages, 10u);
     job.params.bCountPages = 0;
     EXPECT_TRUE(Folvane_Render(job.handle(), &job.params));
 }
