@@ -268,7 +268,8 @@ void TRenderableItem::ResolveLengths() {
     for (int i = 0; i < GetPropertyCount(); ++i) {
         TTagProperty* property = GetProperty(i);
         if (property == interln) continue;
-        if (auto* scalar = dynamic_cast<TScalarProperty*>(property)) scalar->ResolveToPixels();
+        if (property->GetKind() == TTagProperty::Kind::Scalar)
+            static_cast<TScalarProperty*>(property)->ResolveToPixels();
     }
 }
 

@@ -189,8 +189,8 @@ const XMLVariable* TAttributeTable::Find(std::string_view name) const {
 
 // --- TTagProperty ------------------------------------------------------------------------------
 
-TTagProperty::TTagProperty(TDocItem* owner, std::string name)
-    : owner_(owner), name_(std::move(name)) {}
+TTagProperty::TTagProperty(TDocItem* owner, std::string name, Kind kind)
+    : owner_(owner), name_(std::move(name)), kind_(kind) {}
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
     if (!element) return false;
@@ -234,19 +234,19 @@ void TTagProperty::NotifyFollowers() {
 // --- TScalarProperty ---------------------------------------------------------------------------
 
 TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+    : TTagProperty(owner, std::move(name), Kind::Scalar) {
     unit_ = kUnitPt;
     Parse(text);
 }
 
 TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, double value, int32_t unit)
-    : TTagProperty(owner, std::move(name)), value_(value), unit_(unit) {}
+    : TTagProperty(owner, std::move(name), Kind::Scalar), value_(value), unit_(unit) {}
 
 void TScalarProperty::Assign(const TTagProperty& other) {
-    if (auto* scalar = dynamic_cast<const TScalarProperty*>(&other)) {
-        value_ = scalar->value_;
-        unit_ = scalar->unit_;
-    }
+    if (other.GetKind() != Kind::Scalar) return;
+    const auto& scalar = static_cast<const TScalarProperty&>(other);
+    value_ = scalar.value_;
+    unit_ = scalar.unit_;
 }
 
 void TScalarProperty::Parse(std::string_view text) {
@@ -276,8 +276,9 @@ void TScalarProperty::SetUnit(int32_t unit) {
 }
 
 bool TScalarProperty::ResolveToPixels() {
-    auto* item = dynamic_cast<TRenderableItem*>(Owner());
-    if (!item || !resolvable_) return false;
+    TDocItem* owner = Owner();
+    if (!owner || !IsRenderableType(owner->TypeCode()) || !resolvable_) return false;
+    auto* item = static_cast<TRenderableItem*>(owner);
     if (unit_ == kUnitPx) return true;
     double r = item->GetUnitResolution();
     double result = 0;
@@ -296,9 +297,10 @@ bool TScalarProperty::ResolveToPixels() {
         break;
     case kUnitPercent: {
         TDocItem* parent = item->GetParent();
-        auto* same =
-            parent ? dynamic_cast<TScalarProperty*>(parent->FindProperty(Name())) : nullptr;
-        result = same ? same->GetValue() * value_ / 100 : 0;
+        TTagProperty* same = parent ? parent->FindProperty(Name()) : nullptr;
+        result = same && same->GetKind() == Kind::Scalar
+                     ? static_cast<TScalarProperty*>(same)->GetValue() * value_ / 100
+                     : 0;
         break;
     }
     case kUnitLn:
@@ -317,18 +319,18 @@ bool TScalarProperty::ResolveToPixels() {
 // --- TAngleProperty ----------------------------------------------------------------------------
 
 TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+    : TTagProperty(owner, std::move(name), Kind::Angle) {
     Parse(text);
 }
 
 TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, long double value, int32_t unit)
-    : TTagProperty(owner, std::move(name)), value_(value), unit_(unit) {}
+    : TTagProperty(owner, std::move(name), Kind::Angle), value_(value), unit_(unit) {}
 
 void TAngleProperty::Assign(const TTagProperty& other) {
-    if (auto* angle = dynamic_cast<const TAngleProperty*>(&other)) {
-        value_ = angle->value_;
-        unit_ = angle->unit_;
-    }
+    if (other.GetKind() != Kind::Angle) return;
+    const auto& angle = static_cast<const TAngleProperty&>(other);
+    value_ = angle.value_;
+    unit_ = angle.unit_;
 }
 
 void TAngleProperty::Parse(std::string_view text) {
@@ -360,16 +362,16 @@ long double TAngleProperty::GetDegrees() const {
 // --- TColorProperty ----------------------------------------------------------------------------
 
 TColorProperty::TColorProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+    : TTagProperty(owner, std::move(name), Kind::Color) {
     Parse(text);
 }
 
 void TColorProperty::Assign(const TTagProperty& other) {
-    if (auto* color = dynamic_cast<const TColorProperty*>(&other)) {
-        red_ = color->red_;
-        green_ = color->green_;
-        blue_ = color->blue_;
-    }
+    if (other.GetKind() != Kind::Color) return;
+    const auto& color = static_cast<const TColorProperty&>(other);
+    red_ = color.red_;
+    green_ = color.green_;
+    blue_ = color.blue_;
 }
 
 void TColorProperty::Parse(std::string_view text) {
@@ -405,19 +407,19 @@ bool TColorProperty::SameColor(const TColorProperty& other) const {
 // --- TConstantProperty -------------------------------------------------------------------------
 
 TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+    : TTagProperty(owner, std::move(name), Kind::Constant) {
     Parse(text);
 }
 
 TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, uint32_t code)
-    : TTagProperty(owner, std::move(name)), code_(code), set_(true) {}
+    : TTagProperty(owner, std::move(name), Kind::Constant), code_(code), set_(true) {}
 
 void TConstantProperty::Assign(const TTagProperty& other) {
-    if (auto* constant = dynamic_cast<const TConstantProperty*>(&other)) {
-        if (!constant->set_) return;
-        code_ = constant->code_;
-        set_ = true;
-    }
+    if (other.GetKind() != Kind::Constant) return;
+    const auto& constant = static_cast<const TConstantProperty&>(other);
+    if (!constant.set_) return;
+    code_ = constant.code_;
+    set_ = true;
 }
 
 void TConstantProperty::Parse(std::string_view text) {
@@ -441,10 +443,10 @@ std::string TConstantProperty::ToText() const {
 // --- TTextProperty -----------------------------------------------------------------------------
 
 TTextProperty::TTextProperty(TDocItem* owner, std::string name, std::u16string text)
-    : TTagProperty(owner, std::move(name)), text_(std::move(text)) {}
+    : TTagProperty(owner, std::move(name), Kind::Text), text_(std::move(text)) {}
 
 void TTextProperty::Assign(const TTagProperty& other) {
-    if (auto* text = dynamic_cast<const TTextProperty*>(&other)) text_ = text->text_;
+    if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;
 }
 
 void TTextProperty::Parse(std::string_view text) {

@@ -97,7 +97,11 @@ private:
 
 class TTagProperty {
 public:
-    TTagProperty(TDocItem* owner, std::string name);
+    // The property classes; a tree of thousands of items asks this far more cheaply than it
+    // casts.
+    enum class Kind : uint8_t { Scalar, Angle, Color, Constant, Text };
+
+    TTagProperty(TDocItem* owner, std::string name, Kind kind);
     virtual ~TTagProperty() = default;
     TTagProperty(const TTagProperty&) = delete;
     TTagProperty& operator=(const TTagProperty&) = delete;
@@ -116,6 +120,7 @@ public:
 
     const std::string& Name() const { return name_; }
     TDocItem* Owner() const { return owner_; }
+    Kind GetKind() const { return kind_; }
 
 private:
     void ReadValue(const XMLVariable* variable);
@@ -123,6 +128,7 @@ private:
     TDocItem* owner_;
     std::vector<TTagProperty*> followers_; // not owned
     std::string name_;
+    Kind kind_;
 };
 
 class TScalarProperty : public TTagProperty {
