@@ -94,7 +94,7 @@ int TDocItem::GetIndex() const {
     return 0;
 }
 
-TTagProperty* TDocItem::FindProperty(const std::string& name) const {
+TTagProperty* TDocItem::FindProperty(std::string_view name) const {
     for (int i = 0; i < properties_.Count(); ++i)
         if (properties_.At(i)->Name() == name) return properties_.At(i);
     return nullptr;

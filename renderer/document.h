@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CImageBuffer;
@@ -52,7 +53,7 @@ public:
     int GetSiblingCount() const;
     int GetIndex() const;
     virtual void ReadXML(const XMLElement* element) = 0;
-    TTagProperty* FindProperty(const std::string& name) const;
+    TTagProperty* FindProperty(std::string_view name) const;
 
     // Constructs a property owned by this item, appended to its property list.
     template <class P, class... Args> P* NewProperty(Args&&... args) {

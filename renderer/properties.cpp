@@ -100,8 +100,9 @@ double ReadWithSuffix(std::string_view text, const UnitSuffix (&suffixes)[N], in
     return ReadNumber(text);
 }
 
+// Names as views, so that reading a keyword does not measure every name of the table again.
 struct KeywordName {
-    const char* word;
+    std::string_view word;
     uint32_t code;
     const char* upper;
 };
@@ -141,7 +142,7 @@ constexpr KeywordName kKeywords[] = {
 };
 
 struct ColorName {
-    const char* name;
+    std::string_view name;
     const char* hex;
 };
 constexpr ColorName kColors[] = {
@@ -170,31 +171,53 @@ uint8_t HexByte(char high, char low) {
 TAttributeTable::TAttributeTable(const XMLElement* element) {
     const int count = element->GetVariableCount();
     entries_.reserve(static_cast<std::size_t>(count));
+    std::size_t length = 0;
+    for (int i = 0; i < count; ++i)
+        length += element->GetVariables()[i]->GetName(nullptr, true) + 1;
+    names_.reserve(length);
     for (int i = 0; i < count; ++i) {
         const XMLVariable* variable = element->GetVariables()[i];
+        const std::size_t offset = names_.size();
+        const std::size_t size = variable->GetName(nullptr, true);
+        // Room for the name and the terminator the copy writes after it.
+        names_.resize(offset + size + 1);
+        variable->GetName(names_.data() + offset, true);
+        names_.resize(offset + size);
         // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
         // an entity.
-        std::string name(variable->GetName(nullptr, true), '\0');
-        variable->GetName(name.data(), true);
-        if (name.find('&') != std::string::npos) name = xml::decodeEntities(name);
-        entries_.push_back({std::move(name), variable});
+        std::string_view name(names_.data() + offset, size);
+        if (name.find('&') != std::string_view::npos) {
+            const std::string decoded = xml::decodeEntities(name);
+            names_.replace(offset, size, decoded);
+        }
+        entries_.push_back({offset, names_.size() - offset, variable});
+        nameBits_ |= NameBit(std::string_view(names_).substr(offset));
     }
 }
 
+uint64_t TAttributeTable::NameBit(std::string_view name) {
+    const unsigned last = name.empty() ? 0 : static_cast<unsigned char>(name.back());
+    return uint64_t{1} << ((name.size() * 7 + last) & 63);
+}
+
 const XMLVariable* TAttributeTable::Find(std::string_view name) const {
+    if (!(nameBits_ & NameBit(name))) return nullptr;
     for (const Entry& entry : entries_)
-        if (entry.name == name) return entry.variable;
+        if (std::string_view(names_.data() + entry.offset, entry.size) == name)
+            return entry.variable;
     return nullptr;
 }
 
 // --- TTagProperty ------------------------------------------------------------------------------
 
-TTagProperty::TTagProperty(TDocItem* owner, std::string name, Kind kind)
-    : owner_(owner), name_(std::move(name)), kind_(kind) {}
+TTagProperty::TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
+    : owner_(owner), readName_(std::move(name.read_)), kind_(kind) {
+    name_ = name.isRead_ ? std::string_view(readName_) : name.literal_;
+}
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
     if (!element) return false;
-    int index = element->FindVariable(name_.c_str());
+    int index = element->FindVariable(std::string(name_).c_str());
     if (index < 0) return false;
     ReadValue(element->GetVariables()[index]);
     return true;
@@ -233,13 +256,13 @@ void TTagProperty::NotifyFollowers() {
 
 // --- TScalarProperty ---------------------------------------------------------------------------
 
-TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, std::string_view text)
+TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text)
     : TTagProperty(owner, std::move(name), Kind::Scalar) {
     unit_ = kUnitPt;
     Parse(text);
 }
 
-TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, double value, int32_t unit)
+TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
     : TTagProperty(owner, std::move(name), Kind::Scalar), value_(value), unit_(unit) {}
 
 void TScalarProperty::Assign(const TTagProperty& other) {
@@ -318,12 +341,12 @@ bool TScalarProperty::ResolveToPixels() {
 
 // --- TAngleProperty ----------------------------------------------------------------------------
 
-TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, std::string_view text)
+TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text)
     : TTagProperty(owner, std::move(name), Kind::Angle) {
     Parse(text);
 }
 
-TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, long double value, int32_t unit)
+TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
     : TTagProperty(owner, std::move(name), Kind::Angle), value_(value), unit_(unit) {}
 
 void TAngleProperty::Assign(const TTagProperty& other) {
@@ -361,7 +384,7 @@ long double TAngleProperty::GetDegrees() const {
 
 // --- TColorProperty ----------------------------------------------------------------------------
 
-TColorProperty::TColorProperty(TDocItem* owner, std::string name, std::string_view text)
+TColorProperty::TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text)
     : TTagProperty(owner, std::move(name), Kind::Color) {
     Parse(text);
 }
@@ -406,12 +429,12 @@ bool TColorProperty::SameColor(const TColorProperty& other) const {
 
 // --- TConstantProperty -------------------------------------------------------------------------
 
-TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, std::string_view text)
+TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text)
     : TTagProperty(owner, std::move(name), Kind::Constant) {
     Parse(text);
 }
 
-TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, uint32_t code)
+TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
     : TTagProperty(owner, std::move(name), Kind::Constant), code_(code), set_(true) {}
 
 void TConstantProperty::Assign(const TTagProperty& other) {
@@ -442,7 +465,7 @@ std::string TConstantProperty::ToText() const {
 
 // --- TTextProperty -----------------------------------------------------------------------------
 
-TTextProperty::TTextProperty(TDocItem* owner, std::string name, std::u16string text)
+TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text)
     : TTagProperty(owner, std::move(name), Kind::Text), text_(std::move(text)) {}
 
 void TTextProperty::Assign(const TTagProperty& other) {
