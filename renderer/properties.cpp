@@ -211,8 +211,13 @@ const XMLVariable* TAttributeTable::Find(std::string_view name) const {
 // --- TTagProperty ------------------------------------------------------------------------------
 
 TTagProperty::TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
-    : owner_(owner), readName_(std::move(name.read_)), kind_(kind) {
-    name_ = name.isRead_ ? std::string_view(readName_) : name.literal_;
+    : owner_(owner), kind_(kind) {
+    if (name.isRead_) {
+        readName_ = std::make_unique<const std::string>(std::move(name.read_));
+        name_ = *readName_;
+    } else {
+        name_ = name.literal_;
+    }
 }
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
@@ -240,9 +245,10 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {
-    for (TTagProperty* existing : followers_)
+    if (!followers_) followers_ = std::make_unique<std::vector<TTagProperty*>>();
+    for (TTagProperty* existing : *followers_)
         if (existing == follower) return;
-    followers_.push_back(follower);
+    followers_->push_back(follower);
 }
 
 void TTagProperty::Follow(TTagProperty* leader) {
@@ -250,7 +256,8 @@ void TTagProperty::Follow(TTagProperty* leader) {
 }
 
 void TTagProperty::NotifyFollowers() {
-    for (TTagProperty* follower : followers_)
+    if (!followers_) return;
+    for (TTagProperty* follower : *followers_)
         follower->Assign(*this);
 }
 
@@ -287,11 +294,6 @@ void TScalarProperty::Parse(std::string_view text) {
 
 std::string TScalarProperty::ToText() const {
     return WriteNumber(value_) + SuffixOf(unit_);
-}
-
-double TScalarProperty::GetValue() const {
-    if (rounded_) return std::trunc(value_ + 0.5);
-    return value_;
 }
 
 void TScalarProperty::SetUnit(int32_t unit) {

@@ -3,8 +3,10 @@
 // properties that follow it (the four sides).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,8 +153,10 @@ private:
     void ReadValue(const XMLVariable* variable);
 
     TDocItem* owner_;
-    std::vector<TTagProperty*> followers_; // not owned
-    std::string readName_;                 // a name read from the markup
+    // Both kept apart: an item has dozens of properties, nearly none with followers or a name
+    // read from the markup, and the smaller they are the faster a tree is built and freed.
+    std::unique_ptr<std::vector<TTagProperty*>> followers_; // the followers not owned
+    std::unique_ptr<const std::string> readName_;
     std::string_view name_;
     Kind kind_;
 };
@@ -167,7 +171,7 @@ public:
     void Parse(std::string_view text) override;
     std::string ToText() const override;
 
-    double GetValue() const;
+    double GetValue() const { return rounded_ ? std::trunc(value_ + 0.5) : value_; }
     double RawValue() const { return value_; }
     void SetValue(double value) { value_ = value; }
     int32_t Unit() const { return unit_; }
