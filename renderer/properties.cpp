@@ -213,10 +213,10 @@ const XMLVariable* TAttributeTable::Find(std::string_view name) const {
 TTagProperty::TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
     : owner_(owner), kind_(kind) {
     if (name.isRead_) {
-        readName_ = std::make_unique<const std::string>(std::move(name.read_));
+        readName_ = std::make_unique<const std::string>(name.text_);
         name_ = *readName_;
     } else {
-        name_ = name.literal_;
+        name_ = name.text_;
     }
 }
 
@@ -264,13 +264,13 @@ void TTagProperty::NotifyFollowers() {
 // --- TScalarProperty ---------------------------------------------------------------------------
 
 TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, std::move(name), Kind::Scalar) {
+    : TTagProperty(owner, name, Kind::Scalar) {
     unit_ = kUnitPt;
     Parse(text);
 }
 
 TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
-    : TTagProperty(owner, std::move(name), Kind::Scalar), value_(value), unit_(unit) {}
+    : TTagProperty(owner, name, Kind::Scalar), value_(value), unit_(unit) {}
 
 void TScalarProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Scalar) return;
@@ -344,12 +344,12 @@ bool TScalarProperty::ResolveToPixels() {
 // --- TAngleProperty ----------------------------------------------------------------------------
 
 TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, std::move(name), Kind::Angle) {
+    : TTagProperty(owner, name, Kind::Angle) {
     Parse(text);
 }
 
 TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
-    : TTagProperty(owner, std::move(name), Kind::Angle), value_(value), unit_(unit) {}
+    : TTagProperty(owner, name, Kind::Angle), value_(value), unit_(unit) {}
 
 void TAngleProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Angle) return;
@@ -387,7 +387,7 @@ long double TAngleProperty::GetDegrees() const {
 // --- TColorProperty ----------------------------------------------------------------------------
 
 TColorProperty::TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, std::move(name), Kind::Color) {
+    : TTagProperty(owner, name, Kind::Color) {
     Parse(text);
 }
 
@@ -432,12 +432,12 @@ bool TColorProperty::SameColor(const TColorProperty& other) const {
 // --- TConstantProperty -------------------------------------------------------------------------
 
 TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, std::move(name), Kind::Constant) {
+    : TTagProperty(owner, name, Kind::Constant) {
     Parse(text);
 }
 
 TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
-    : TTagProperty(owner, std::move(name), Kind::Constant), code_(code), set_(true) {}
+    : TTagProperty(owner, name, Kind::Constant), code_(code), set_(true) {}
 
 void TConstantProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Constant) return;
@@ -468,7 +468,7 @@ std::string TConstantProperty::ToText() const {
 // --- TTextProperty -----------------------------------------------------------------------------
 
 TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text)
-    : TTagProperty(owner, std::move(name), Kind::Text), text_(std::move(text)) {}
+    : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
 
 void TTextProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;

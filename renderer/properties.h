@@ -106,19 +106,18 @@ private:
     uint64_t nameBits_ = 0;
 };
 
-// A property's name: a string literal of the code, kept where it lies, or a name read from the
-// markup, kept by the property. Items declare their properties by the thousand, and the names
-// of the code need no copy.
+// A property's name: a string literal of the code, which the property keeps where it lies, or a
+// name read from the markup, which the property copies. Items declare their properties by the
+// thousand, and the names of the code need no copy.
 class TPropertyName {
 public:
     // Only for string literals: the whole array but its terminator is the name.
-    template <std::size_t N> TPropertyName(const char (&literal)[N]) : literal_(literal, N - 1) {}
-    TPropertyName(std::string name) : read_(std::move(name)), isRead_(true) {}
+    template <std::size_t N> TPropertyName(const char (&literal)[N]) : text_(literal, N - 1) {}
+    TPropertyName(const std::string& read) : text_(read), isRead_(true) {}
 
 private:
     friend class TTagProperty;
-    std::string_view literal_;
-    std::string read_;
+    std::string_view text_;
     bool isRead_ = false;
 };
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 TPropertyStore::~TPropertyStore() {
-    for (TTagProperty* property : properties_)
-        property->~TTagProperty();
+    for (int i = 0; i < count_; ++i)
+        list_[i]->~TTagProperty();
     while (last_) {
         Block* previous = last_->previous;
         ::operator delete(last_);
@@ -32,4 +32,13 @@ void* TPropertyStore::Allocate(std::size_t size, std::size_t alignment) {
     }
     free_ = static_cast<std::byte*>(place) + size;
     return place;
+}
+
+void TPropertyStore::Grow() {
+    const int capacity = capacity_ == 0 ? kUsualCount : 2 * capacity_;
+    auto** list = static_cast<TTagProperty**>(Allocate(
+        sizeof(TTagProperty*) * static_cast<std::size_t>(capacity), alignof(TTagProperty*)));
+    std::copy(list_, list_ + count_, list);
+    list_ = list;
+    capacity_ = capacity;
 }

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <new>
 #include <utility>
-#include <vector>
 
 class TPropertyStore {
 public:
@@ -18,20 +17,19 @@ public:
     TPropertyStore& operator=(const TPropertyStore&) = delete;
 
     template <class P, class... Args> P* Emplace(Args&&... args) {
-        // Room in the list first, so that a property once built is always destroyed.
-        if (properties_.size() == properties_.capacity())
-            properties_.reserve(properties_.empty() ? kUsualCount : 2 * properties_.size());
+        // Room in the list first, so that a property once built is always listed and destroyed.
+        if (count_ == capacity_) Grow();
         P* property = new (Allocate(sizeof(P), alignof(P))) P(std::forward<Args>(args)...);
-        properties_.push_back(property);
+        list_[count_++] = property;
         return property;
     }
 
-    TTagProperty* At(int index) const { return properties_[static_cast<std::size_t>(index)]; }
-    int Count() const { return static_cast<int>(properties_.size()); }
+    TTagProperty* At(int index) const { return list_[index]; }
+    int Count() const { return count_; }
 
 private:
     // Enough for the properties of every item the markup knows but the largest blocks.
-    static constexpr std::size_t kUsualCount = 32;
+    static constexpr int kUsualCount = 32;
     static constexpr std::size_t kBlockSize = 4096;
 
     struct Block {
@@ -39,8 +37,12 @@ private:
     };
 
     void* Allocate(std::size_t size, std::size_t alignment);
+    // A longer list in the blocks; the shorter one stays unused until the blocks go.
+    void Grow();
 
-    std::vector<TTagProperty*> properties_;
+    TTagProperty** list_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
     Block* last_ = nullptr;
     std::byte* free_ = nullptr;
     std::byte* end_ = nullptr;
