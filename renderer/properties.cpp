@@ -7,21 +7,33 @@
 #include "xml/entities.h"
 #include "xml/nodes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace folvane {
 
+namespace {
+
+bool IsNumberCharacter(char c) {
+    return c == '.' || c == '-' || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
 double ReadNumber(std::string_view text) {
+    // Nearly every number of the markup holds nothing else and is read where it lies.
     std::string kept;
-    for (char c : text) {
-        if (c == '.' || c == '-' || (c >= '0' && c <= '9')) kept.push_back(c);
+    if (!std::all_of(text.begin(), text.end(), IsNumberCharacter)) {
+        std::copy_if(text.begin(), text.end(), std::back_inserter(kept), IsNumberCharacter);
+        text = kept;
     }
-    if (kept.empty()) return 0;
+    if (text.empty()) return 0;
     double value = 0;
-    auto [end, error] = std::from_chars(kept.data(), kept.data() + kept.size(), value);
-    if (error != std::errc() || end != kept.data() + kept.size()) return 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
     return value;
 }
 
@@ -43,9 +55,7 @@ std::string WriteNumber(double value) {
         }
     }
     std::string kept;
-    for (char c : text) {
-        if (c == '.' || c == '-' || (c >= '0' && c <= '9')) kept.push_back(c);
-    }
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), IsNumberCharacter);
     return kept;
 }
 
