@@ -149,10 +149,14 @@ double TTextLine::GetGlyphsHeight() {
 
 double TTextLine::GetSizeMaxHeight() {
     double largest = 0.0;
+    // The letters of a line mostly share one size: each size's glyphs are measured once.
+    TGlyphsList* measured = nullptr;
     for (int i = 0; Characters && i < Characters->GetCount(); ++i)
         if (TCharacter* character = Characters->ItemT(i))
-            if (TGlyphsList* glyphs = sizeGlyphs(*character))
+            if (TGlyphsList* glyphs = sizeGlyphs(*character); glyphs && glyphs != measured) {
                 largest = std::max(largest, glyphs->GetMaxGlyphHeight());
+                measured = glyphs;
+            }
     return largest;
 }
 
@@ -166,10 +170,13 @@ double TTextLine::GetMaxBaselineOffset() {
 
 double TTextLine::GetSizeMaxDepth() {
     double deepest = 0.0;
+    TGlyphsList* measured = nullptr;
     for (int i = 0; Characters && i < Characters->GetCount(); ++i)
         if (TCharacter* character = Characters->ItemT(i))
-            if (TGlyphsList* glyphs = sizeGlyphs(*character))
+            if (TGlyphsList* glyphs = sizeGlyphs(*character); glyphs && glyphs != measured) {
                 deepest = std::max(deepest, glyphs->GetMaxGlyphDepth());
+                measured = glyphs;
+            }
     return deepest;
 }
 

@@ -75,7 +75,6 @@ TDocItem::TDocItem(TDocItem* parent) : parent_(parent) {
 
 TDocItem::~TDocItem() {
     UnregisterNode(nodeId_);
-    properties_.clear();
     children_.clear();
 }
 
@@ -95,13 +94,9 @@ int TDocItem::GetIndex() const {
     return 0;
 }
 
-void TDocItem::AddProperty(std::unique_ptr<TTagProperty> property) {
-    properties_.push_back(std::move(property));
-}
-
-TTagProperty* TDocItem::FindProperty(const std::string& name) const {
-    for (const auto& property : properties_)
-        if (property->Name() == name) return property.get();
+TTagProperty* TDocItem::FindProperty(std::string_view name) const {
+    for (int i = 0; i < properties_.Count(); ++i)
+        if (properties_.At(i)->Name() == name) return properties_.At(i);
     return nullptr;
 }
 

@@ -5,10 +5,12 @@
 
 #include "platform/gdi_types.h"
 #include "renderer/properties.h"
+#include "renderer/property_store.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CImageBuffer;
@@ -43,23 +45,19 @@ public:
     TDocItem(const TDocItem&) = delete;
     TDocItem& operator=(const TDocItem&) = delete;
 
-    TTagProperty* GetProperty(int index) const { return properties_[index].get(); }
-    int GetPropertyCount() const { return static_cast<int>(properties_.size()); }
+    TTagProperty* GetProperty(int index) const { return properties_.At(index); }
+    int GetPropertyCount() const { return properties_.Count(); }
     TDocItem* GetChild(int index) const { return children_[index].get(); }
     int GetChildCount() const { return static_cast<int>(children_.size()); }
     TDocItem* GetSibling(int index) const;
     int GetSiblingCount() const;
     int GetIndex() const;
     virtual void ReadXML(const XMLElement* element) = 0;
-    void AddProperty(std::unique_ptr<TTagProperty> property);
-    TTagProperty* FindProperty(const std::string& name) const;
+    TTagProperty* FindProperty(std::string_view name) const;
 
     // Constructs a property owned by this item, appended to its property list.
     template <class P, class... Args> P* NewProperty(Args&&... args) {
-        auto property = std::make_unique<P>(this, std::forward<Args>(args)...);
-        P* raw = property.get();
-        AddProperty(std::move(property));
-        return raw;
+        return properties_.Emplace<P>(this, std::forward<Args>(args)...);
     }
     // Appends a child and answers it.
     template <class T> T* AppendChild(std::unique_ptr<T> child) {
@@ -79,7 +77,7 @@ private:
     TDocItem* parent_;
     std::vector<std::unique_ptr<TDocItem>> children_;
     uint32_t nodeId_ = 0;
-    std::vector<std::unique_ptr<TTagProperty>> properties_;
+    TPropertyStore properties_;
 
     friend class TDocument;
 };

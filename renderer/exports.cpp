@@ -245,7 +245,8 @@ void STDCALL Folvane_GetPropertyName(uint32_t uRendIndex, uint32_t uNodeId, uint
     if (lpBuffer && nBufferSize != 0) lpBuffer[0] = 0;
     TRenderableItem* item = RenderableNode(uRendIndex, uNodeId);
     if (!item || nIndex >= static_cast<uint32_t>(item->GetPropertyCount())) return;
-    CopyOut8(item->GetProperty(static_cast<int>(nIndex))->Name(), lpBuffer, nBufferSize);
+    CopyOut8(std::string(item->GetProperty(static_cast<int>(nIndex))->Name()), lpBuffer,
+             nBufferSize);
 }
 
 void STDCALL Folvane_GetPropertyValue(uint32_t uRendIndex, uint32_t uNodeId, uint32_t nIndex,
@@ -263,6 +264,6 @@ int32_t STDCALL Folvane_FindPropertyIndex(uint32_t uRendIndex, uint32_t uNodeId,
     if (!item) return -1;
     std::string wanted = Lower(lpName);
     for (int i = 0; i < item->GetPropertyCount(); ++i)
-        if (Lower(item->GetProperty(i)->Name()) == wanted) return i;
+        if (Lower(std::string(item->GetProperty(i)->Name())) == wanted) return i;
     return -1;
 }

@@ -82,9 +82,10 @@ void TRenderableItem::ReadXML(const XMLElement* element) {
     int count = element->GetVariableCount();
     int matched = 0;
     if (count != 0 && className->ReadXML(attributes)) matched = 1;
-    if (TDocument* document = GetDocument()) {
-        std::u16string text = className->Text();
-        const std::string styleName = platform::toSystemCodePage(text);
+    // Most markup has no style classes, and then no item needs its class name converted.
+    TDocument* document = GetDocument();
+    if (document && document->GetClassCount() > 0) {
+        const std::string styleName = platform::toSystemCodePage(className->Text());
         if (const TClass* style = document->FindClass(styleName)) ApplyClass(*style);
     }
     if (count == 0 || matched >= count) return;
@@ -268,7 +269,8 @@ void TRenderableItem::ResolveLengths() {
     for (int i = 0; i < GetPropertyCount(); ++i) {
         TTagProperty* property = GetProperty(i);
         if (property == interln) continue;
-        if (auto* scalar = dynamic_cast<TScalarProperty*>(property)) scalar->ResolveToPixels();
+        if (property->GetKind() == TTagProperty::Kind::Scalar)
+            static_cast<TScalarProperty*>(property)->ResolveToPixels();
     }
 }
 

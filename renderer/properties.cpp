@@ -7,21 +7,33 @@
 #include "xml/entities.h"
 #include "xml/nodes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace folvane {
 
+namespace {
+
+bool IsNumberCharacter(char c) {
+    return c == '.' || c == '-' || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
 double ReadNumber(std::string_view text) {
+    // Nearly every number of the markup holds nothing else and is read where it lies.
     std::string kept;
-    for (char c : text) {
-        if (c == '.' || c == '-' || (c >= '0' && c <= '9')) kept.push_back(c);
+    if (!std::all_of(text.begin(), text.end(), IsNumberCharacter)) {
+        std::copy_if(text.begin(), text.end(), std::back_inserter(kept), IsNumberCharacter);
+        text = kept;
     }
-    if (kept.empty()) return 0;
+    if (text.empty()) return 0;
     double value = 0;
-    auto [end, error] = std::from_chars(kept.data(), kept.data() + kept.size(), value);
-    if (error != std::errc() || end != kept.data() + kept.size()) return 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
     return value;
 }
 
@@ -43,9 +55,7 @@ std::string WriteNumber(double value) {
         }
     }
     std::string kept;
-    for (char c : text) {
-        if (c == '.' || c == '-' || (c >= '0' && c <= '9')) kept.push_back(c);
-    }
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept), IsNumberCharacter);
     return kept;
 }
 
@@ -100,8 +110,9 @@ double ReadWithSuffix(std::string_view text, const UnitSuffix (&suffixes)[N], in
     return ReadNumber(text);
 }
 
+// Names as views, so that reading a keyword does not measure every name of the table again.
 struct KeywordName {
-    const char* word;
+    std::string_view word;
     uint32_t code;
     const char* upper;
 };
@@ -141,7 +152,7 @@ constexpr KeywordName kKeywords[] = {
 };
 
 struct ColorName {
-    const char* name;
+    std::string_view name;
     const char* hex;
 };
 constexpr ColorName kColors[] = {
@@ -170,31 +181,58 @@ uint8_t HexByte(char high, char low) {
 TAttributeTable::TAttributeTable(const XMLElement* element) {
     const int count = element->GetVariableCount();
     entries_.reserve(static_cast<std::size_t>(count));
+    std::size_t length = 0;
+    for (int i = 0; i < count; ++i)
+        length += element->GetVariables()[i]->GetName(nullptr, true) + 1;
+    names_.reserve(length);
     for (int i = 0; i < count; ++i) {
         const XMLVariable* variable = element->GetVariables()[i];
+        const std::size_t offset = names_.size();
+        const std::size_t size = variable->GetName(nullptr, true);
+        // Room for the name and the terminator the copy writes after it.
+        names_.resize(offset + size + 1);
+        variable->GetName(names_.data() + offset, true);
+        names_.resize(offset + size);
         // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
         // an entity.
-        std::string name(variable->GetName(nullptr, true), '\0');
-        variable->GetName(name.data(), true);
-        if (name.find('&') != std::string::npos) name = xml::decodeEntities(name);
-        entries_.push_back({std::move(name), variable});
+        std::string_view name(names_.data() + offset, size);
+        if (name.find('&') != std::string_view::npos) {
+            const std::string decoded = xml::decodeEntities(name);
+            names_.replace(offset, size, decoded);
+        }
+        entries_.push_back({offset, names_.size() - offset, variable});
+        nameBits_ |= NameBit(std::string_view(names_).substr(offset));
     }
 }
 
+uint64_t TAttributeTable::NameBit(std::string_view name) {
+    const unsigned last = name.empty() ? 0 : static_cast<unsigned char>(name.back());
+    return uint64_t{1} << ((name.size() * 7 + last) & 63);
+}
+
 const XMLVariable* TAttributeTable::Find(std::string_view name) const {
+    if (!(nameBits_ & NameBit(name))) return nullptr;
     for (const Entry& entry : entries_)
-        if (entry.name == name) return entry.variable;
+        if (std::string_view(names_.data() + entry.offset, entry.size) == name)
+            return entry.variable;
     return nullptr;
 }
 
 // --- TTagProperty ------------------------------------------------------------------------------
 
-TTagProperty::TTagProperty(TDocItem* owner, std::string name)
-    : owner_(owner), name_(std::move(name)) {}
+TTagProperty::TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
+    : owner_(owner), kind_(kind) {
+    if (name.isRead_) {
+        readName_ = std::make_unique<const std::string>(name.text_);
+        name_ = *readName_;
+    } else {
+        name_ = name.text_;
+    }
+}
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
     if (!element) return false;
-    int index = element->FindVariable(name_.c_str());
+    int index = element->FindVariable(std::string(name_).c_str());
     if (index < 0) return false;
     ReadValue(element->GetVariables()[index]);
     return true;
@@ -217,9 +255,10 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {
-    for (TTagProperty* existing : followers_)
+    if (!followers_) followers_ = std::make_unique<std::vector<TTagProperty*>>();
+    for (TTagProperty* existing : *followers_)
         if (existing == follower) return;
-    followers_.push_back(follower);
+    followers_->push_back(follower);
 }
 
 void TTagProperty::Follow(TTagProperty* leader) {
@@ -227,26 +266,27 @@ void TTagProperty::Follow(TTagProperty* leader) {
 }
 
 void TTagProperty::NotifyFollowers() {
-    for (TTagProperty* follower : followers_)
+    if (!followers_) return;
+    for (TTagProperty* follower : *followers_)
         follower->Assign(*this);
 }
 
 // --- TScalarProperty ---------------------------------------------------------------------------
 
-TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text)
+    : TTagProperty(owner, name, Kind::Scalar) {
     unit_ = kUnitPt;
     Parse(text);
 }
 
-TScalarProperty::TScalarProperty(TDocItem* owner, std::string name, double value, int32_t unit)
-    : TTagProperty(owner, std::move(name)), value_(value), unit_(unit) {}
+TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
+    : TTagProperty(owner, name, Kind::Scalar), value_(value), unit_(unit) {}
 
 void TScalarProperty::Assign(const TTagProperty& other) {
-    if (auto* scalar = dynamic_cast<const TScalarProperty*>(&other)) {
-        value_ = scalar->value_;
-        unit_ = scalar->unit_;
-    }
+    if (other.GetKind() != Kind::Scalar) return;
+    const auto& scalar = static_cast<const TScalarProperty&>(other);
+    value_ = scalar.value_;
+    unit_ = scalar.unit_;
 }
 
 void TScalarProperty::Parse(std::string_view text) {
@@ -266,18 +306,14 @@ std::string TScalarProperty::ToText() const {
     return WriteNumber(value_) + SuffixOf(unit_);
 }
 
-double TScalarProperty::GetValue() const {
-    if (rounded_) return std::trunc(value_ + 0.5);
-    return value_;
-}
-
 void TScalarProperty::SetUnit(int32_t unit) {
     if (unit >= kUnitMm && unit <= kUnitPx) unit_ = unit;
 }
 
 bool TScalarProperty::ResolveToPixels() {
-    auto* item = dynamic_cast<TRenderableItem*>(Owner());
-    if (!item || !resolvable_) return false;
+    TDocItem* owner = Owner();
+    if (!owner || !IsRenderableType(owner->TypeCode()) || !resolvable_) return false;
+    auto* item = static_cast<TRenderableItem*>(owner);
     if (unit_ == kUnitPx) return true;
     double r = item->GetUnitResolution();
     double result = 0;
@@ -296,9 +332,10 @@ bool TScalarProperty::ResolveToPixels() {
         break;
     case kUnitPercent: {
         TDocItem* parent = item->GetParent();
-        auto* same =
-            parent ? dynamic_cast<TScalarProperty*>(parent->FindProperty(Name())) : nullptr;
-        result = same ? same->GetValue() * value_ / 100 : 0;
+        TTagProperty* same = parent ? parent->FindProperty(Name()) : nullptr;
+        result = same && same->GetKind() == Kind::Scalar
+                     ? static_cast<TScalarProperty*>(same)->GetValue() * value_ / 100
+                     : 0;
         break;
     }
     case kUnitLn:
@@ -316,19 +353,19 @@ bool TScalarProperty::ResolveToPixels() {
 
 // --- TAngleProperty ----------------------------------------------------------------------------
 
-TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text)
+    : TTagProperty(owner, name, Kind::Angle) {
     Parse(text);
 }
 
-TAngleProperty::TAngleProperty(TDocItem* owner, std::string name, long double value, int32_t unit)
-    : TTagProperty(owner, std::move(name)), value_(value), unit_(unit) {}
+TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
+    : TTagProperty(owner, name, Kind::Angle), value_(value), unit_(unit) {}
 
 void TAngleProperty::Assign(const TTagProperty& other) {
-    if (auto* angle = dynamic_cast<const TAngleProperty*>(&other)) {
-        value_ = angle->value_;
-        unit_ = angle->unit_;
-    }
+    if (other.GetKind() != Kind::Angle) return;
+    const auto& angle = static_cast<const TAngleProperty&>(other);
+    value_ = angle.value_;
+    unit_ = angle.unit_;
 }
 
 void TAngleProperty::Parse(std::string_view text) {
@@ -359,17 +396,17 @@ long double TAngleProperty::GetDegrees() const {
 
 // --- TColorProperty ----------------------------------------------------------------------------
 
-TColorProperty::TColorProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+TColorProperty::TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text)
+    : TTagProperty(owner, name, Kind::Color) {
     Parse(text);
 }
 
 void TColorProperty::Assign(const TTagProperty& other) {
-    if (auto* color = dynamic_cast<const TColorProperty*>(&other)) {
-        red_ = color->red_;
-        green_ = color->green_;
-        blue_ = color->blue_;
-    }
+    if (other.GetKind() != Kind::Color) return;
+    const auto& color = static_cast<const TColorProperty&>(other);
+    red_ = color.red_;
+    green_ = color.green_;
+    blue_ = color.blue_;
 }
 
 void TColorProperty::Parse(std::string_view text) {
@@ -404,20 +441,20 @@ bool TColorProperty::SameColor(const TColorProperty& other) const {
 
 // --- TConstantProperty -------------------------------------------------------------------------
 
-TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, std::string_view text)
-    : TTagProperty(owner, std::move(name)) {
+TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text)
+    : TTagProperty(owner, name, Kind::Constant) {
     Parse(text);
 }
 
-TConstantProperty::TConstantProperty(TDocItem* owner, std::string name, uint32_t code)
-    : TTagProperty(owner, std::move(name)), code_(code), set_(true) {}
+TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
+    : TTagProperty(owner, name, Kind::Constant), code_(code), set_(true) {}
 
 void TConstantProperty::Assign(const TTagProperty& other) {
-    if (auto* constant = dynamic_cast<const TConstantProperty*>(&other)) {
-        if (!constant->set_) return;
-        code_ = constant->code_;
-        set_ = true;
-    }
+    if (other.GetKind() != Kind::Constant) return;
+    const auto& constant = static_cast<const TConstantProperty&>(other);
+    if (!constant.set_) return;
+    code_ = constant.code_;
+    set_ = true;
 }
 
 void TConstantProperty::Parse(std::string_view text) {
@@ -440,11 +477,11 @@ std::string TConstantProperty::ToText() const {
 
 // --- TTextProperty -----------------------------------------------------------------------------
 
-TTextProperty::TTextProperty(TDocItem* owner, std::string name, std::u16string text)
-    : TTagProperty(owner, std::move(name)), text_(std::move(text)) {}
+TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text)
+    : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
 
 void TTextProperty::Assign(const TTagProperty& other) {
-    if (auto* text = dynamic_cast<const TTextProperty*>(&other)) text_ = text->text_;
+    if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;
 }
 
 void TTextProperty::Parse(std::string_view text) {

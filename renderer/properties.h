@@ -3,7 +3,10 @@
 // properties that follow it (the four sides).
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,15 +92,42 @@ public:
 
 private:
     struct Entry {
-        std::string name; // decoded
+        std::size_t offset; // of the decoded name in names_
+        std::size_t size;
         const XMLVariable* variable;
     };
+    // A bit standing for every name of this length and last letter.
+    static uint64_t NameBit(std::string_view name);
+
+    std::string names_;
     std::vector<Entry> entries_;
+    // The bits of all the names: most of an item's properties have no attribute, and their
+    // look-ups end here.
+    uint64_t nameBits_ = 0;
+};
+
+// A property's name: a string literal of the code, which the property keeps where it lies, or a
+// name read from the markup, which the property copies. Items declare their properties by the
+// thousand, and the names of the code need no copy.
+class TPropertyName {
+public:
+    // Only for string literals: the whole array but its terminator is the name.
+    template <std::size_t N> TPropertyName(const char (&literal)[N]) : text_(literal, N - 1) {}
+    TPropertyName(const std::string& read) : text_(read), isRead_(true) {}
+
+private:
+    friend class TTagProperty;
+    std::string_view text_;
+    bool isRead_ = false;
 };
 
 class TTagProperty {
 public:
-    TTagProperty(TDocItem* owner, std::string name);
+    // The property classes; a tree of thousands of items asks this far more cheaply than it
+    // casts.
+    enum class Kind : uint8_t { Scalar, Angle, Color, Constant, Text };
+
+    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind);
     virtual ~TTagProperty() = default;
     TTagProperty(const TTagProperty&) = delete;
     TTagProperty& operator=(const TTagProperty&) = delete;
@@ -114,28 +144,33 @@ public:
     void Follow(TTagProperty* leader);
     void NotifyFollowers();
 
-    const std::string& Name() const { return name_; }
+    std::string_view Name() const { return name_; }
     TDocItem* Owner() const { return owner_; }
+    Kind GetKind() const { return kind_; }
 
 private:
     void ReadValue(const XMLVariable* variable);
 
     TDocItem* owner_;
-    std::vector<TTagProperty*> followers_; // not owned
-    std::string name_;
+    // Both kept apart: an item has dozens of properties, nearly none with followers or a name
+    // read from the markup, and the smaller they are the faster a tree is built and freed.
+    std::unique_ptr<std::vector<TTagProperty*>> followers_; // the followers not owned
+    std::unique_ptr<const std::string> readName_;
+    std::string_view name_;
+    Kind kind_;
 };
 
 class TScalarProperty : public TTagProperty {
 public:
     // From attribute text: a number without a suffix is in points.
-    TScalarProperty(TDocItem* owner, std::string name, std::string_view text);
-    TScalarProperty(TDocItem* owner, std::string name, double value, int32_t unit);
+    TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text);
+    TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit);
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
     std::string ToText() const override;
 
-    double GetValue() const;
+    double GetValue() const { return rounded_ ? std::trunc(value_ + 0.5) : value_; }
     double RawValue() const { return value_; }
     void SetValue(double value) { value_ = value; }
     int32_t Unit() const { return unit_; }
@@ -155,8 +190,8 @@ private:
 
 class TAngleProperty : public TTagProperty {
 public:
-    TAngleProperty(TDocItem* owner, std::string name, std::string_view text);
-    TAngleProperty(TDocItem* owner, std::string name, long double value, int32_t unit);
+    TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text);
+    TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit);
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -174,7 +209,7 @@ private:
 
 class TColorProperty : public TTagProperty {
 public:
-    TColorProperty(TDocItem* owner, std::string name, std::string_view text);
+    TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text);
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -195,8 +230,8 @@ class TConstantProperty : public TTagProperty {
 public:
     // From text: a word that is not a keyword leaves the property unset, and an unset property is
     // never handed on by a style class.
-    TConstantProperty(TDocItem* owner, std::string name, std::string_view text);
-    TConstantProperty(TDocItem* owner, std::string name, uint32_t code);
+    TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text);
+    TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code);
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -216,7 +251,7 @@ private:
 
 class TTextProperty : public TTagProperty {
 public:
-    TTextProperty(TDocItem* owner, std::string name, std::u16string text = {});
+    TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text = {});
 
     void Assign(const TTagProperty& other) override;
     // The text is UTF-8.

@@ -8,8 +8,11 @@
 #include "platform/printing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -26,8 +29,29 @@ std::string mm(double value) {
     return kembrel::FloatToDotStr(value, -1) + "mm";
 }
 
-std::string attribute(const std::string& name, const std::string& value) {
-    return " " + name + "=\"" + value + "\"";
+// Appends ` name="value"` to a markup line being built. A letter writes several lines of many
+// attributes each, so its lines are built in place instead of from pieces added together.
+void putAttribute(std::string& line, std::string_view name, std::string_view value) {
+    line += ' ';
+    line += name;
+    line += "=\"";
+    line += value;
+    line += '"';
+}
+
+// Appends a length attribute, its value written as mm() writes it.
+void putLength(std::string& line, std::string_view name, double value) {
+    line += ' ';
+    line += name;
+    line += "=\"";
+    line += kembrel::FloatToDotStr(value, -1);
+    line += "mm\"";
+}
+
+std::string attribute(std::string_view name, std::string_view value) {
+    std::string text;
+    putAttribute(text, name, value);
+    return text;
 }
 
 // The renderer lays out no more pages than this for one document: a template needing more
@@ -72,6 +96,20 @@ std::string charValue(std::uint16_t code) {
     if (byte == '\0') return {};
     return StrForRenderW(platform::fromSystemCodePage(std::string(1, byte)));
 }
+
+// The names of the letters of one run of the generator, each made once: an inscription repeats
+// few letters many times.
+class LetterNames {
+public:
+    const std::string& Of(std::uint16_t code) {
+        std::optional<std::string>& name = names_[code & 0xFF];
+        if (!name) name = charValue(code);
+        return *name;
+    }
+
+private:
+    std::array<std::optional<std::string>, 256> names_;
+};
 
 } // namespace
 
@@ -170,6 +208,7 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
     const std::string outlineAttributes =
         outline ? attribute("outline", "on") + attribute("pensize", "0.1mm")
                 : attribute("outline", "off");
+    LetterNames letters;
 
     for (int l = 0; l < Project->Lines->GetCount(); ++l) {
         TTextLine* line = Project->Lines->ItemT(l);
@@ -202,12 +241,17 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
                                                : lineHeight - height - glyph->Dislb.GetValue();
             if ((PrintCharacters || !PrintMode) &&
                 OnSheet(x0 + v, y + top, glyph->Width.GetValue(), height)) {
-                AddLine("<glyph" + attribute("negativecoordinatesmode", "crossing") +
-                        attribute("char", charValue(character->Code.GetValue())) +
-                        outlineAttributes + attribute("position", "absolute") +
-                        attribute("width", mm(glyph->Width.GetValue())) +
-                        attribute("height", mm(height)) + attribute("left", mm(x0 + v)) +
-                        attribute("top", mm(y + top)) + " />");
+                FLine.assign("<glyph");
+                putAttribute(FLine, "negativecoordinatesmode", "crossing");
+                putAttribute(FLine, "char", letters.Of(character->Code.GetValue()));
+                FLine += outlineAttributes;
+                putAttribute(FLine, "position", "absolute");
+                putLength(FLine, "width", glyph->Width.GetValue());
+                putLength(FLine, "height", height);
+                putLength(FLine, "left", x0 + v);
+                putLength(FLine, "top", y + top);
+                FLine += " />";
+                AddLine(FLine);
             }
             TMountingPointsList* points = glyph->MountingPoints;
             for (int p = 0; points && p < points->GetCount(); ++p) {
@@ -234,21 +278,34 @@ bool TQuorinScript::OnSheet(double left, double top, double width, double height
 }
 
 void TQuorinScript::WriteMarks(double left, double top) {
-    const std::string placed =
+    // Only where a mark lies changes from mark to mark.
+    static const std::string placed =
         attribute("negativecoordinatesmode", "crossing") + attribute("position", "absolute");
-    AddLine("<ellipse" + placed + attribute("left", mm(left)) + attribute("top", mm(top)) +
-            attribute("width", "5mm") + attribute("height", "5mm") + attribute("pensize", "0.1mm") +
-            attribute("pencolor", "red") + attribute("filled", "on") +
-            attribute("fillcolor", "white") + attribute("x1", "0mm") + attribute("x2", "4.5mm") +
-            attribute("y1", "0mm") + attribute("y2", "4.5mm") + " />");
-    AddLine("<line" + placed + attribute("left", mm(left)) + attribute("top", mm(top + kMarkHalf)) +
-            attribute("width", "5mm") + attribute("height", "1mm") + attribute("pensize", "0.1mm") +
-            attribute("pencolor", "red") + attribute("x1", "0mm") + attribute("x2", "4.5mm") +
-            attribute("y1", "0mm") + attribute("y2", "0mm") + " />");
-    AddLine("<line" + placed + attribute("left", mm(left + kMarkHalf)) + attribute("top", mm(top)) +
-            attribute("width", "1mm") + attribute("height", "5mm") + attribute("pensize", "0.1mm") +
-            attribute("pencolor", "red") + attribute("x1", "0mm") + attribute("x2", "0mm") +
-            attribute("y1", "0mm") + attribute("y2", "4.5mm") + " />");
+    static const std::string circle = attribute("width", "5mm") + attribute("height", "5mm") +
+                                      attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
+                                      attribute("filled", "on") + attribute("fillcolor", "white") +
+                                      attribute("x1", "0mm") + attribute("x2", "4.5mm") +
+                                      attribute("y1", "0mm") + attribute("y2", "4.5mm") + " />";
+    static const std::string across = attribute("width", "5mm") + attribute("height", "1mm") +
+                                      attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
+                                      attribute("x1", "0mm") + attribute("x2", "4.5mm") +
+                                      attribute("y1", "0mm") + attribute("y2", "0mm") + " />";
+    static const std::string down = attribute("width", "1mm") + attribute("height", "5mm") +
+                                    attribute("pensize", "0.1mm") + attribute("pencolor", "red") +
+                                    attribute("x1", "0mm") + attribute("x2", "0mm") +
+                                    attribute("y1", "0mm") + attribute("y2", "4.5mm") + " />";
+    const auto write = [this](const char* tag, double markLeft, double markTop,
+                              const std::string& rest) {
+        FLine.assign(tag);
+        FLine += placed;
+        putLength(FLine, "left", markLeft);
+        putLength(FLine, "top", markTop);
+        FLine += rest;
+        AddLine(FLine);
+    };
+    write("<ellipse", left, top, circle);
+    write("<line", left, top + kMarkHalf, across);
+    write("<line", left + kMarkHalf, top, down);
 }
 
 void TQuorinScript::WriteSheetHeader(double offsetX, double inscriptionWidth) {

@@ -5,6 +5,8 @@
 
 #include "model/markup/script_base.h"
 
+#include <string>
+
 class TScriptProject;
 
 class TQuorinScript : public TFolvaneerScriptBase {
@@ -38,4 +40,7 @@ private:
     bool OnSheet(double left, double top, double width, double height) const;
     void WriteMarks(double left, double top);
     void WriteSheetHeader(double offsetX, double inscriptionWidth);
+
+    // The markup line being built, kept so that its memory serves every line.
+    std::string FLine;
 };

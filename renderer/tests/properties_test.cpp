@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace folvane;
 
@@ -120,6 +124,91 @@ TEST(ConstantProperty, KeywordsAndUnknownWords) {
     TConstantProperty target(nullptr, "position", uint32_t{kRelative});
     target.Assign(unset);
     EXPECT_EQ(target.Code(), uint32_t{kRelative});
+}
+
+// One property of each kind with a value other than the defaults of the targets below.
+std::vector<std::unique_ptr<TTagProperty>> OneOfEachKind(const char* scalar, const char* angle,
+                                                         const char* color, const char* constant,
+                                                         const char* text) {
+    std::vector<std::unique_ptr<TTagProperty>> properties;
+    properties.push_back(std::make_unique<TScalarProperty>(nullptr, "a", scalar));
+    properties.push_back(std::make_unique<TAngleProperty>(nullptr, "a", angle));
+    properties.push_back(std::make_unique<TColorProperty>(nullptr, "a", color));
+    properties.push_back(std::make_unique<TConstantProperty>(nullptr, "a", constant));
+    properties.push_back(std::make_unique<TTextProperty>(nullptr, "a"));
+    properties.back()->Parse(text);
+    return properties;
+}
+
+TEST(TagProperty, AssignTakesOnlyAPropertyOfItsOwnKind) {
+    const auto sources = OneOfEachKind("7mm", "2rad", "red", "absolute", "Serif");
+    for (std::size_t t = 0; t < sources.size(); ++t) {
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            auto targets = OneOfEachKind("1pt", "30deg", "blue", "relative", "Sans");
+            TTagProperty& target = *targets[t];
+            const std::string before = target.ToText();
+            target.Assign(*sources[s]);
+            EXPECT_EQ(target.ToText(), s == t ? sources[s]->ToText() : before)
+                << "target " << t << ", source " << s;
+        }
+    }
+}
+
+TEST(TagProperty, AnItemKeepsManyPropertiesInOrderWithTheirValues) {
+    TDocument document(nullptr);
+    TPage* page = document.NewPage();
+    const int first = page->GetPropertyCount();
+    // Far more than one item declares, of every size and alignment, each given its own value.
+    constexpr int kAdded = 300;
+    for (int i = 0; i < kAdded; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        const std::string number = std::to_string(i);
+        switch (i % 5) {
+        case 0:
+            page->NewProperty<TScalarProperty>(name, std::string_view(number + "mm"));
+            break;
+        case 1: {
+            auto* angle = page->NewProperty<TAngleProperty>(name, std::string_view(number + "deg"));
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(angle) % alignof(TAngleProperty), 0u);
+            break;
+        }
+        case 2:
+            page->NewProperty<TColorProperty>(name, std::string_view(i % 2 ? "red" : "navy"));
+            break;
+        case 3:
+            page->NewProperty<TConstantProperty>(name, uint32_t(i));
+            break;
+        default:
+            page->NewProperty<TTextProperty>(name, std::u16string(std::size_t(i), u'x'));
+            break;
+        }
+    }
+    ASSERT_EQ(page->GetPropertyCount(), first + kAdded);
+    for (int i = 0; i < kAdded; ++i) {
+        TTagProperty* property = page->GetProperty(first + i);
+        const std::string name = "p" + std::to_string(i);
+        ASSERT_EQ(property->Name(), name);
+        EXPECT_EQ(page->FindProperty(name), property);
+        EXPECT_EQ(property->Owner(), page);
+        switch (i % 5) {
+        case 0:
+            EXPECT_EQ(property->ToText(), std::to_string(i) + "mm");
+            break;
+        case 1:
+            EXPECT_EQ(property->ToText(), std::to_string(i) + "deg");
+            break;
+        case 2:
+            EXPECT_EQ(property->ToText(), i % 2 ? "#FF0000" : "#000080");
+            break;
+        case 3:
+            EXPECT_EQ(static_cast<TConstantProperty*>(property)->Code(), uint32_t(i));
+            break;
+        default:
+            EXPECT_EQ(static_cast<TTextProperty*>(property)->Text(),
+                      std::u16string(std::size_t(i), u'x'));
+            break;
+        }
+    }
 }
 
 TEST(TextProperty, Utf8RoundTrip) {

@@ -1,0 +1,49 @@
+// The properties of one item, in the order the item declared them. An item has some thirty of
+// them and a template thousands of items, so they share a few blocks of memory that go with the
+// item instead of each living on the heap on its own.
+#pragma once
+
+#include "renderer/properties.h"
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+class TPropertyStore {
+public:
+    TPropertyStore() = default;
+    ~TPropertyStore();
+    TPropertyStore(const TPropertyStore&) = delete;
+    TPropertyStore& operator=(const TPropertyStore&) = delete;
+
+    template <class P, class... Args> P* Emplace(Args&&... args) {
+        // Room in the list first, so that a property once built is always listed and destroyed.
+        if (count_ == capacity_) Grow();
+        P* property = new (Allocate(sizeof(P), alignof(P))) P(std::forward<Args>(args)...);
+        list_[count_++] = property;
+        return property;
+    }
+
+    TTagProperty* At(int index) const { return list_[index]; }
+    int Count() const { return count_; }
+
+private:
+    // Enough for the properties of every item the markup knows but the largest blocks.
+    static constexpr int kUsualCount = 32;
+    static constexpr std::size_t kBlockSize = 4096;
+
+    struct Block {
+        Block* previous;
+    };
+
+    void* Allocate(std::size_t size, std::size_t alignment);
+    // A longer list in the blocks; the shorter one stays unused until the blocks go.
+    void Grow();
+
+    TTagProperty** list_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    Block* last_ = nullptr;
+    std::byte* free_ = nullptr;
+    std::byte* end_ = nullptr;
+};
