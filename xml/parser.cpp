@@ -99,11 +99,14 @@ Parser::TagScan Parser::scanTag(std::size_t open, std::size_t end) const {
     scan.close = find('>', open + 1, end);
     if (scan.close == npos) return scan;
     const std::string_view inside = text_.substr(open + 1, scan.close - open - 1);
-    bool slashes = false;
+    // Without branches, so that the look at every byte runs many bytes at a time.
+    unsigned opens = 0;
+    unsigned slashes = 0;
     for (const char c : inside) {
-        scan.holdsOpen = scan.holdsOpen || c == '<';
-        slashes = slashes || c == '/';
+        opens |= c == '<';
+        slashes |= c == '/';
     }
+    scan.holdsOpen = opens != 0;
     // Most tags hold no '/' at all; only those that do need their quotes followed.
     if (slashes) {
         bool quoted = false;
