@@ -158,6 +158,7 @@ void peakPugi(benchmark::State& state, bool markup) {
     });
 }
 
+// A fixed number of rounds: each one parses untimed first, which takes far longer than freeing.
 void freeOurs(benchmark::State& state, bool markup) {
     const std::string text = document(markup, state);
     for (auto _ : state) {
@@ -273,10 +274,10 @@ BENCHMARK(BM_PeakMarkupPugi)->Arg(10)->Iterations(3)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_PeakFlat)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakFlatPugi)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDeep)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeMarkup)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeMarkupPugi)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeFlat)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeFlatPugi)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMarkup)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMarkupPugi)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlat)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlatPugi)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMarkup)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMarkupPugi)
     ->Arg(1)
