@@ -9,6 +9,8 @@
 #include <malloc.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -51,6 +53,34 @@ std::string document(bool markup, benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0)) * kMegabyte;
     return markup ? markupDocument(size) : flatDocument(size);
 }
+
+// The resident size and its high-water mark in bytes, from /proc/self/status.
+std::size_t statusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoul(line.substr(field.size() + 1)) * 1024;
+    return 0;
+}
+
+// Peak memory of one step: the heap handed back first, the high-water mark reset (writing 5 to
+// clear_refs), so that the peak counts only what the step itself takes.
+class PeakMemory {
+public:
+    void start() {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        base_ = statusBytes("VmRSS");
+    }
+    void stop() { peak_ = std::max(peak_, statusBytes("VmHWM") - base_); }
+    double perTextByte(std::size_t textSize) const {
+        return static_cast<double>(peak_) / static_cast<double>(textSize);
+    }
+
+private:
+    std::size_t base_ = 0;
+    std::size_t peak_ = 0;
+};
 
 void countBytes(benchmark::State& state, std::size_t size) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
@@ -100,6 +130,35 @@ void parsePugi(benchmark::State& state, bool markup) {
     countBytes(state, text.size());
 }
 
+// The peak resident memory a parse takes, per byte of text (the text itself not counted: it
+// exists before). Measured apart from the times, since handing the heap back to the system
+// before each parse makes the parse pay for its page faults again.
+template <typename Parse> void peakOfParse(benchmark::State& state, bool markup, Parse parse) {
+    const std::string text = document(markup, state);
+    PeakMemory peak;
+    for (auto _ : state) {
+        peak.start();
+        parse(text);
+        peak.stop();
+    }
+    state.counters["peak/text"] = peak.perTextByte(text.size());
+}
+
+void peakOurs(benchmark::State& state, bool markup) {
+    peakOfParse(state, markup, [&](const std::string& text) {
+        XML doc(text.c_str(), 1);
+        if (doc.ParseStatus() != 0) state.SkipWithError("parse failed");
+    });
+}
+
+void peakPugi(benchmark::State& state, bool markup) {
+    peakOfParse(state, markup, [&](const std::string& text) {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(text.data(), text.size())) state.SkipWithError("parse failed");
+    });
+}
+
+// A fixed number of rounds: each one parses untimed first, which takes far longer than freeing.
 void freeOurs(benchmark::State& state, bool markup) {
     const std::string text = document(markup, state);
     for (auto _ : state) {
@@ -164,6 +223,18 @@ void BM_ParseFlat(benchmark::State& state) {
 void BM_ParseFlatPugi(benchmark::State& state) {
     parsePugi(state, false);
 }
+void BM_PeakMarkup(benchmark::State& state) {
+    peakOurs(state, true);
+}
+void BM_PeakMarkupPugi(benchmark::State& state) {
+    peakPugi(state, true);
+}
+void BM_PeakFlat(benchmark::State& state) {
+    peakOurs(state, false);
+}
+void BM_PeakFlatPugi(benchmark::State& state) {
+    peakPugi(state, false);
+}
 void BM_ParseDeep(benchmark::State& state) {
     parse(state, deepDocument(static_cast<std::size_t>(state.range(0)) * kMegabyte));
 }
@@ -198,11 +269,15 @@ BENCHMARK(BM_ParseMarkup)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMarkupPugi)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseFlat)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseFlatPugi)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMarkup)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMarkupPugi)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakFlat)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakFlatPugi)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDeep)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeMarkup)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeMarkupPugi)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeFlat)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeFlatPugi)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMarkup)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeMarkupPugi)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlat)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeFlatPugi)->Arg(10)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMarkup)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMarkupPugi)
     ->Arg(1)

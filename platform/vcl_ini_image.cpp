@@ -1,10 +1,12 @@
 #include "platform/vcl_ini_image.h"
 
+#include "platform/regular_file.h"
 #include "platform/vcl_exception.h"
 #include "platform/vcl_ini_file.h"
 #include "platform/vcl_string_list.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,25 +73,18 @@ IniImage IniImage::Parse(std::string_view text) {
 IniImage IniImage::Load(const std::string& path) {
     std::string text;
     std::string failure;
-    // Without O_NONBLOCK, opening a pipe would wait for a writer; regular files read the same.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat info {};
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) failure = std::strerror(errno);
-    } else if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        if (info.st_size > MaxIniFileBytes) {
-            ::close(fd);
+    platform::RegularFile file(path.c_str());
+    if (!file.isOpen()) {
+        // A missing file reads as empty; what is not a regular file too.
+        const int error = file.error();
+        if (error != 0 && error != ENOENT && error != ENOTDIR) failure = std::strerror(error);
+    } else {
+        if (file.size() > MaxIniFileBytes)
             throw EIniFileException("The file \"" + path + "\" is larger than " +
                                     std::to_string(MaxIniFileBytes / 1024) +
                                     " KB: it is not read.");
-        }
-        char chunk[65536];
-        ssize_t n;
-        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
-        if (n < 0) failure = std::strerror(errno);
+        if (!file.read(text, SIZE_MAX)) failure = std::strerror(file.error());
     }
-    if (fd >= 0) ::close(fd);
     if (!failure.empty()) text.clear();
     IniImage image = Parse(text);
     image.readFailure_ = failure;

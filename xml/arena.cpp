@@ -32,21 +32,16 @@ Arena::~Arena() {
         std::free(block);
 }
 
-void* Arena::allocate(std::size_t size, std::size_t alignment) {
-    auto at = reinterpret_cast<std::uintptr_t>(next_);
-    at = (at + alignment - 1) & ~(std::uintptr_t(alignment) - 1);
-    if (!next_ || at + size > reinterpret_cast<std::uintptr_t>(end_)) {
-        // Blocks grow with the tree; a request larger than a block gets a block of its own.
-        const std::size_t blockSize = std::max(blockSize_, size + alignment);
-        void* block = newBlock(blockSize);
-        if (!block) throw std::bad_alloc();
-        blocks_.push_back(block);
-        blockSize_ = std::min(blockSize_ * 2, kLargestBlock);
-        next_ = static_cast<char*>(block);
-        end_ = next_ + blockSize;
-        at = reinterpret_cast<std::uintptr_t>(next_);
-        at = (at + alignment - 1) & ~(std::uintptr_t(alignment) - 1);
-    }
+void* Arena::allocateInNewBlock(std::size_t size, std::size_t alignment) {
+    // Blocks grow with the tree; a request larger than a block gets a block of its own.
+    const std::size_t blockSize = std::max(blockSize_, size + alignment);
+    void* block = newBlock(blockSize);
+    if (!block) throw std::bad_alloc();
+    blocks_.push_back(block);
+    blockSize_ = std::min(blockSize_ * 2, kLargestBlock);
+    next_ = static_cast<char*>(block);
+    end_ = next_ + blockSize;
+    const std::uintptr_t at = alignUp(reinterpret_cast<std::uintptr_t>(next_), alignment);
     next_ = reinterpret_cast<char*>(at + size);
     return reinterpret_cast<void*>(at);
 }
@@ -66,6 +61,26 @@ Arena* arenaOf(const void* node) {
     Arena* arena = nullptr;
     std::memcpy(&arena, static_cast<const char*>(node) - kPrefix, sizeof arena);
     return arena;
+}
+
+void StoredText::assign(std::string_view text, Arena* arena, Arena* oldArena) {
+    char* block = nullptr;
+    if (!text.empty()) {
+        if (text.size() > kLongestText) throw std::bad_alloc();
+        const std::size_t size = sizeof(Length) + text.size() + 1;
+        block = static_cast<char*>(arena ? arena->allocate(size, 1) : ::operator new(size));
+        const auto length = static_cast<Length>(text.size());
+        std::memcpy(block, &length, sizeof length);
+        std::memcpy(block + sizeof length, text.data(), text.size());
+        block[sizeof length + text.size()] = '\0';
+    }
+    release(oldArena);
+    block_ = block;
+}
+
+void StoredText::release(Arena* arena) {
+    if (!arena) ::operator delete(block_);
+    block_ = nullptr;
 }
 
 } // namespace xml

@@ -1,15 +1,17 @@
 // Memory for the nodes of a parsed tree: handed out in order from large blocks and released all
 // at once with the tree, so that building and freeing a tree costs no allocator work per node.
 //
-// Nodes, their texts and their arrays come from the arena of the tree they were parsed into, or
-// from the heap when a caller builds them (no arena). Every node starts with a word naming its
-// arena, so `delete` on any node does the right thing: a node of an arena only has its
-// destructor run, and its memory goes with the arena.
+// Nodes come from the arena of the tree they were parsed into, or from the heap when a caller
+// builds them. Every node starts with a word naming its arena, so `delete` on any node does the
+// right thing: a node of an arena only has its destructor run, and its memory goes with the
+// arena. A node's texts and arrays live where the node lives: in its arena, or on the heap for
+// a node of the heap (or one built in place by a caller).
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <string>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace xml {
@@ -21,7 +23,13 @@ public:
     Arena& operator=(const Arena&) = delete;
     ~Arena();
 
-    void* allocate(std::size_t size, std::size_t alignment);
+    void* allocate(std::size_t size, std::size_t alignment) {
+        const std::uintptr_t at = alignUp(reinterpret_cast<std::uintptr_t>(next_), alignment);
+        if (!next_ || at + size > reinterpret_cast<std::uintptr_t>(end_))
+            return allocateInNewBlock(size, alignment);
+        next_ = reinterpret_cast<char*>(at + size);
+        return reinterpret_cast<void*>(at);
+    }
 
     // Set once the tree holds something the arena does not: a node from the heap or of another
     // tree, or an empty child slot. Freeing the tree then needs every destructor; otherwise
@@ -30,42 +38,17 @@ public:
     bool mixed() const { return mixed_; }
 
 private:
+    static std::uintptr_t alignUp(std::uintptr_t at, std::size_t alignment) {
+        return (at + alignment - 1) & ~(std::uintptr_t(alignment) - 1);
+    }
+    void* allocateInNewBlock(std::size_t size, std::size_t alignment);
+
     std::vector<void*> blocks_;
     char* next_ = nullptr;
     char* end_ = nullptr;
     std::size_t blockSize_ = 64 * 1024;
     bool mixed_ = false;
 };
-
-// A standard allocator over an arena, or over the heap without one. Memory given back to an
-// arena stays in it until the arena goes.
-template <typename T> class ArenaAllocator {
-public:
-    using value_type = T;
-
-    ArenaAllocator() = default;
-    explicit ArenaAllocator(Arena* arena) : arena_(arena) {}
-    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
-
-    T* allocate(std::size_t n) {
-        if (!arena_) return std::allocator<T>().allocate(n);
-        return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T)));
-    }
-    void deallocate(T* p, std::size_t n) {
-        if (!arena_) std::allocator<T>().deallocate(p, n);
-    }
-    Arena* arena() const { return arena_; }
-
-    template <typename U> bool operator==(const ArenaAllocator<U>& other) const {
-        return arena_ == other.arena();
-    }
-
-private:
-    Arena* arena_ = nullptr;
-};
-
-using Text = std::basic_string<char, std::char_traits<char>, ArenaAllocator<char>>;
-template <typename T> using NodeArray = std::vector<T*, ArenaAllocator<T*>>;
 
 // Nodes hold pointers, sizes and texts, so pointer alignment is all they need.
 constexpr std::size_t kNodeAlignment = alignof(void*);
@@ -81,6 +64,121 @@ public:
     static void* operator new(std::size_t size, Arena& arena) { return allocateNode(size, &arena); }
     static void operator delete(void* node) { releaseNode(node); }
     static void operator delete(void* node, Arena&) { releaseNode(node); }
+};
+
+// A node's text: one pointer to its length and bytes (with a terminating zero), from the arena
+// given or from the heap without one. The node that holds it says which, as it must when the
+// text is replaced or freed.
+class StoredText {
+public:
+    StoredText() = default;
+    StoredText(std::string_view text, Arena* arena) {
+        if (arena)
+            assignNew(text, *arena);
+        else
+            assign(text, nullptr, nullptr);
+    }
+    StoredText(const StoredText&) = delete;
+    StoredText& operator=(const StoredText&) = delete;
+
+    // `arena` is where the new text goes and where the old one came from.
+    void assign(std::string_view text, Arena* arena) { assign(text, arena, arena); }
+    // Into an empty text, from the arena.
+    void assignNew(std::string_view text, Arena& arena) {
+        if (text.empty() || text.size() > kLongestText) return assign(text, &arena, &arena);
+        block_ = static_cast<char*>(arena.allocate(sizeof(Length) + text.size() + 1, 1));
+        const auto length = static_cast<Length>(text.size());
+        std::memcpy(block_, &length, sizeof length);
+        std::memcpy(block_ + sizeof length, text.data(), text.size());
+        block_[sizeof length + text.size()] = '\0';
+    }
+    // Frees a text of the heap; one of an arena goes with the arena.
+    void release(Arena* arena);
+
+    std::string_view view() const {
+        // The empty text still points somewhere, as the callers' copies want.
+        if (!block_) return "";
+        Length length = 0;
+        std::memcpy(&length, block_, sizeof length);
+        return {block_ + sizeof length, length};
+    }
+    const char* c_str() const { return block_ ? block_ + sizeof(Length) : ""; }
+    std::size_t size() const { return view().size(); }
+    operator std::string_view() const { return view(); }
+
+private:
+    using Length = std::uint32_t;
+    // Lengths are 32-bit; a longer text is more than a tree can hold.
+    static constexpr std::size_t kLongestText = UINT32_MAX - sizeof(Length) - 1;
+
+    void assign(std::string_view text, Arena* arena, Arena* oldArena);
+
+    char* block_ = nullptr; // none: the empty text
+};
+
+// A node's array of item pointers, from the arena given or the heap, as for StoredText. Parsed
+// arrays are sized once to their items; appending to a full array doubles it (at least by
+// `step`).
+template <typename T> class NodeList {
+public:
+    NodeList() = default;
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+
+    T* const* data() const { return items_; }
+    std::size_t size() const { return count_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return count_ == 0; }
+    T* operator[](std::size_t i) const { return items_[i]; }
+    T*& operator[](std::size_t i) { return items_[i]; }
+    T* back() const { return items_[count_ - 1]; }
+    T* const* begin() const { return items_; }
+    T* const* end() const { return items_ + count_; }
+
+    void push_back(T* item, Arena* arena, std::size_t step) {
+        if (count_ == capacity_) grow(arena, step);
+        items_[count_++] = item;
+    }
+    void pop_back() { --count_; }
+    // Makes an empty array hold at least `count` items, sized to them when it must grow.
+    void reserveExactly(std::size_t count, Arena* arena) {
+        if (capacity_ >= count) return;
+        release(arena);
+        items_ = allocateSlots(count, arena);
+        capacity_ = static_cast<std::uint32_t>(count);
+    }
+    // Replaces an empty array by a copy of `count` items.
+    void assignExactly(T* const* items, std::size_t count, Arena* arena) {
+        reserveExactly(count, arena);
+        for (std::size_t i = 0; i < count; ++i)
+            items_[i] = items[i];
+        count_ = static_cast<std::uint32_t>(count);
+    }
+    // Frees the slots of the heap (not the items); the array is then empty.
+    void release(Arena* arena) {
+        if (!arena) delete[] items_;
+        items_ = nullptr;
+        count_ = capacity_ = 0;
+    }
+
+private:
+    static T** allocateSlots(std::size_t count, Arena* arena) {
+        if (!arena) return new T*[count];
+        return static_cast<T**>(arena->allocate(count * sizeof(T*), alignof(T*)));
+    }
+    void grow(Arena* arena, std::size_t step) {
+        const std::size_t capacity = capacity_ + (capacity_ > step ? capacity_ : step);
+        T** items = allocateSlots(capacity, arena);
+        for (std::size_t i = 0; i < count_; ++i)
+            items[i] = items_[i];
+        if (!arena) delete[] items_;
+        items_ = items;
+        capacity_ = static_cast<std::uint32_t>(capacity);
+    }
+
+    T** items_ = nullptr;
+    std::uint32_t count_ = 0;
+    std::uint32_t capacity_ = 0;
 };
 
 } // namespace xml

@@ -5,14 +5,12 @@
 #include "xml/parser.h"
 #include "xml/utf.h"
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,30 +32,15 @@ std::size_t declarationEnd(std::string_view text) {
     return close == std::string_view::npos ? close : close + 2;
 }
 
-// Only regular files are read: a device may never end and has no length, a pipe would make the
-// open wait for a writer (hence opened without waiting; a regular file reads the same), and a
-// directory holds no text. At most the length the file has when opened is read.
+// At most the length the file has when opened is read; a file that shrank meanwhile gives what
+// it still held, a failed read nothing.
 std::optional<std::string> readRegularFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string text(static_cast<std::size_t>(info.st_size), '\0');
-        std::size_t length = 0;
-        ssize_t n = 0;
-        while (length < text.size() &&
-               ((n = ::read(fd, text.data() + length, text.size() - length)) > 0 ||
-                (n < 0 && errno == EINTR)))
-            if (n > 0) length += static_cast<std::size_t>(n);
-        // A file that shrank meanwhile gives what it still held; a failed read gives nothing.
-        if (n >= 0) {
-            text.resize(length);
-            bytes = std::move(text);
-        }
-    }
-    ::close(fd);
-    return bytes;
+    platform::RegularFile file(path);
+    if (!file.isOpen()) return std::nullopt;
+    std::string text;
+    text.reserve(file.size());
+    if (!file.read(text, file.size())) return std::nullopt;
+    return text;
 }
 
 } // namespace

@@ -1,22 +1,60 @@
 #include "xml/element.h"
 
 #include "xml/entities.h"
+#include "xml/find_byte.h"
 
+#include <array>
 #include <string_view>
+#include <utility>
 
 static_assert(alignof(XMLElement) <= xml::kNodeAlignment);
 
 namespace {
 
-template <typename T> void deleteAll(xml::NodeArray<T>& items) {
+// The growth steps of the arrays.
+constexpr std::size_t kChildStep = 20;
+constexpr std::size_t kVariableStep = 20;
+constexpr std::size_t kCommentStep = 10;
+constexpr std::size_t kContentStep = 4;
+constexpr std::size_t kCDataStep = 10;
+
+template <typename T> void deleteAll(xml::NodeList<T>& items) {
     while (!items.empty()) {
         delete items.back();
         items.pop_back();
     }
 }
 
-bool endsName(char c) {
-    return c == ' ' || c == '\t' || c == '"' || c == '/' || c == '>';
+enum CharKind : unsigned char { kPlain, kEndsName, kEncoded };
+// What a byte of a start tag's name does: end the name, need leaving out or encoding, or nothing.
+constexpr auto kNameChars = [] {
+    std::array<CharKind, 256> kinds{};
+    for (const char c : {' ', '\t', '"', '/', '>'})
+        kinds[static_cast<unsigned char>(c)] = kEndsName;
+    for (const char c : {'<', '&', '\''})
+        kinds[static_cast<unsigned char>(c)] = kEncoded;
+    return kinds;
+}();
+
+// Start tags seldom hold more attributes than this; up to it they are found in one scan.
+constexpr std::size_t kAttributesAtOnce = 8;
+
+// Lenient attribute scan from `i`: values are delimited by double quotes only, and everything
+// between the previous attribute and '=' (blanks included) is the name.
+template <typename Visit> void forEachAttribute(std::string_view text, std::size_t i, Visit visit) {
+    while (true) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i >= text.size() || text[i] == '>' || text[i] == '/') return;
+        const std::size_t equals = xml::findByte(text, '=', i);
+        if (equals == std::string_view::npos) return;
+        std::size_t valueStart = equals + 1;
+        if (valueStart < text.size() && text[valueStart] == '"') ++valueStart;
+        const std::size_t valueEnd = xml::findByte(text, '"', valueStart);
+        if (valueEnd == std::string_view::npos) return;
+        visit(text.substr(i, equals - i), text.substr(valueStart, valueEnd - valueStart));
+        i = valueEnd + 1;
+    }
 }
 
 } // namespace
@@ -26,24 +64,28 @@ XMLElement::XMLElement(XMLElement* parent, const char* startTag, int nameMode) :
 }
 
 XMLElement::XMLElement(XMLElement* parent, std::string_view startTag, xml::Arena* arena)
-    : name_(xml::ArenaAllocator<char>(arena)), parent_(parent),
-      children_(xml::ArenaAllocator<XMLElement*>(arena)),
-      variables_(xml::ArenaAllocator<XMLVariable*>(arena)),
-      comments_(xml::ArenaAllocator<XMLComment*>(arena)),
-      contents_(xml::ArenaAllocator<XMLContent*>(arena)),
-      cdatas_(xml::ArenaAllocator<XMLCData*>(arena)) {
+    : parent_(parent), inArena_(arena != nullptr) {
     setElementName(startTag, 0);
 }
 
 XMLElement::~XMLElement() {
     // A tree that holds only what its arena holds is freed with the arena, node by node
-    // destructors having nothing to free.
-    if (arena_ && !arena_->mixed()) return;
+    // destructors having nothing to free; only the root's own attributes, which live where it
+    // does, go one by one.
     RemoveAllVariables();
-    RemoveAllElements();
-    RemoveAllComments();
-    RemoveAllContents();
-    RemoveAllCDatas();
+    if (!arena_ || arena_->mixed()) {
+        RemoveAllElements();
+        RemoveAllComments();
+        RemoveAllContents();
+        RemoveAllCDatas();
+    }
+    xml::Arena* own = ownArena();
+    name_.release(own);
+    children_.release(own);
+    variables_.release(own);
+    comments_.release(own);
+    contents_.release(own);
+    cdatas_.release(own);
 }
 
 void XMLElement::SetElementName(const char* startTag, int nameMode) {
@@ -54,43 +96,50 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
     RemoveAllVariables();
     RemoveAllElements();
     RemoveAllComments();
-    nameMode_ = nameMode;
+    xml::Arena* own = ownArena();
     if (nameMode == 1) {
-        name_.assign(text);
+        name_.assign(text, own);
         return;
     }
 
-    std::size_t i = 0;
-    while (i < text.size() && !endsName(text[i]))
-        ++i;
-    std::string_view name = text.substr(0, i);
-    if (name.find('<') == std::string_view::npos) {
-        name_.assign(xml::encodeEntities(name));
+    // The tag's own '<' is left out like any other.
+    const std::size_t nameStart = text.starts_with('<') ? 1 : 0;
+    std::size_t i = nameStart;
+    bool plain = true;
+    for (CharKind kind;
+         i < text.size() && (kind = kNameChars[static_cast<unsigned char>(text[i])]) != kEndsName;
+         ++i)
+        plain = plain && kind == kPlain;
+    if (plain) {
+        // Nothing to leave out or encode: the name is stored as it stands.
+        name_.assign(text.substr(nameStart, i - nameStart), own);
     } else {
         std::string kept;
-        for (char c : name)
+        for (char c : text.substr(0, i))
             if (c != '<') kept += c;
-        name_.assign(xml::encodeEntities(kept));
+        name_.assign(xml::encodeEntities(kept), own);
     }
 
-    // Lenient attribute scan: values are delimited by double quotes only, and everything between
-    // the previous attribute and '=' (blanks included) is the name.
-    while (true) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        if (i >= text.size() || text[i] == '>' || text[i] == '/') return;
-        const std::size_t equals = text.find('=', i);
-        if (equals == std::string_view::npos) return;
-        std::size_t valueStart = equals + 1;
-        if (valueStart < text.size() && text[valueStart] == '"') ++valueStart;
-        const std::size_t valueEnd = text.find('"', valueStart);
-        if (valueEnd == std::string_view::npos) return;
-        const std::string_view name = text.substr(i, equals - i);
-        const std::string_view value = text.substr(valueStart, valueEnd - valueStart);
-        xml::Arena* arena = variables_.get_allocator().arena();
-        AddVariable(arena ? new (*arena) XMLVariable(name, value, arena)
-                          : new XMLVariable(name, value, nullptr));
-        i = valueEnd + 1;
+    // The array is sized once: the attributes are counted before they are made.
+    std::pair<std::string_view, std::string_view> found[kAttributesAtOnce];
+    std::size_t count = 0;
+    forEachAttribute(text, i, [&](std::string_view name, std::string_view value) {
+        if (count < kAttributesAtOnce) found[count] = {name, value};
+        ++count;
+    });
+    if (count == 0) return;
+    variables_.reserveExactly(count, own);
+    const auto add = [&](std::string_view name, std::string_view value) {
+        auto* variable =
+            own ? new (*own) XMLVariable(name, value, own) : new XMLVariable(name, value, nullptr);
+        variable->owner_ = this;
+        variables_.push_back(variable, own, kVariableStep);
+    };
+    if (count <= kAttributesAtOnce) {
+        for (std::size_t k = 0; k < count; ++k)
+            add(found[k].first, found[k].second);
+    } else {
+        forEachAttribute(text, i, add);
     }
 }
 
@@ -134,14 +183,14 @@ XMLVariable* XMLElement::GetVariable(const char* name, bool create, const char* 
 }
 
 void XMLElement::noteAdded(const void* node) {
-    xml::Arena* arena = children_.get_allocator().arena();
+    xml::Arena* arena = treeArena();
     if (arena && (!node || xml::arenaOf(node) != arena)) arena->markMixed();
 }
 
 int XMLElement::AddElement(XMLElement* child) {
     noteAdded(child);
     if (child) child->parent_ = this;
-    children_.push_back(child);
+    children_.push_back(child, ownArena(), kChildStep);
     return GetChildElementCount();
 }
 
@@ -149,7 +198,7 @@ int XMLElement::AddVariable(XMLVariable* variable) {
     if (variable) {
         noteAdded(variable);
         variable->SetOwnerElement(this);
-        variables_.push_back(variable);
+        variables_.push_back(variable, ownArena(), kVariableStep);
     }
     return GetVariableCount();
 }
@@ -158,7 +207,7 @@ int XMLElement::AddComment(XMLComment* comment, int position) {
     if (comment) {
         noteAdded(comment);
         comment->SetParent(this, position);
-        comments_.push_back(comment);
+        comments_.push_back(comment, ownArena(), kCommentStep);
     }
     return GetCommentCount();
 }
@@ -167,7 +216,7 @@ int XMLElement::AddContent(XMLContent* content, int position) {
     if (content) {
         noteAdded(content);
         content->SetParent(this, position);
-        contents_.push_back(content);
+        contents_.push_back(content, ownArena(), kContentStep);
     }
     return GetContentCount();
 }
@@ -176,9 +225,21 @@ int XMLElement::AddCData(XMLCData* cdata, int position) {
     if (cdata) {
         noteAdded(cdata);
         cdata->SetParent(this, position);
-        cdatas_.push_back(cdata);
+        cdatas_.push_back(cdata, ownArena(), kCDataStep);
     }
     return GetCDataCount();
+}
+
+void XMLElement::AdoptParsed(XMLElement* const* children, std::size_t childCount,
+                             XMLContent* const* contents, std::size_t contentCount,
+                             XMLComment* const* comments, std::size_t commentCount,
+                             XMLCData* const* cdatas, std::size_t cdataCount) {
+    if (childCount + contentCount + commentCount + cdataCount == 0) return;
+    xml::Arena* own = ownArena();
+    children_.assignExactly(children, childCount, own);
+    contents_.assignExactly(contents, contentCount, own);
+    comments_.assignExactly(comments, commentCount, own);
+    cdatas_.assignExactly(cdatas, cdataCount, own);
 }
 
 void XMLElement::RemoveAllElements() {
@@ -201,6 +262,6 @@ void XMLElement::RemoveAllCDatas() {
 }
 
 void XMLElement::SetIndentation(bool withBlanks, int count) {
-    indentWithBlanks_ = withBlanks ? 1 : 0;
+    indentWithBlanks_ = withBlanks;
     indentCount_ = count;
 }

@@ -19,8 +19,8 @@ class XMLElement : public xml::ArenaNode {
 public:
     // Builds the element from start-tag text (see SetElementName).
     XMLElement(XMLElement* parent, const char* startTag, int nameMode);
-    // Name mode 0 from start-tag text that need not end in a zero byte; the element's texts,
-    // arrays and attributes come from the arena when one is given.
+    // Name mode 0 from start-tag text that need not end in a zero byte; allocated in the arena
+    // when one is given (its texts, arrays and attributes come from it too), else on the heap.
     XMLElement(XMLElement* parent, std::string_view startTag, xml::Arena* arena);
     ~XMLElement();
     XMLElement(const XMLElement&) = delete;
@@ -110,8 +110,18 @@ public:
 
     // The arena the tree below this element was parsed into, freed with the element (its root).
     void OwnArena(std::unique_ptr<xml::Arena> arena) { arena_ = std::move(arena); }
+    // For the parser: the element's empty arrays become copies of these, sized to them. The
+    // nodes already name the element as their owner.
+    void AdoptParsed(XMLElement* const* children, std::size_t childCount,
+                     XMLContent* const* contents, std::size_t contentCount,
+                     XMLComment* const* comments, std::size_t commentCount, XMLCData* const* cdatas,
+                     std::size_t cdataCount);
 
 private:
+    // Where the element's own texts and arrays live: its arena, or the heap.
+    xml::Arena* ownArena() const { return inArena_ ? xml::arenaOf(this) : nullptr; }
+    // The arena of the tree the element belongs to, if any.
+    xml::Arena* treeArena() const { return arena_ ? arena_.get() : ownArena(); }
     void setElementName(std::string_view startTag, int nameMode);
     // Notes in the element's arena when a node that is not its own joins the tree.
     void noteAdded(const void* node);
@@ -123,14 +133,14 @@ private:
 
     // First, so that it goes last: every other member may hold its memory.
     std::unique_ptr<xml::Arena> arena_;
-    xml::Text name_;
-    int nameMode_ = 0;
+    xml::StoredText name_;
     XMLElement* parent_;
-    xml::NodeArray<XMLElement> children_;
-    xml::NodeArray<XMLVariable> variables_;
-    xml::NodeArray<XMLComment> comments_;
-    xml::NodeArray<XMLContent> contents_;
-    xml::NodeArray<XMLCData> cdatas_;
-    int indentWithBlanks_ = 0;
+    xml::NodeList<XMLElement> children_;
+    xml::NodeList<XMLVariable> variables_;
+    xml::NodeList<XMLComment> comments_;
+    xml::NodeList<XMLContent> contents_;
+    xml::NodeList<XMLCData> cdatas_;
     int indentCount_ = 1;
+    bool indentWithBlanks_ = false;
+    bool inArena_ = false;
 };

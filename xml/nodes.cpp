@@ -13,33 +13,32 @@ namespace {
 // Fixed part of the export size estimate for one node: markup around the texts and line ends.
 constexpr std::size_t kNodeAllowance = 64;
 
-xml::Text stored(const char* text, bool raw, xml::Arena* arena) {
-    xml::Text result{xml::ArenaAllocator<char>(arena)};
-    if (!text) return result;
-    if (raw)
-        result.assign(text);
-    else
-        result.assign(xml::encodeEntities(text));
-    return result;
+std::string_view orEmpty(const char* text) {
+    return text ? text : "";
 }
 
-// Texts set later come from the node's own arena (none for a node from the heap).
-void store(xml::Text& target, const char* text, bool raw) {
-    target = stored(text, raw, target.get_allocator().arena());
+// The stored form of text set by a caller.
+std::string stored(const char* text, bool raw) {
+    return raw ? std::string(orEmpty(text)) : xml::encodeEntities(orEmpty(text));
 }
 
-xml::Text kept(std::string_view text, xml::Arena* arena) {
-    return xml::Text(text, xml::ArenaAllocator<char>(arena));
+xml::Arena* arenaIf(bool inArena, const void* node) {
+    return inArena ? xml::arenaOf(node) : nullptr;
 }
 
 } // namespace
 
 XMLVariable::XMLVariable(const char* name, const char* value, bool raw)
-    : name_(stored(name, raw, nullptr)), value_(stored(value, raw, nullptr)) {}
+    : name_(stored(name, raw), nullptr), value_(stored(value, raw), nullptr) {}
 
 XMLVariable::XMLVariable(std::string_view storedName, std::string_view storedValue,
                          xml::Arena* arena)
-    : name_(kept(storedName, arena)), value_(kept(storedValue, arena)) {}
+    : name_(storedName, arena), value_(storedValue, arena), inArena_(arena != nullptr) {}
+
+XMLVariable::~XMLVariable() {
+    name_.release(arena());
+    value_.release(arena());
+}
 
 std::size_t XMLVariable::GetName(char* buffer, bool raw) const {
     return xml::copyOut(name_, buffer, raw);
@@ -50,11 +49,11 @@ std::size_t XMLVariable::GetValue(char* buffer, bool raw) const {
 }
 
 void XMLVariable::SetName(const char* name, bool raw) {
-    store(name_, name, raw);
+    name_.assign(stored(name, raw), arena());
 }
 
 void XMLVariable::SetValue(const char* value, bool raw) {
-    store(value_, value, raw);
+    value_.assign(stored(value, raw), arena());
 }
 
 XMLElement* XMLVariable::SetOwnerElement(XMLElement* owner) {
@@ -64,8 +63,8 @@ XMLElement* XMLVariable::SetOwnerElement(XMLElement* owner) {
 }
 
 void XMLVariable::Clear() {
-    name_.clear();
-    value_.clear();
+    name_.assign({}, arena());
+    value_.assign({}, arena());
 }
 
 std::size_t XMLVariable::GetMemorySize() const {
@@ -73,17 +72,21 @@ std::size_t XMLVariable::GetMemorySize() const {
 }
 
 XMLContent::XMLContent(XMLElement* owner, int position, const char* text, bool raw)
-    : owner_(owner), position_(position), text_(stored(text, raw, nullptr)) {}
+    : owner_(owner), position_(position), text_(stored(text, raw), nullptr) {}
 
 XMLContent::XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena)
-    : owner_(owner), position_(position), text_(kept(stored, arena)) {}
+    : owner_(owner), position_(position), inArena_(arena != nullptr), text_(stored, arena) {}
+
+XMLContent::~XMLContent() {
+    text_.release(arenaIf(inArena_, this));
+}
 
 std::size_t XMLContent::GetValue(char* buffer, bool raw) const {
     return xml::copyOut(text_, buffer, raw);
 }
 
 void XMLContent::SetValue(const char* text, bool raw) {
-    store(text_, text, raw);
+    text_.assign(stored(text, raw), arenaIf(inArena_, this));
 }
 
 void XMLContent::SetParent(XMLElement* owner, int position) {
@@ -96,10 +99,14 @@ std::size_t XMLContent::GetMemorySize() const {
 }
 
 XMLComment::XMLComment(XMLElement* owner, int position, const char* text)
-    : owner_(owner), position_(position), text_(text ? text : "") {}
+    : owner_(owner), position_(position), text_(orEmpty(text), nullptr) {}
 
 XMLComment::XMLComment(XMLElement* owner, int position, std::string_view text, xml::Arena* arena)
-    : owner_(owner), position_(position), text_(kept(text, arena)) {}
+    : owner_(owner), position_(position), inArena_(arena != nullptr), text_(text, arena) {}
+
+XMLComment::~XMLComment() {
+    text_.release(arenaIf(inArena_, this));
+}
 
 void XMLComment::SetParent(XMLElement* owner, int position) {
     owner_ = owner;
@@ -111,10 +118,14 @@ std::size_t XMLComment::GetMemorySize() const {
 }
 
 XMLCData::XMLCData(XMLElement* owner, int position, const char* text)
-    : owner_(owner), position_(position), text_(text ? text : "") {}
+    : owner_(owner), position_(position), text_(orEmpty(text), nullptr) {}
 
 XMLCData::XMLCData(XMLElement* owner, int position, std::string_view text, xml::Arena* arena)
-    : owner_(owner), position_(position), text_(kept(text, arena)) {}
+    : owner_(owner), position_(position), inArena_(arena != nullptr), text_(text, arena) {}
+
+XMLCData::~XMLCData() {
+    text_.release(arenaIf(inArena_, this));
+}
 
 void XMLCData::SetParent(XMLElement* owner, int position) {
     owner_ = owner;

@@ -23,9 +23,10 @@ class XMLOutput;
 class XMLVariable : public xml::ArenaNode {
 public:
     XMLVariable(const char* name, const char* value, bool raw);
-    // Both texts already in stored form, kept as given (the parser's attributes); texts from
-    // the arena when one is given.
+    // Both texts already in stored form, kept as given (the parser's attributes); allocated in
+    // the arena when one is given, else on the heap.
     XMLVariable(std::string_view storedName, std::string_view storedValue, xml::Arena* arena);
+    ~XMLVariable();
     XMLVariable(const XMLVariable&) = delete;
     XMLVariable& operator=(const XMLVariable&) = delete;
 
@@ -41,17 +42,22 @@ public:
 
 private:
     friend class XMLElement;
-    xml::Text name_;
-    xml::Text value_;
+    xml::Arena* arena() const { return inArena_ ? xml::arenaOf(this) : nullptr; }
+
+    xml::StoredText name_;
+    xml::StoredText value_;
     XMLElement* owner_ = nullptr;
+    bool inArena_ = false;
 };
 
 // Text between tags. Its position is the number of the owner's child elements before it.
 class XMLContent : public xml::ArenaNode {
 public:
     XMLContent(XMLElement* owner, int position, const char* text, bool raw);
-    // The text already in stored form, kept as given (the parser's contents).
+    // The text already in stored form, kept as given (the parser's contents); allocated in the
+    // arena when one is given, else on the heap.
     XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena);
+    ~XMLContent();
     XMLContent(const XMLContent&) = delete;
     XMLContent& operator=(const XMLContent&) = delete;
 
@@ -66,7 +72,8 @@ private:
     friend class XMLElement;
     XMLElement* owner_;
     int position_;
-    xml::Text text_;
+    bool inArena_ = false;
+    xml::StoredText text_;
 };
 
 // A comment (or processing instruction); its text is kept and returned unchanged. A comment of
@@ -74,7 +81,9 @@ private:
 class XMLComment : public xml::ArenaNode {
 public:
     XMLComment(XMLElement* owner, int position, const char* text);
+    // Allocated in the arena when one is given, else on the heap.
     XMLComment(XMLElement* owner, int position, std::string_view text, xml::Arena* arena);
+    ~XMLComment();
     XMLComment(const XMLComment&) = delete;
     XMLComment& operator=(const XMLComment&) = delete;
 
@@ -87,14 +96,17 @@ public:
 private:
     XMLElement* owner_;
     int position_;
-    xml::Text text_;
+    bool inArena_ = false;
+    xml::StoredText text_;
 };
 
 // A CDATA section; its text is kept and returned unchanged.
 class XMLCData : public xml::ArenaNode {
 public:
     XMLCData(XMLElement* owner, int position, const char* text);
+    // Allocated in the arena when one is given, else on the heap.
     XMLCData(XMLElement* owner, int position, std::string_view text, xml::Arena* arena);
+    ~XMLCData();
     XMLCData(const XMLCData&) = delete;
     XMLCData& operator=(const XMLCData&) = delete;
 
@@ -107,7 +119,8 @@ public:
 private:
     XMLElement* owner_;
     int position_;
-    xml::Text text_;
+    bool inArena_ = false;
+    xml::StoredText text_;
 };
 
 // The declaration and the comments outside the root element.

@@ -23,7 +23,7 @@ constexpr std::size_t kCoderSlack = 100;
 // its nodes, whatever their positions.
 template <typename Node> class PositionGroups {
 public:
-    PositionGroups(const xml::NodeArray<Node>& nodes, std::size_t childCount)
+    PositionGroups(const xml::NodeList<Node>& nodes, std::size_t childCount)
         : nodes_(nodes), childCount_(childCount) {
         for (std::size_t k = 1; k < nodes.size(); ++k)
             if (group(nodes[k]) < group(nodes[k - 1])) {
@@ -60,7 +60,7 @@ private:
             order_[fill[group(nodes_[k])]++] = k;
     }
 
-    const xml::NodeArray<Node>& nodes_;
+    const xml::NodeList<Node>& nodes_;
     const std::size_t childCount_;
     std::size_t next_ = 0;           // in position order: the first node not yet written
     std::vector<std::size_t> first_; // otherwise: where each group starts in `order_`

@@ -6,17 +6,14 @@
 #include "outside/marvane/fallback_texts.h"
 #include "outside/marvane/form_texts.h"
 #include "outside/marvane/language_text.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #define MARVANE_DECLARE_EXPORT(name, result, params) LETTORA_EXPORT result STDCALL name params;
@@ -49,25 +46,12 @@ State& state() {
 // would make the open wait for a writer (hence opened without waiting; a regular file reads the
 // same). At most the limit and one byte more are read, whatever size the file reports.
 std::optional<QByteArray> readFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        QByteArray data(kMaxLanguageBytes + 1, Qt::Uninitialized);
-        qint64 length = 0;
-        ssize_t n = 0;
-        while (length < data.size() &&
-               ((n = ::read(fd, data.data() + length, size_t(data.size() - length))) > 0 ||
-                (n < 0 && errno == EINTR)))
-            if (n > 0) length += n;
-        if (n >= 0 && length <= kMaxLanguageBytes) {
-            data.truncate(length);
-            bytes = std::move(data);
-        }
-    }
-    ::close(fd);
-    return bytes;
+    platform::RegularFile file(path);
+    if (!file.isOpen()) return std::nullopt;
+    QByteArray data;
+    if (!file.read(data, kMaxLanguageBytes + 1) || data.size() > kMaxLanguageBytes)
+        return std::nullopt;
+    return data;
 }
 
 // Resources of the program's module live under ":/rcdata/<id>".

@@ -1,5 +1,7 @@
 // Any byte string must parse to a tree or a failure status without crashing, hanging or reading
-// past the text; the tree must pass the integrity check and survive reading and writing.
+// past the text; the tree must pass the integrity check and survive reading and writing. The
+// single pass must build what the end-tag index builds.
+#include "xml/tests/tree_text.h"
 #include "xml/utf.h"
 #include "xml/xml.h"
 
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string written;
     doc.Save(&written, true, 1, nullptr, false);
     XMLDecodeEntities(text.c_str(), nullptr);
+    const std::string upToZero = text.c_str();
+    if (parseText(upToZero, xml::EndTagSearch::SinglePass) !=
+        parseText(upToZero, xml::EndTagSearch::Index))
+        __builtin_trap();
     // The UTF-16 file path: a file's bytes turned into UTF-8 text, and back for writing.
     const std::string utf8 = xml::utf16leToUtf8(text);
     XML fromUtf16(utf8.c_str(), 1);

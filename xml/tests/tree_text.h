@@ -3,7 +3,10 @@
 // characters shown as \r \n \t.
 #pragma once
 
+#include "xml/parser.h"
 #include "xml/xml.h"
+
+#include <memory>
 
 #include <string>
 
@@ -56,4 +59,23 @@ inline std::string treeText(const XMLElement& e) {
         out += ")";
     }
     return out;
+}
+
+// What the element parser makes of a text: status, tree and the comments outside the root.
+struct ParsedText {
+    int status = 0;
+    std::string tree;
+    std::string outer;
+    bool operator==(const ParsedText&) const = default;
+};
+
+inline ParsedText parseText(const std::string& text, xml::EndTagSearch search) {
+    XMLHeader header("");
+    ParsedText parsed;
+    std::unique_ptr<XMLElement> root = xml::parseElements(text, 0, header, parsed.status, search);
+    parsed.tree = root ? treeText(*root) : "none";
+    for (int i = 0; i < header.GetCommentCount(); ++i)
+        parsed.outer += std::to_string(header.GetComments()[i]->GetPosition()) + ":" +
+                        header.GetComments()[i]->GetText() + ";";
+    return parsed;
 }
