@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -67,9 +68,15 @@ public:
         bk_ = dc.state.bkColor;
         if (dc.device == Device::Memory) {
             surface_ = dc.surface();
-            for (const QRect& r : dc.drawable())
+            const QRegion drawable = dc.drawable();
+            for (const QRect& r : drawable)
                 clip_.push_back(r);
-            box_ = dc.drawable().boundingRect();
+            box_ = drawable.boundingRect();
+            if (surface_ != nullptr) {
+                // The raw values are looked up once, not for every pixel.
+                value_ = surface_->valueOf(color_);
+                if (!pattern_.empty() && opaqueGaps_) bkValue_ = surface_->valueOf(bk_);
+            }
         }
     }
 
@@ -101,16 +108,39 @@ public:
     void point(int64_t x, int64_t y) {
         if (box_.contains(QPoint(int(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
                                  int(std::clamp<int64_t>(y, INT_MIN, INT_MAX)))))
-            plot(int(x), int(y), color_);
+            plot(int(x), int(y), value_);
     }
 
 private:
-    void plot(int x, int y, win::COLORREF c) {
+    void plot(int x, int y, uint32_t value) {
+        // A drawable area of one rectangle is the box itself.
+        if (clip_.size() == 1) {
+            if (box_.contains(x, y)) put(x, y, value);
+            return;
+        }
         for (const QRect& r : clip_)
             if (r.contains(x, y)) {
-                surface_->set(x, y, c);
+                put(x, y, value);
                 return;
             }
+    }
+
+    // Writes as Surface::setIndex does, straight into the row for the deep formats.
+    void put(int x, int y, uint32_t value) {
+        uint8_t* row = surface_->row(y);
+        switch (surface_->bitsPerPixel) {
+        case 32:
+            std::memcpy(row + 4 * static_cast<size_t>(x), &value, 4);
+            return;
+        case 24:
+            row += 3 * static_cast<size_t>(x);
+            row[0] = static_cast<uint8_t>(value);
+            row[1] = static_cast<uint8_t>(value >> 8);
+            row[2] = static_cast<uint8_t>(value >> 16);
+            return;
+        default:
+            surface_->setIndex(x, y, value);
+        }
     }
 
     void segment(QPoint a, QPoint b) {
@@ -141,9 +171,9 @@ private:
             bool on = true;
             if (length > 0) on = dashOn((position_ + i) % length);
             if (on)
-                plot(int(x), int(y), color_);
+                plot(int(x), int(y), value_);
             else if (opaqueGaps_)
-                plot(int(x), int(y), bk_);
+                plot(int(x), int(y), bkValue_);
         }
         position_ += n;
     }
@@ -209,6 +239,9 @@ private:
     std::vector<int> pattern_;
     bool opaqueGaps_ = false;
     win::COLORREF bk_ = 0;
+    // The surface's raw values of the pen and background colours.
+    uint32_t value_ = 0;
+    uint32_t bkValue_ = 0;
     int64_t position_ = 0;
 };
 
