@@ -115,14 +115,18 @@ private:
     void plot(int x, int y, uint32_t value) {
         // A drawable area of one rectangle is the box itself.
         if (clip_.size() == 1) {
-            if (box_.contains(x, y)) put(x, y, value);
+            if (inside(box_, x, y)) put(x, y, value);
             return;
         }
         for (const QRect& r : clip_)
-            if (r.contains(x, y)) {
+            if (inside(r, x, y)) {
                 put(x, y, value);
                 return;
             }
+    }
+
+    static bool inside(const QRect& r, int x, int y) {
+        return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
     }
 
     // Writes as Surface::setIndex does, straight into the row for the deep formats.
@@ -148,7 +152,12 @@ private:
         const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
         const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
         if (n == 0) return;
-        // Only the steps that can land inside the drawable box are visited.
+        // Only the steps that can land inside the drawable box are visited: all of them when
+        // both ends lie inside (as the short edges of an outline mostly do).
+        if (inside(box_, a.x(), a.y()) && inside(box_, b.x(), b.y())) {
+            plotSteps(a, dx, dy, n, 0, n - 1);
+            return;
+        }
         double lo = 0, hi = double(n - 1);
         auto limit = [&](double start, double delta, double min, double max) {
             if (delta == 0) {
@@ -162,8 +171,12 @@ private:
         };
         limit(a.x(), double(dx), box_.left(), box_.right());
         limit(a.y(), double(dy), box_.top(), box_.bottom());
-        const int64_t first = static_cast<int64_t>(std::max(0.0, lo));
-        const int64_t last = static_cast<int64_t>(std::min(double(n - 1), hi));
+        plotSteps(a, dx, dy, n, static_cast<int64_t>(std::max(0.0, lo)),
+                  static_cast<int64_t>(std::min(double(n - 1), hi)));
+    }
+
+    // Plots steps first..last of the n steps from a by (dx, dy), and moves the pattern on by n.
+    void plotSteps(QPoint a, int64_t dx, int64_t dy, int64_t n, int64_t first, int64_t last) {
         const int64_t length = patternLength();
         for (int64_t i = first; i <= last; ++i) {
             const int64_t x = a.x() + floorDiv(2 * i * dx + n, 2 * n);
