@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -67,9 +68,15 @@ public:
         bk_ = dc.state.bkColor;
         if (dc.device == Device::Memory) {
             surface_ = dc.surface();
-            for (const QRect& r : dc.drawable())
+            const QRegion drawable = dc.drawable();
+            for (const QRect& r : drawable)
                 clip_.push_back(r);
-            box_ = dc.drawable().boundingRect();
+            box_ = drawable.boundingRect();
+            if (surface_ != nullptr) {
+                // The raw values are looked up once, not for every pixel.
+                value_ = surface_->valueOf(color_);
+                if (!pattern_.empty() && opaqueGaps_) bkValue_ = surface_->valueOf(bk_);
+            }
         }
     }
 
@@ -101,16 +108,43 @@ public:
     void point(int64_t x, int64_t y) {
         if (box_.contains(QPoint(int(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
                                  int(std::clamp<int64_t>(y, INT_MIN, INT_MAX)))))
-            plot(int(x), int(y), color_);
+            plot(int(x), int(y), value_);
     }
 
 private:
-    void plot(int x, int y, win::COLORREF c) {
+    void plot(int x, int y, uint32_t value) {
+        // A drawable area of one rectangle is the box itself.
+        if (clip_.size() == 1) {
+            if (inside(box_, x, y)) put(x, y, value);
+            return;
+        }
         for (const QRect& r : clip_)
-            if (r.contains(x, y)) {
-                surface_->set(x, y, c);
+            if (inside(r, x, y)) {
+                put(x, y, value);
                 return;
             }
+    }
+
+    static bool inside(const QRect& r, int x, int y) {
+        return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+    }
+
+    // Writes as Surface::setIndex does, straight into the row for the deep formats.
+    void put(int x, int y, uint32_t value) {
+        uint8_t* row = surface_->row(y);
+        switch (surface_->bitsPerPixel) {
+        case 32:
+            std::memcpy(row + 4 * static_cast<size_t>(x), &value, 4);
+            return;
+        case 24:
+            row += 3 * static_cast<size_t>(x);
+            row[0] = static_cast<uint8_t>(value);
+            row[1] = static_cast<uint8_t>(value >> 8);
+            row[2] = static_cast<uint8_t>(value >> 16);
+            return;
+        default:
+            surface_->setIndex(x, y, value);
+        }
     }
 
     void segment(QPoint a, QPoint b) {
@@ -118,7 +152,12 @@ private:
         const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
         const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
         if (n == 0) return;
-        // Only the steps that can land inside the drawable box are visited.
+        // Only the steps that can land inside the drawable box are visited: all of them when
+        // both ends lie inside (as the short edges of an outline mostly do).
+        if (inside(box_, a.x(), a.y()) && inside(box_, b.x(), b.y())) {
+            plotSteps(a, dx, dy, n, 0, n - 1);
+            return;
+        }
         double lo = 0, hi = double(n - 1);
         auto limit = [&](double start, double delta, double min, double max) {
             if (delta == 0) {
@@ -132,8 +171,12 @@ private:
         };
         limit(a.x(), double(dx), box_.left(), box_.right());
         limit(a.y(), double(dy), box_.top(), box_.bottom());
-        const int64_t first = static_cast<int64_t>(std::max(0.0, lo));
-        const int64_t last = static_cast<int64_t>(std::min(double(n - 1), hi));
+        plotSteps(a, dx, dy, n, static_cast<int64_t>(std::max(0.0, lo)),
+                  static_cast<int64_t>(std::min(double(n - 1), hi)));
+    }
+
+    // Plots steps first..last of the n steps from a by (dx, dy), and moves the pattern on by n.
+    void plotSteps(QPoint a, int64_t dx, int64_t dy, int64_t n, int64_t first, int64_t last) {
         const int64_t length = patternLength();
         for (int64_t i = first; i <= last; ++i) {
             const int64_t x = a.x() + floorDiv(2 * i * dx + n, 2 * n);
@@ -141,9 +184,9 @@ private:
             bool on = true;
             if (length > 0) on = dashOn((position_ + i) % length);
             if (on)
-                plot(int(x), int(y), color_);
+                plot(int(x), int(y), value_);
             else if (opaqueGaps_)
-                plot(int(x), int(y), bk_);
+                plot(int(x), int(y), bkValue_);
         }
         position_ += n;
     }
@@ -209,6 +252,9 @@ private:
     std::vector<int> pattern_;
     bool opaqueGaps_ = false;
     win::COLORREF bk_ = 0;
+    // The surface's raw values of the pen and background colours.
+    uint32_t value_ = 0;
+    uint32_t bkValue_ = 0;
     int64_t position_ = 0;
 };
 

@@ -37,6 +37,58 @@ struct Tools {
     HGDIOBJ oldPen, oldBrush;
 };
 
+// Writes a raw pixel value (palette index or packed colour) as drawing stores it: a 32-bit pixel
+// gets a fourth byte of 0.
+void setRawPixel(uint8_t* row, int x, int bpp, uint32_t value) {
+    if (bpp < 8) {
+        const int shift = 8 - bpp - (x * bpp) % 8;
+        const uint8_t mask = static_cast<uint8_t>(((1u << bpp) - 1) << shift);
+        row[x * bpp / 8] = static_cast<uint8_t>((row[x * bpp / 8] & ~mask) | (value << shift));
+        return;
+    }
+    for (int i = 0; i < bpp / 8; ++i)
+        row[x * bpp / 8 + i] = static_cast<uint8_t>(i == 3 ? 0 : value >> (8 * i));
+}
+
+// A section whose memory (pixels and row padding) holds a known pattern, with a copy of it for
+// the expected bytes.
+struct PatternedCanvas {
+    PatternedCanvas(int width, int rows, int bpp, const std::vector<RGBQUAD>& palette)
+        : canvas(width, rows, bpp, CLR_INVALID, bpp <= 8 ? palette : std::vector<RGBQUAD>{}),
+          dc(canvas.dc), height(rows < 0 ? -rows : rows), topDown(rows < 0),
+          stride(static_cast<size_t>((width * bpp + 31) / 32) * 4),
+          memory(canvas.row(topDown ? 0 : height - 1)) {
+        for (size_t i = 0; i < stride * height; ++i)
+            memory[i] = static_cast<uint8_t>(i * 151 + 7);
+        expected = bytes();
+    }
+    // The expected bytes of row y, counted from the top.
+    uint8_t* expectedRow(int y) {
+        return expected.data() + static_cast<size_t>(topDown ? y : height - 1 - y) * stride;
+    }
+    std::vector<uint8_t> bytes() const { return {memory, memory + stride * height}; }
+
+    gdi_test::Canvas canvas;
+    HDC dc;
+    int height;
+    bool topDown;
+    size_t stride;
+    uint8_t* memory;
+    std::vector<uint8_t> expected;
+};
+
+// Clips the device context to the union of the rectangles.
+void selectClip(HDC dc, const std::vector<RECT>& parts) {
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& part : parts) {
+        HRGN piece = CreateRectRgn(part.left, part.top, part.right, part.bottom);
+        CombineRgn(clip, clip, piece, RGN_OR);
+        DeleteObject(piece);
+    }
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+}
+
 TEST(EdgeRules, FillRectLeavesOutRightAndBottom) {
     Canvas c(8, 6);
     HBRUSH b = CreateSolidBrush(paint);
@@ -336,53 +388,75 @@ TEST(EdgeRules, FillRectSetsExactlyItsPixelsOnEveryFormat) {
     const std::vector<RGBQUAD> palette = {{0, 0, 0, 0}, {0, 0, 255, 0}};
     constexpr int width = 37, height = 5;
     // A clip of two rectangles with a gap, so that some fills are cut into pieces.
-    const RECT clipParts[] = {{0, 0, 20, 5}, {23, 1, 37, 5}};
-    const auto setRaw = [](uint8_t* row, int x, int bpp, uint32_t value) {
-        if (bpp < 8) {
-            const int shift = 8 - bpp - (x * bpp) % 8;
-            const uint8_t mask = static_cast<uint8_t>(((1u << bpp) - 1) << shift);
-            row[x * bpp / 8] = static_cast<uint8_t>((row[x * bpp / 8] & ~mask) | (value << shift));
-            return;
-        }
-        for (int i = 0; i < bpp / 8; ++i)
-            row[x * bpp / 8 + i] = static_cast<uint8_t>(i == 3 ? 0 : value >> (8 * i));
-    };
+    const std::vector<RECT> clipParts = {{0, 0, 20, 5}, {23, 1, 37, 5}};
     for (const Format& format : formats)
         for (const int rows : {height, -height})
             for (int left = 0; left < 9; ++left)
                 for (const int right : {left + 1, left + 7, left + 17, width}) {
                     SCOPED_TRACE(testing::Message() << format.bpp << " bits, " << rows << " rows, "
                                                     << left << ".." << right);
-                    Canvas c(width, rows, format.bpp, CLR_INVALID,
-                             format.bpp <= 8 ? palette : std::vector<RGBQUAD>{});
-                    const size_t stride = ((width * format.bpp + 31) / 32) * 4;
-                    uint8_t* memory = c.row(rows < 0 ? 0 : height - 1);
-                    for (size_t i = 0; i < stride * height; ++i)
-                        memory[i] = static_cast<uint8_t>(i * 151 + 7);
-                    std::vector<uint8_t> expected(memory, memory + stride * height);
-                    const auto expectedRow = [&](int y) {
-                        return expected.data() + (rows < 0 ? y : height - 1 - y) * stride;
-                    };
+                    PatternedCanvas c(width, rows, format.bpp, palette);
                     const RECT fill = {left, 1, right, 4};
                     for (const RECT& part : clipParts)
                         for (int y = std::max(fill.top, part.top);
                              y < std::min(fill.bottom, part.bottom); ++y)
                             for (int x = std::max(fill.left, part.left);
                                  x < std::min(fill.right, part.right); ++x)
-                                setRaw(expectedRow(y), x, format.bpp, format.value);
-                    HRGN clip = CreateRectRgn(0, 0, 0, 0);
-                    for (const RECT& part : clipParts) {
-                        HRGN piece = CreateRectRgn(part.left, part.top, part.right, part.bottom);
-                        CombineRgn(clip, clip, piece, RGN_OR);
-                        DeleteObject(piece);
-                    }
-                    SelectClipRgn(c.dc, clip);
-                    DeleteObject(clip);
+                                setRawPixel(c.expectedRow(y), x, format.bpp, format.value);
+                    selectClip(c.dc, clipParts);
                     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
                     ASSERT_EQ(FillRect(c.dc, &fill, red), 1);
                     DeleteObject(red);
-                    EXPECT_EQ(std::vector<uint8_t>(memory, memory + stride * height), expected);
+                    EXPECT_EQ(c.bytes(), c.expected);
                 }
+}
+
+// One-pixel lines write their pixels straight into the rows: every format gets exactly the dash
+// and gap pixels inside the clip, whether the clip is one rectangle or cut into pieces, and
+// every other byte stays as it was.
+TEST(Pens, CosmeticLinesSetExactlyTheirPixelsOnEveryFormat) {
+    struct Format {
+        int bpp;
+        uint32_t value; // what a red pixel holds (a black one holds 0)
+    };
+    const Format formats[] = {{1, 1}, {4, 1}, {8, 1}, {16, 0x7C00}, {24, 0xFF0000}, {32, 0xFF0000}};
+    const std::vector<RGBQUAD> palette = {{0, 0, 0, 0}, {0, 0, 255, 0}};
+    constexpr int width = 37, height = 5;
+    const std::vector<RECT> one = {{2, 0, 30, 4}};
+    const std::vector<RECT> pieces = {{0, 0, 20, 5}, {23, 1, 37, 5}};
+    for (const Format& format : formats)
+        for (const int rows : {height, -height})
+            for (const std::vector<RECT>* clipParts : {&one, &pieces}) {
+                SCOPED_TRACE(testing::Message() << format.bpp << " bits, " << rows << " rows, "
+                                                << clipParts->size() << " clip rectangles");
+                PatternedCanvas c(width, rows, format.bpp, palette);
+                const auto inClip = [&](int x, int y) {
+                    for (const RECT& part : *clipParts)
+                        if (x >= part.left && x < part.right && y >= part.top && y < part.bottom)
+                            return true;
+                    return false;
+                };
+                // A dotted line with opaque gaps along row 0 (the end point left out), and a
+                // solid diagonal from (0, 4) up to (4, 0).
+                for (int x = 0; x < width - 1; ++x)
+                    if (inClip(x, 0))
+                        setRawPixel(c.expectedRow(0), x, format.bpp, x % 6 < 3 ? format.value : 0);
+                for (int i = 0; i < 4; ++i)
+                    if (inClip(i, 4 - i))
+                        setRawPixel(c.expectedRow(4 - i), i, format.bpp, format.value);
+                selectClip(c.dc, *clipParts);
+                {
+                    Tools dotted(c.dc, CreatePen(PS_DOT, 1, RGB(255, 0, 0)), nullptr);
+                    SetBkMode(c.dc, OPAQUE);
+                    SetBkColor(c.dc, RGB(0, 0, 0));
+                    MoveToEx(c.dc, 0, 0, nullptr);
+                    LineTo(c.dc, width - 1, 0);
+                }
+                Tools solid(c.dc, CreatePen(PS_SOLID, 1, RGB(255, 0, 0)), nullptr);
+                MoveToEx(c.dc, 0, 4, nullptr);
+                LineTo(c.dc, 4, 0);
+                EXPECT_EQ(c.bytes(), c.expected);
+            }
 }
 
 TEST(Clipping, UnderAWorldTransformTheClipStaysInDevicePixels) {
