@@ -103,7 +103,7 @@ public:
         block_ = static_cast<char*>(arena.allocate(sizeof(Length) + text.size() + 1, 1));
         const auto length = static_cast<Length>(text.size());
         std::memcpy(block_, &length, sizeof length);
-        std::memcpy(block_ + sizeof length, text.data(), text.size());
+        copyBytes(block_ + sizeof length, text.data(), text.size());
         block_[sizeof length + text.size()] = '\0';
     }
     // Frees a text of the heap; one of an arena goes with the arena.
@@ -126,6 +126,30 @@ private:
     static constexpr std::size_t kLongestText = UINT32_MAX - sizeof(Length) - 1;
 
     void assign(std::string_view text, Arena* arena, Arena* oldArena);
+    // Markup's names and values are short: up to 16 bytes are copied in at most two overlapping
+    // loads and stores each, without a library call.
+    static void copyBytes(char* to, const char* from, std::size_t size) {
+        if (size > 16) {
+            std::memcpy(to, from, size);
+        } else if (size >= 8) {
+            copyEnds<std::uint64_t>(to, from, size);
+        } else if (size >= 4) {
+            copyEnds<std::uint32_t>(to, from, size);
+        } else if (size > 0) {
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        }
+    }
+    // The first and the last word of 1 to 2 words of bytes.
+    template <typename Word> static void copyEnds(char* to, const char* from, std::size_t size) {
+        Word first;
+        Word last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + size - sizeof last, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + size - sizeof last, &last, sizeof last);
+    }
 
     char* block_ = nullptr; // none: the empty text
 };

@@ -25,7 +25,13 @@ class Parser {
 public:
     // Without an index the parser makes a single pass.
     Parser(std::string_view text, int& status, Arena& arena, const EndTagIndex* endTags)
-        : text_(text), status_(status), arena_(arena), endTags_(endTags) {}
+        : text_(text), status_(status), arena_(arena), endTags_(endTags) {
+        // Reserved, not touched: a level of very many children then never moves its stack, and
+        // pages are only backed as the stack reaches them. Every child and content takes at least
+        // four bytes of text.
+        children_.reserve(text.size() / 4);
+        contents_.reserve(text.size() / 4);
+    }
 
     std::unique_ptr<XMLElement> parseTop(std::size_t first) {
         std::size_t pos = first;
@@ -121,7 +127,7 @@ Parser::TagScan Parser::scanTag(std::size_t open, std::size_t end) {
 
 // Most tags hold no '/' at all; only those that do need their quotes followed.
 bool Parser::slashOutsideQuotes(std::string_view tag) {
-    if (tag.find('/') == npos) return false;
+    if (findByte(tag, '/', 0) == npos) return false;
     bool quoted = false;
     for (const char c : tag) {
         if (c == '"') quoted = !quoted;
