@@ -46,21 +46,15 @@ void* Arena::allocateInNewBlock(std::size_t size, std::size_t alignment) {
     return reinterpret_cast<void*>(at);
 }
 
-void* allocateNode(std::size_t size, Arena* arena) {
-    void* block = arena ? arena->allocate(kPrefix + size, kPrefix) : std::malloc(kPrefix + size);
+void* allocateHeapNode(std::size_t size) {
+    void* block = std::malloc(kPrefix + size);
     if (!block) throw std::bad_alloc();
-    std::memcpy(block, &arena, sizeof arena);
+    std::memset(block, 0, kPrefix);
     return static_cast<char*>(block) + kPrefix;
 }
 
 void releaseNode(void* node) {
     if (node && !arenaOf(node)) std::free(static_cast<char*>(node) - kPrefix);
-}
-
-Arena* arenaOf(const void* node) {
-    Arena* arena = nullptr;
-    std::memcpy(&arena, static_cast<const char*>(node) - kPrefix, sizeof arena);
-    return arena;
 }
 
 void StoredText::assign(std::string_view text, Arena* arena, Arena* oldArena) {

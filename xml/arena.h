@@ -52,10 +52,21 @@ private:
 
 // Nodes hold pointers, sizes and texts, so pointer alignment is all they need.
 constexpr std::size_t kNodeAlignment = alignof(void*);
-void* allocateNode(std::size_t size, Arena* arena);
+void* allocateHeapNode(std::size_t size);
+// Inline, as the parser makes a node for almost every tag.
+inline void* allocateNode(std::size_t size, Arena* arena) {
+    if (!arena) return allocateHeapNode(size);
+    char* block = static_cast<char*>(arena->allocate(kNodeAlignment + size, kNodeAlignment));
+    std::memcpy(block, &arena, sizeof arena);
+    return block + kNodeAlignment;
+}
 void releaseNode(void* node);
 // The arena a node was allocated in; none for a node from the heap.
-Arena* arenaOf(const void* node);
+inline Arena* arenaOf(const void* node) {
+    Arena* arena = nullptr;
+    std::memcpy(&arena, static_cast<const char*>(node) - kNodeAlignment, sizeof arena);
+    return arena;
+}
 
 // The allocation of every node class.
 class ArenaNode {
@@ -82,14 +93,17 @@ public:
     StoredText& operator=(const StoredText&) = delete;
 
     // `arena` is where the new text goes and where the old one came from.
-    void assign(std::string_view text, Arena* arena) { assign(text, arena, arena); }
+    void assign(std::string_view text, Arena* arena) {
+        if (!block_ && arena) return assignNew(text, *arena);
+        assign(text, arena, arena);
+    }
     // Into an empty text, from the arena.
     void assignNew(std::string_view text, Arena& arena) {
         if (text.empty() || text.size() > kLongestText) return assign(text, &arena, &arena);
         block_ = static_cast<char*>(arena.allocate(sizeof(Length) + text.size() + 1, 1));
         const auto length = static_cast<Length>(text.size());
         std::memcpy(block_, &length, sizeof length);
-        std::memcpy(block_ + sizeof length, text.data(), text.size());
+        copyBytes(block_ + sizeof length, text.data(), text.size());
         block_[sizeof length + text.size()] = '\0';
     }
     // Frees a text of the heap; one of an arena goes with the arena.
@@ -112,13 +126,38 @@ private:
     static constexpr std::size_t kLongestText = UINT32_MAX - sizeof(Length) - 1;
 
     void assign(std::string_view text, Arena* arena, Arena* oldArena);
+    // Markup's names and values are short: up to 16 bytes are copied in at most two overlapping
+    // loads and stores each, without a library call.
+    static void copyBytes(char* to, const char* from, std::size_t size) {
+        if (size > 16) {
+            std::memcpy(to, from, size);
+        } else if (size >= 8) {
+            copyEnds<std::uint64_t>(to, from, size);
+        } else if (size >= 4) {
+            copyEnds<std::uint32_t>(to, from, size);
+        } else if (size > 0) {
+            to[0] = from[0];
+            to[size / 2] = from[size / 2];
+            to[size - 1] = from[size - 1];
+        }
+    }
+    // The first and the last word of 1 to 2 words of bytes.
+    template <typename Word> static void copyEnds(char* to, const char* from, std::size_t size) {
+        Word first;
+        Word last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + size - sizeof last, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + size - sizeof last, &last, sizeof last);
+    }
 
     char* block_ = nullptr; // none: the empty text
 };
 
 // A node's array of item pointers, from the arena given or the heap, as for StoredText. Parsed
 // arrays are sized once to their items; appending to a full array doubles it (at least by
-// `step`).
+// `step`). The count and the capacity sit in front of the slots, so that an element's five
+// arrays cost it a pointer each.
 template <typename T> class NodeList {
 public:
     NodeList() = default;
@@ -126,59 +165,70 @@ public:
     NodeList& operator=(const NodeList&) = delete;
 
     T* const* data() const { return items_; }
-    std::size_t size() const { return count_; }
-    std::size_t capacity() const { return capacity_; }
-    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return items_ ? header()->count : 0; }
+    std::size_t capacity() const { return items_ ? header()->capacity : 0; }
+    bool empty() const { return size() == 0; }
     T* operator[](std::size_t i) const { return items_[i]; }
     T*& operator[](std::size_t i) { return items_[i]; }
-    T* back() const { return items_[count_ - 1]; }
+    T* back() const { return items_[size() - 1]; }
     T* const* begin() const { return items_; }
-    T* const* end() const { return items_ + count_; }
+    T* const* end() const { return items_ + size(); }
 
     void push_back(T* item, Arena* arena, std::size_t step) {
-        if (count_ == capacity_) grow(arena, step);
-        items_[count_++] = item;
+        if (size() == capacity()) grow(arena, step);
+        items_[header()->count++] = item;
     }
-    void pop_back() { --count_; }
+    void pop_back() { --header()->count; }
     // Makes an empty array hold at least `count` items, sized to them when it must grow.
     void reserveExactly(std::size_t count, Arena* arena) {
-        if (capacity_ >= count) return;
+        if (capacity() >= count) return;
         release(arena);
         items_ = allocateSlots(count, arena);
-        capacity_ = static_cast<std::uint32_t>(count);
     }
     // Replaces an empty array by a copy of `count` items.
     void assignExactly(T* const* items, std::size_t count, Arena* arena) {
         reserveExactly(count, arena);
+        if (!items_) return;
         for (std::size_t i = 0; i < count; ++i)
             items_[i] = items[i];
-        count_ = static_cast<std::uint32_t>(count);
+        header()->count = static_cast<std::uint32_t>(count);
     }
     // Frees the slots of the heap (not the items); the array is then empty.
     void release(Arena* arena) {
-        if (!arena) delete[] items_;
+        if (!arena && items_) ::operator delete(header());
         items_ = nullptr;
-        count_ = capacity_ = 0;
     }
 
 private:
+    struct Header {
+        std::uint32_t count;
+        std::uint32_t capacity;
+    };
+    static_assert(sizeof(Header) % alignof(T*) == 0);
+
+    Header* header() const { return reinterpret_cast<Header*>(items_) - 1; }
     static T** allocateSlots(std::size_t count, Arena* arena) {
-        if (!arena) return new T*[count];
-        return static_cast<T**>(arena->allocate(count * sizeof(T*), alignof(T*)));
+        const std::size_t size = sizeof(Header) + count * sizeof(T*);
+        void* block = arena ? arena->allocate(size, alignof(Header) > alignof(T*) ? alignof(Header)
+                                                                                  : alignof(T*))
+                            : ::operator new(size);
+        auto* header = static_cast<Header*>(block);
+        header->count = 0;
+        header->capacity = static_cast<std::uint32_t>(count);
+        return reinterpret_cast<T**>(header + 1);
     }
     void grow(Arena* arena, std::size_t step) {
-        const std::size_t capacity = capacity_ + (capacity_ > step ? capacity_ : step);
+        const std::size_t count = size();
+        const std::size_t capacity = count + (count > step ? count : step);
         T** items = allocateSlots(capacity, arena);
-        for (std::size_t i = 0; i < count_; ++i)
+        for (std::size_t i = 0; i < count; ++i)
             items[i] = items_[i];
-        if (!arena) delete[] items_;
+        reinterpret_cast<Header*>(items)[-1].count = static_cast<std::uint32_t>(count);
+        release(arena);
         items_ = items;
-        capacity_ = static_cast<std::uint32_t>(capacity);
     }
 
-    T** items_ = nullptr;
-    std::uint32_t count_ = 0;
-    std::uint32_t capacity_ = 0;
+    T** items_ = nullptr; // none: no slots
 };
 
 } // namespace xml

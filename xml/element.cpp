@@ -89,13 +89,13 @@ XMLElement::~XMLElement() {
 }
 
 void XMLElement::SetElementName(const char* startTag, int nameMode) {
+    RemoveAllVariables();
+    RemoveAllElements();
+    RemoveAllComments();
     setElementName(startTag ? startTag : "", nameMode);
 }
 
 void XMLElement::setElementName(std::string_view text, int nameMode) {
-    RemoveAllVariables();
-    RemoveAllElements();
-    RemoveAllComments();
     xml::Arena* own = ownArena();
     if (nameMode == 1) {
         name_.assign(text, own);
@@ -120,11 +120,19 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
         name_.assign(xml::encodeEntities(kept), own);
     }
 
-    // The array is sized once: the attributes are counted before they are made.
-    std::pair<std::string_view, std::string_view> found[kAttributesAtOnce];
+    // The array is sized once: the attributes are counted before they are made. The slots are
+    // left uninitialised, as clearing them cost more than finding the attributes.
+    struct Found {
+        const char* name;
+        std::size_t nameSize;
+        const char* value;
+        std::size_t valueSize;
+    };
+    Found found[kAttributesAtOnce];
     std::size_t count = 0;
     forEachAttribute(text, i, [&](std::string_view name, std::string_view value) {
-        if (count < kAttributesAtOnce) found[count] = {name, value};
+        if (count < kAttributesAtOnce)
+            found[count] = {name.data(), name.size(), value.data(), value.size()};
         ++count;
     });
     if (count == 0) return;
@@ -137,7 +145,7 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
     };
     if (count <= kAttributesAtOnce) {
         for (std::size_t k = 0; k < count; ++k)
-            add(found[k].first, found[k].second);
+            add({found[k].name, found[k].nameSize}, {found[k].value, found[k].valueSize});
     } else {
         forEachAttribute(text, i, add);
     }
@@ -228,18 +236,6 @@ int XMLElement::AddCData(XMLCData* cdata, int position) {
         cdatas_.push_back(cdata, ownArena(), kCDataStep);
     }
     return GetCDataCount();
-}
-
-void XMLElement::AdoptParsed(XMLElement* const* children, std::size_t childCount,
-                             XMLContent* const* contents, std::size_t contentCount,
-                             XMLComment* const* comments, std::size_t commentCount,
-                             XMLCData* const* cdatas, std::size_t cdataCount) {
-    if (childCount + contentCount + commentCount + cdataCount == 0) return;
-    xml::Arena* own = ownArena();
-    children_.assignExactly(children, childCount, own);
-    contents_.assignExactly(contents, contentCount, own);
-    comments_.assignExactly(comments, commentCount, own);
-    cdatas_.assignExactly(cdatas, cdataCount, own);
 }
 
 void XMLElement::RemoveAllElements() {

@@ -115,7 +115,13 @@ public:
     void AdoptParsed(XMLElement* const* children, std::size_t childCount,
                      XMLContent* const* contents, std::size_t contentCount,
                      XMLComment* const* comments, std::size_t commentCount, XMLCData* const* cdatas,
-                     std::size_t cdataCount);
+                     std::size_t cdataCount) {
+        xml::Arena* own = ownArena();
+        if (childCount) children_.assignExactly(children, childCount, own);
+        if (contentCount) contents_.assignExactly(contents, contentCount, own);
+        if (commentCount) comments_.assignExactly(comments, commentCount, own);
+        if (cdataCount) cdatas_.assignExactly(cdatas, cdataCount, own);
+    }
 
 private:
     // Where the element's own texts and arrays live: its arena, or the heap.

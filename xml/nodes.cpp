@@ -31,10 +31,6 @@ xml::Arena* arenaIf(bool inArena, const void* node) {
 XMLVariable::XMLVariable(const char* name, const char* value, bool raw)
     : name_(stored(name, raw), nullptr), value_(stored(value, raw), nullptr) {}
 
-XMLVariable::XMLVariable(std::string_view storedName, std::string_view storedValue,
-                         xml::Arena* arena)
-    : name_(storedName, arena), value_(storedValue, arena), inArena_(arena != nullptr) {}
-
 XMLVariable::~XMLVariable() {
     name_.release(arena());
     value_.release(arena());
@@ -73,9 +69,6 @@ std::size_t XMLVariable::GetMemorySize() const {
 
 XMLContent::XMLContent(XMLElement* owner, int position, const char* text, bool raw)
     : owner_(owner), position_(position), text_(stored(text, raw), nullptr) {}
-
-XMLContent::XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena)
-    : owner_(owner), position_(position), inArena_(arena != nullptr), text_(stored, arena) {}
 
 XMLContent::~XMLContent() {
     text_.release(arenaIf(inArena_, this));

@@ -25,7 +25,8 @@ public:
     XMLVariable(const char* name, const char* value, bool raw);
     // Both texts already in stored form, kept as given (the parser's attributes); allocated in
     // the arena when one is given, else on the heap.
-    XMLVariable(std::string_view storedName, std::string_view storedValue, xml::Arena* arena);
+    XMLVariable(std::string_view storedName, std::string_view storedValue, xml::Arena* arena)
+        : name_(storedName, arena), value_(storedValue, arena), inArena_(arena != nullptr) {}
     ~XMLVariable();
     XMLVariable(const XMLVariable&) = delete;
     XMLVariable& operator=(const XMLVariable&) = delete;
@@ -56,7 +57,8 @@ public:
     XMLContent(XMLElement* owner, int position, const char* text, bool raw);
     // The text already in stored form, kept as given (the parser's contents); allocated in the
     // arena when one is given, else on the heap.
-    XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena);
+    XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena)
+        : owner_(owner), position_(position), inArena_(arena != nullptr), text_(stored, arena) {}
     ~XMLContent();
     XMLContent(const XMLContent&) = delete;
     XMLContent& operator=(const XMLContent&) = delete;

@@ -25,7 +25,13 @@ class Parser {
 public:
     // Without an index the parser makes a single pass.
     Parser(std::string_view text, int& status, Arena& arena, const EndTagIndex* endTags)
-        : text_(text), status_(status), arena_(arena), endTags_(endTags) {}
+        : text_(text), status_(status), arena_(arena), endTags_(endTags) {
+        // Reserved, not touched: a level of very many children then never moves its stack, and
+        // pages are only backed as the stack reaches them. Every child and content takes at least
+        // four bytes of text.
+        children_.reserve(text.size() / 4);
+        contents_.reserve(text.size() / 4);
+    }
 
     std::unique_ptr<XMLElement> parseTop(std::size_t first) {
         std::size_t pos = first;
@@ -55,12 +61,22 @@ private:
         return text_.substr(0, end).find(s, from);
     }
     void offerContent(XMLElement* parent, std::size_t from, std::size_t to, int position);
+    // The first '<' from `from` that lies before `end`. The answer of the last search over the
+    // whole text is kept: finding a tag's end looks for the next '<' anyway, where the next tag
+    // then starts.
+    std::size_t findOpen(std::size_t from, std::size_t end) {
+        if (from < openFrom_ || from > openAt_) {
+            openFrom_ = from;
+            openAt_ = findByte(text_, '<', from);
+        }
+        return openAt_ < end ? openAt_ : npos;
+    }
     struct TagScan {
         std::size_t close = npos; // its '>'
         bool holdsOpen = false;   // a '<' behind the first
-        bool slash = false;       // a '/' outside double quotes
     };
-    TagScan scanTag(std::size_t open, std::size_t end) const;
+    TagScan scanTag(std::size_t open, std::size_t end);
+    static bool slashOutsideQuotes(std::string_view tag);
     static bool readAsWalked(std::string_view tag, const TagScan& scan, bool endTag, bool opens);
     void fail() { status_ = XML::kUnterminated; }
     std::unique_ptr<XMLElement> newElement(XMLElement* parent, std::string_view tag) {
@@ -74,6 +90,10 @@ private:
     Arena& arena_;
     const EndTagIndex* endTags_;
     bool gaveUp_ = false;
+    // The '>' of the end tag that closed the last level of a single pass.
+    std::size_t endTagClose_ = 0;
+    std::size_t openFrom_ = npos;
+    std::size_t openAt_ = 0;
     std::vector<XMLElement*> children_;
     std::vector<XMLContent*> contents_;
     std::vector<XMLComment*> comments_;
@@ -94,31 +114,26 @@ void Parser::offerContent(XMLElement* parent, std::size_t from, std::size_t to, 
 }
 
 // A tag other than CDATA ends at its first '>'.
-Parser::TagScan Parser::scanTag(std::size_t open, std::size_t end) const {
+Parser::TagScan Parser::scanTag(std::size_t open, std::size_t end) {
     TagScan scan;
-    scan.close = find('>', open + 1, end);
-    if (scan.close == npos) return scan;
-    const std::string_view inside = text_.substr(open + 1, scan.close - open - 1);
-    // Without branches, so that the look at every byte runs many bytes at a time.
-    unsigned opens = 0;
-    unsigned slashes = 0;
-    for (const char c : inside) {
-        opens |= c == '<';
-        slashes |= c == '/';
-    }
-    scan.holdsOpen = opens != 0;
-    // Most tags hold no '/' at all; only those that do need their quotes followed.
-    if (slashes) {
-        bool quoted = false;
-        for (const char c : inside) {
-            if (c == '"') quoted = !quoted;
-            if (c == '/' && !quoted) {
-                scan.slash = true;
-                break;
-            }
-        }
+    const std::size_t nextOpen = findOpen(open + 1, end);
+    scan.close = find('>', open + 1, nextOpen == npos ? end : nextOpen);
+    if (scan.close == npos && nextOpen != npos) {
+        scan.holdsOpen = true;
+        scan.close = find('>', nextOpen, end);
     }
     return scan;
+}
+
+// Most tags hold no '/' at all; only those that do need their quotes followed.
+bool Parser::slashOutsideQuotes(std::string_view tag) {
+    if (findByte(tag, '/', 0) == npos) return false;
+    bool quoted = false;
+    for (const char c : tag) {
+        if (c == '"') quoted = !quoted;
+        if (c == '/' && !quoted) return true;
+    }
+    return false;
 }
 
 // The walk of EndTagIndex ends a tag that is no end tag at its first '/' outside double quotes
@@ -129,7 +144,8 @@ bool Parser::readAsWalked(std::string_view tag, const TagScan& scan, bool endTag
     if (scan.holdsOpen) return false;
     if (endTag) return true;
     const bool comment = tag.starts_with("<!--") || tag.starts_with("<?");
-    const bool walkOpens = !scan.slash && !comment && tag[tag.size() - 2] != '/';
+    const bool walkOpens = !comment && tag[tag.size() - 2] != '/' &&
+                           !slashOutsideQuotes(tag.substr(1, tag.size() - 2));
     return walkOpens == opens;
 }
 
@@ -159,7 +175,7 @@ std::unique_ptr<XMLElement> Parser::parseTags(XMLElement* parent, std::size_t& p
     std::unique_ptr<XMLElement> built;
     const bool singlePass = !endTags_;
     const auto childCount = [&] { return static_cast<int>(children_.size() - marks.children); };
-    for (std::size_t open; (open = find('<', pos, end)) != npos;) {
+    for (std::size_t open; (open = findOpen(pos, end)) != npos;) {
         offerContent(parent, pos, open, childCount());
         const std::string_view rest = text_.substr(open, end - open);
         const bool cdata = rest.starts_with(kCDataStart);
@@ -184,6 +200,7 @@ std::unique_ptr<XMLElement> Parser::parseTags(XMLElement* parent, std::size_t& p
         if (singlePass && endTag && parent) {
             // The end tag that closes this level.
             pos = open;
+            endTagClose_ = close;
             return built;
         }
         pos = close + 1;
@@ -241,7 +258,7 @@ std::unique_ptr<XMLElement> Parser::parseTags(XMLElement* parent, std::size_t& p
             if (gaveUp_) return built;
             if (singlePass) {
                 // The inner level stopped at its end tag, which attaches the element.
-                pos = find('>', pos, end) + 1;
+                pos = endTagClose_ + 1;
                 if (parent)
                     children_.push_back(element.release());
                 else

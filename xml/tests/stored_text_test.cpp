@@ -1,0 +1,27 @@
+#include "xml/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Short texts are copied in overlapping words: every length around the word sizes must come
+// back byte for byte, terminated, in an arena and on the heap.
+TEST(StoredText, KeepsEveryLengthByteForByte) {
+    xml::Arena arena;
+    std::string source;
+    for (int i = 0; i < 40; ++i)
+        source += static_cast<char>('A' + i);
+    for (std::size_t size = 0; size <= source.size(); ++size) {
+        const std::string expected = source.substr(0, size);
+        xml::StoredText inArena(expected, &arena);
+        EXPECT_EQ(inArena.view(), expected) << size;
+        EXPECT_EQ(inArena.c_str()[size], '\0') << size;
+        xml::StoredText onHeap(expected, nullptr);
+        EXPECT_EQ(onHeap.view(), expected) << size;
+        onHeap.release(nullptr);
+    }
+}
+
+} // namespace
