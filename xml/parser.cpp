@@ -5,6 +5,7 @@
 #include "xml/end_tags.h"
 #include "xml/find_byte.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 constexpr std::string_view kCDataStart = "<![CDATA[";
+constexpr std::size_t kReservedSlotsAtMost = std::size_t{4} << 20;
 
 // Parses the levels of a text, each element's content in a level of its own. An element ends at
 // the end tag that the walk of EndTagIndex finds for it. A single pass finds it too, by nesting,
@@ -28,9 +30,11 @@ public:
         : text_(text), status_(status), arena_(arena), endTags_(endTags) {
         // Reserved, not touched: a level of very many children then never moves its stack, and
         // pages are only backed as the stack reaches them. Every child and content takes at least
-        // four bytes of text.
-        children_.reserve(text.size() / 4);
-        contents_.reserve(text.size() / 4);
+        // four bytes of text. The reservation is bounded so that a huge text asks for no more
+        // address space up front than a few tens of megabytes; beyond it the stacks grow.
+        const std::size_t slots = std::min(text.size() / 4, kReservedSlotsAtMost);
+        children_.reserve(slots);
+        contents_.reserve(slots);
     }
 
     std::unique_ptr<XMLElement> parseTop(std::size_t first) {
