@@ -107,8 +107,10 @@ void TRenderableItem::ApplyClass(const TClass& style) {
 }
 
 TRenderableItem::TBreakPointParams* TRenderableItem::FindBreakPoint(int32_t page) {
-    for (auto& record : breakPoints_)
-        if (record.page == page) return &record;
+    // A page's record is saved once and pages are recorded in order, so the page asked for is
+    // nearly always the last or one of the last.
+    for (auto record = breakPoints_.rbegin(); record != breakPoints_.rend(); ++record)
+        if (record->page == page) return &*record;
     return nullptr;
 }
 
@@ -266,11 +268,12 @@ double TRenderableItem::GetUnitResolution() {
 }
 
 void TRenderableItem::ResolveLengths() {
+    double resolution = -1;
     for (int i = 0; i < GetPropertyCount(); ++i) {
         TTagProperty* property = GetProperty(i);
         if (property == interln) continue;
         if (property->GetKind() == TTagProperty::Kind::Scalar)
-            static_cast<TScalarProperty*>(property)->ResolveToPixels();
+            static_cast<TScalarProperty*>(property)->ResolveToPixels(resolution);
     }
 }
 

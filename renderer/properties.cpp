@@ -311,11 +311,17 @@ void TScalarProperty::SetUnit(int32_t unit) {
 }
 
 bool TScalarProperty::ResolveToPixels() {
+    double resolution = -1;
+    return ResolveToPixels(resolution);
+}
+
+bool TScalarProperty::ResolveToPixels(double& resolution) {
     TDocItem* owner = Owner();
     if (!owner || !IsRenderableType(owner->TypeCode()) || !resolvable_) return false;
     auto* item = static_cast<TRenderableItem*>(owner);
     if (unit_ == kUnitPx) return true;
-    double r = item->GetUnitResolution();
+    if (resolution < 0) resolution = item->GetUnitResolution();
+    const double r = resolution;
     double result = 0;
     switch (unit_) {
     case kUnitMm:

@@ -180,6 +180,9 @@ public:
     // Turns the value into whole device pixels of the owner's item; false when the owner is not
     // a renderable item or the property is not resolvable.
     bool ResolveToPixels();
+    // The same with the owner's unit resolution kept in `resolution` once asked (negative until
+    // then), so that the lengths of one item ask the device once.
+    bool ResolveToPixels(double& resolution);
 
 private:
     double value_ = 0;
