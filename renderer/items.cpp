@@ -77,8 +77,11 @@ TRenderableItem::~TRenderableItem() {
 
 void TRenderableItem::ReadXML(const XMLElement* element) {
     // Every property looks its name up among the attributes, so their names are decoded once for
-    // the whole element rather than once per property.
-    const TAttributeTable attributes(element);
+    // the whole element rather than once per property; and one table serves every element, as
+    // reading an element never reads another one meanwhile (the renderer runs on one thread, as
+    // its node registry does).
+    static TAttributeTable attributes;
+    attributes.Read(element);
     int count = element->GetVariableCount();
     int matched = 0;
     if (count != 0 && className->ReadXML(attributes)) matched = 1;

@@ -178,7 +178,10 @@ uint8_t HexByte(char high, char low) {
 
 // --- TAttributeTable ---------------------------------------------------------------------------
 
-TAttributeTable::TAttributeTable(const XMLElement* element) {
+void TAttributeTable::Read(const XMLElement* element) {
+    names_.clear();
+    entries_.clear();
+    nameBits_ = 0;
     const int count = element->GetVariableCount();
     entries_.reserve(static_cast<std::size_t>(count));
     std::size_t length = 0;
