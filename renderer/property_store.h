@@ -1,6 +1,7 @@
 // The properties of one item, in the order the item declared them. An item has some thirty of
-// them and a template thousands of items, so they share a few blocks of memory that go with the
-// item instead of each living on the heap on its own.
+// them and a template thousands of items, so they share memory that goes with the item instead of
+// each living on the heap on its own: room inside the store for the properties of every item the
+// markup knows, and blocks beyond it for the rest.
 #pragma once
 
 #include "renderer/properties.h"
@@ -11,7 +12,7 @@
 
 class TPropertyStore {
 public:
-    TPropertyStore() = default;
+    TPropertyStore() : free_(room_), end_(room_ + sizeof room_) {}
     ~TPropertyStore();
     TPropertyStore(const TPropertyStore&) = delete;
     TPropertyStore& operator=(const TPropertyStore&) = delete;
@@ -31,6 +32,9 @@ private:
     // Enough for the properties of every item the markup knows but the largest blocks.
     static constexpr int kUsualCount = 32;
     static constexpr std::size_t kBlockSize = 4096;
+    // Enough for the list and the properties of a letter or a mark, which a template has by the
+    // thousand, so that each is one allocation with its item.
+    static constexpr std::size_t kRoomSize = 2560;
 
     struct Block {
         Block* previous;
@@ -44,6 +48,7 @@ private:
     int count_ = 0;
     int capacity_ = 0;
     Block* last_ = nullptr;
-    std::byte* free_ = nullptr;
-    std::byte* end_ = nullptr;
+    std::byte* free_;
+    std::byte* end_;
+    alignas(std::max_align_t) std::byte room_[kRoomSize];
 };
