@@ -272,12 +272,9 @@ double TRenderableItem::GetUnitResolution() {
 
 void TRenderableItem::ResolveLengths() {
     double resolution = -1;
-    for (int i = 0; i < GetPropertyCount(); ++i) {
-        TTagProperty* property = GetProperty(i);
-        if (property == interln) continue;
-        if (property->GetKind() == TTagProperty::Kind::Scalar)
-            static_cast<TScalarProperty*>(property)->ResolveToPixels(resolution);
-    }
+    ForEachScalarProperty([&](TScalarProperty* length) {
+        if (length != interln) length->ResolveToPixels(resolution);
+    });
 }
 
 void TRenderableItem::CollectAbsoluteChildren() {

@@ -6,7 +6,9 @@
 
 #include "renderer/properties.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -21,12 +23,23 @@ public:
         // Room in the list first, so that a property once built is always listed and destroyed.
         if (count_ == capacity_) Grow();
         P* property = new (Allocate(sizeof(P), alignof(P))) P(std::forward<Args>(args)...);
+        if (property->GetKind() == TTagProperty::Kind::Scalar && count_ < kMarkedCount)
+            scalars_ |= std::uint64_t{1} << count_;
         list_[count_++] = property;
         return property;
     }
 
     TTagProperty* At(int index) const { return list_[index]; }
     int Count() const { return count_; }
+    // Calls `visit` with every scalar property in list order: laying out resolves the lengths of
+    // thousands of items, and most of an item's properties are no length.
+    template <class F> void ForEachScalar(F&& visit) const {
+        for (std::uint64_t rest = scalars_; rest != 0; rest &= rest - 1)
+            visit(static_cast<TScalarProperty*>(list_[std::countr_zero(rest)]));
+        for (int i = kMarkedCount; i < count_; ++i)
+            if (list_[i]->GetKind() == TTagProperty::Kind::Scalar)
+                visit(static_cast<TScalarProperty*>(list_[i]));
+    }
 
 private:
     // Enough for the properties of every item the markup knows but the largest blocks.
@@ -44,7 +57,11 @@ private:
     // A longer list in the blocks; the shorter one stays unused until the blocks go.
     void Grow();
 
+    // The first properties that are scalars are marked by their index.
+    static constexpr int kMarkedCount = 64;
+
     TTagProperty** list_ = nullptr;
+    std::uint64_t scalars_ = 0;
     int count_ = 0;
     int capacity_ = 0;
     Block* last_ = nullptr;
