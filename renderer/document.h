@@ -54,6 +54,9 @@ public:
     int GetIndex() const;
     virtual void ReadXML(const XMLElement* element) = 0;
     TTagProperty* FindProperty(std::string_view name) const;
+    template <class F> void ForEachScalarProperty(F&& visit) const {
+        properties_.ForEachScalar(std::forward<F>(visit));
+    }
 
     // Constructs a property owned by this item, appended to its property list.
     template <class P, class... Args> P* NewProperty(Args&&... args) {

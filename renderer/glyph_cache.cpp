@@ -2,11 +2,10 @@
 // uses, so the cache is a plain list that only grows.
 #include "renderer/glyph_cache.h"
 
-std::unique_ptr<TStrokeCollection> TGlyphsBuffer::FindGlyph(const std::string& fontName,
-                                                            uint32_t character) const {
+std::shared_ptr<const TStrokeCollection> TGlyphsBuffer::FindGlyph(const std::string& fontName,
+                                                                  uint32_t character) const {
     for (const TGlyphInfo& entry : entries_)
-        if (entry.Character == character && entry.FontName == fontName)
-            return std::make_unique<TStrokeCollection>(entry.Strokes);
+        if (entry.Character == character && entry.FontName == fontName) return entry.Strokes;
     return nullptr;
 }
 
@@ -14,7 +13,7 @@ void TGlyphsBuffer::AddGlyph(const std::string& fontName, uint32_t character,
                              const TStrokeCollection& strokes) {
     for (const TGlyphInfo& entry : entries_)
         if (entry.Character == character && entry.FontName == fontName) return;
-    entries_.push_back({fontName, character, strokes});
+    entries_.push_back({fontName, character, std::make_shared<const TStrokeCollection>(strokes)});
 }
 
 TGlyphsBuffer& GlyphsBuffer() {

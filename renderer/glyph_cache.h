@@ -1,5 +1,5 @@
 // The process-wide cache of converted characters: each character of a face is turned into
-// strokes once per process and handed out as copies afterwards.
+// strokes once per process and handed out shared afterwards, never to be changed.
 #pragma once
 
 #include "renderer/outline_strokes.h"
@@ -14,13 +14,13 @@ public:
     struct TGlyphInfo {
         std::string FontName;
         uint32_t Character = 0;
-        TStrokeCollection Strokes;
+        std::shared_ptr<const TStrokeCollection> Strokes;
     };
 
-    // A copy of the cached strokes of the face and character, owned by the caller; null when
-    // the pair is not cached. Names are compared exactly.
-    std::unique_ptr<TStrokeCollection> FindGlyph(const std::string& fontName,
-                                                 uint32_t character) const;
+    // The cached strokes of the face and character, which stay valid for as long as the caller
+    // holds them; null when the pair is not cached. Names are compared exactly.
+    std::shared_ptr<const TStrokeCollection> FindGlyph(const std::string& fontName,
+                                                       uint32_t character) const;
     // Caches a copy of the strokes unless the pair is cached already; the caller keeps its own.
     void AddGlyph(const std::string& fontName, uint32_t character,
                   const TStrokeCollection& strokes);

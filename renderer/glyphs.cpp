@@ -59,8 +59,9 @@ void TGlyph::LoadStrokes() {
     font.Underline = fontunderline->Code() == kOn;
     converter.SetFont(font);
     converter.SetPrecision(100);
-    strokes_ = converter.GetCharacterGlyphs(code);
-    if (strokes_) GlyphsBuffer().AddGlyph(face, code, *strokes_);
+    std::unique_ptr<TStrokeCollection> converted = converter.GetCharacterGlyphs(code);
+    if (converted) GlyphsBuffer().AddGlyph(face, code, *converted);
+    strokes_ = std::move(converted);
 }
 
 void TGlyph::PlaceHorizontally() {

@@ -26,5 +26,6 @@ private:
     void LoadStrokes();
     void DrawStrokes(const win::RECT& box);
 
-    std::unique_ptr<TStrokeCollection> strokes_;
+    // Shared with the glyph cache: a letter's strokes are the same in every item that shows it.
+    std::shared_ptr<const TStrokeCollection> strokes_;
 };

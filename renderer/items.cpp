@@ -77,8 +77,11 @@ TRenderableItem::~TRenderableItem() {
 
 void TRenderableItem::ReadXML(const XMLElement* element) {
     // Every property looks its name up among the attributes, so their names are decoded once for
-    // the whole element rather than once per property.
-    const TAttributeTable attributes(element);
+    // the whole element rather than once per property; and one table serves every element, as
+    // reading an element never reads another one meanwhile (the renderer runs on one thread, as
+    // its node registry does).
+    static TAttributeTable attributes;
+    attributes.Read(element);
     int count = element->GetVariableCount();
     int matched = 0;
     if (count != 0 && className->ReadXML(attributes)) matched = 1;
@@ -107,8 +110,10 @@ void TRenderableItem::ApplyClass(const TClass& style) {
 }
 
 TRenderableItem::TBreakPointParams* TRenderableItem::FindBreakPoint(int32_t page) {
-    for (auto& record : breakPoints_)
-        if (record.page == page) return &record;
+    // A page's record is saved once and pages are recorded in order, so the page asked for is
+    // nearly always the last or one of the last.
+    for (auto record = breakPoints_.rbegin(); record != breakPoints_.rend(); ++record)
+        if (record->page == page) return &*record;
     return nullptr;
 }
 
@@ -266,12 +271,10 @@ double TRenderableItem::GetUnitResolution() {
 }
 
 void TRenderableItem::ResolveLengths() {
-    for (int i = 0; i < GetPropertyCount(); ++i) {
-        TTagProperty* property = GetProperty(i);
-        if (property == interln) continue;
-        if (property->GetKind() == TTagProperty::Kind::Scalar)
-            static_cast<TScalarProperty*>(property)->ResolveToPixels();
-    }
+    double resolution = -1;
+    ForEachScalarProperty([&](TScalarProperty* length) {
+        if (length != interln) length->ResolveToPixels(resolution);
+    });
 }
 
 void TRenderableItem::CollectAbsoluteChildren() {

@@ -140,19 +140,19 @@ void TStrokeCollection::EnumStrokes(const TEnumStrokesCallback& Callback) const 
         if (!Callback(int(i), strokes_[i])) return;
 }
 
-win::RECT TStrokeCollection::GetBounds() const {
-    if (strokes_.empty()) return {0, 0, 0, 0};
-    win::RECT bounds{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
-                     std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
-    for (const TFontStroke& stroke : strokes_) {
-        for (const win::POINT& p : {stroke.Pt1, stroke.Pt2}) {
-            bounds.left = std::min(bounds.left, p.x);
-            bounds.top = std::min(bounds.top, p.y);
-            bounds.right = std::max(bounds.right, p.x);
-            bounds.bottom = std::max(bounds.bottom, p.y);
-        }
+void TStrokeCollection::Add(const TFontStroke& stroke) {
+    if (strokes_.empty()) bounds_ = {stroke.Pt1.x, stroke.Pt1.y, stroke.Pt1.x, stroke.Pt1.y};
+    for (const win::POINT& p : {stroke.Pt1, stroke.Pt2}) {
+        bounds_.left = std::min(bounds_.left, p.x);
+        bounds_.top = std::min(bounds_.top, p.y);
+        bounds_.right = std::max(bounds_.right, p.x);
+        bounds_.bottom = std::max(bounds_.bottom, p.y);
     }
-    return bounds;
+    strokes_.push_back(stroke);
+}
+
+win::RECT TStrokeCollection::GetBounds() const {
+    return bounds_;
 }
 
 std::unique_ptr<TStrokeCollection> OutlineToStrokes(const uint8_t* buffer, std::size_t size,

@@ -37,8 +37,11 @@ public:
     using TEnumStrokesCallback = std::function<bool(int Idx, const TFontStroke& Stroke)>;
 
     int Count() const { return static_cast<int>(strokes_.size()); }
-    void Add(const TFontStroke& stroke) { strokes_.push_back(stroke); }
-    void FreeStrokes() { strokes_.clear(); }
+    void Add(const TFontStroke& stroke);
+    void FreeStrokes() {
+        strokes_.clear();
+        bounds_ = {};
+    }
 
     // GlyphNumber of the last stroke plus 1; 0 when empty.
     int32_t GetNumGlyphs() const;
@@ -60,6 +63,8 @@ public:
 
 private:
     std::vector<TFontStroke> strokes_;
+    // Kept up to date by Add: a letter's box is asked every time it is placed and drawn.
+    win::RECT bounds_{};
 };
 
 // What the converter draws with: the attributes of a font object.

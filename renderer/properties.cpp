@@ -178,7 +178,10 @@ uint8_t HexByte(char high, char low) {
 
 // --- TAttributeTable ---------------------------------------------------------------------------
 
-TAttributeTable::TAttributeTable(const XMLElement* element) {
+void TAttributeTable::Read(const XMLElement* element) {
+    names_.clear();
+    entries_.clear();
+    nameBits_ = 0;
     const int count = element->GetVariableCount();
     entries_.reserve(static_cast<std::size_t>(count));
     std::size_t length = 0;
@@ -311,11 +314,17 @@ void TScalarProperty::SetUnit(int32_t unit) {
 }
 
 bool TScalarProperty::ResolveToPixels() {
+    double resolution = -1;
+    return ResolveToPixels(resolution);
+}
+
+bool TScalarProperty::ResolveToPixels(double& resolution) {
     TDocItem* owner = Owner();
     if (!owner || !IsRenderableType(owner->TypeCode()) || !resolvable_) return false;
     auto* item = static_cast<TRenderableItem*>(owner);
     if (unit_ == kUnitPx) return true;
-    double r = item->GetUnitResolution();
+    if (resolution < 0) resolution = item->GetUnitResolution();
+    const double r = resolution;
     double result = 0;
     switch (unit_) {
     case kUnitMm:

@@ -84,7 +84,12 @@ int32_t TruncToInt(double value);
 // another element.
 class TAttributeTable {
 public:
-    explicit TAttributeTable(const XMLElement* element);
+    TAttributeTable() = default;
+    explicit TAttributeTable(const XMLElement* element) { Read(element); }
+
+    // Forgets the names of the element read before and reads this one's, keeping the memory:
+    // a tree reads thousands of elements one after the other.
+    void Read(const XMLElement* element);
 
     // The first attribute whose decoded name is exactly `name`, as the element's own lookup
     // answers; null when there is none.
@@ -180,6 +185,9 @@ public:
     // Turns the value into whole device pixels of the owner's item; false when the owner is not
     // a renderable item or the property is not resolvable.
     bool ResolveToPixels();
+    // The same with the owner's unit resolution kept in `resolution` once asked (negative until
+    // then), so that the lengths of one item ask the device once.
+    bool ResolveToPixels(double& resolution);
 
 private:
     double value_ = 0;

@@ -14,9 +14,9 @@ TPropertyStore::~TPropertyStore() {
 }
 
 void* TPropertyStore::Allocate(std::size_t size, std::size_t alignment) {
-    std::size_t space = free_ ? static_cast<std::size_t>(end_ - free_) : 0;
+    std::size_t space = static_cast<std::size_t>(end_ - free_);
     void* place = free_;
-    if (!place || !std::align(alignment, size, place, space)) {
+    if (!std::align(alignment, size, place, space)) {
         // A new block, large enough for this property whatever its size.
         const std::size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) /
                                    alignof(std::max_align_t) * alignof(std::max_align_t);

@@ -1,17 +1,20 @@
 // The properties of one item, in the order the item declared them. An item has some thirty of
-// them and a template thousands of items, so they share a few blocks of memory that go with the
-// item instead of each living on the heap on its own.
+// them and a template thousands of items, so they share memory that goes with the item instead of
+// each living on the heap on its own: room inside the store for the properties of every item the
+// markup knows, and blocks beyond it for the rest.
 #pragma once
 
 #include "renderer/properties.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
 class TPropertyStore {
 public:
-    TPropertyStore() = default;
+    TPropertyStore() : free_(room_), end_(room_ + sizeof room_) {}
     ~TPropertyStore();
     TPropertyStore(const TPropertyStore&) = delete;
     TPropertyStore& operator=(const TPropertyStore&) = delete;
@@ -20,17 +23,31 @@ public:
         // Room in the list first, so that a property once built is always listed and destroyed.
         if (count_ == capacity_) Grow();
         P* property = new (Allocate(sizeof(P), alignof(P))) P(std::forward<Args>(args)...);
+        if (property->GetKind() == TTagProperty::Kind::Scalar && count_ < kMarkedCount)
+            scalars_ |= std::uint64_t{1} << count_;
         list_[count_++] = property;
         return property;
     }
 
     TTagProperty* At(int index) const { return list_[index]; }
     int Count() const { return count_; }
+    // Calls `visit` with every scalar property in list order: laying out resolves the lengths of
+    // thousands of items, and most of an item's properties are no length.
+    template <class F> void ForEachScalar(F&& visit) const {
+        for (std::uint64_t rest = scalars_; rest != 0; rest &= rest - 1)
+            visit(static_cast<TScalarProperty*>(list_[std::countr_zero(rest)]));
+        for (int i = kMarkedCount; i < count_; ++i)
+            if (list_[i]->GetKind() == TTagProperty::Kind::Scalar)
+                visit(static_cast<TScalarProperty*>(list_[i]));
+    }
 
 private:
     // Enough for the properties of every item the markup knows but the largest blocks.
     static constexpr int kUsualCount = 32;
     static constexpr std::size_t kBlockSize = 4096;
+    // Enough for the list and the properties of a letter or a mark, which a template has by the
+    // thousand, so that each is one allocation with its item.
+    static constexpr std::size_t kRoomSize = 2560;
 
     struct Block {
         Block* previous;
@@ -40,10 +57,15 @@ private:
     // A longer list in the blocks; the shorter one stays unused until the blocks go.
     void Grow();
 
+    // The first properties that are scalars are marked by their index.
+    static constexpr int kMarkedCount = 64;
+
     TTagProperty** list_ = nullptr;
+    std::uint64_t scalars_ = 0;
     int count_ = 0;
     int capacity_ = 0;
     Block* last_ = nullptr;
-    std::byte* free_ = nullptr;
-    std::byte* end_ = nullptr;
+    std::byte* free_;
+    std::byte* end_;
+    alignas(std::max_align_t) std::byte room_[kRoomSize];
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,15 +38,6 @@ void putAttribute(std::string& line, std::string_view name, std::string_view val
     line += "=\"";
     line += value;
     line += '"';
-}
-
-// Appends a length attribute, its value written as mm() writes it.
-void putLength(std::string& line, std::string_view name, double value) {
-    line += ' ';
-    line += name;
-    line += "=\"";
-    line += kembrel::FloatToDotStr(value, -1);
-    line += "mm\"";
 }
 
 std::string attribute(std::string_view name, std::string_view value) {
@@ -118,8 +110,22 @@ TQuorinScript::TQuorinScript() {
     FPageAdjustPadding = false;
 }
 
+void TQuorinScript::PutLength(std::string_view name, double value) {
+    FLine += ' ';
+    FLine += name;
+    FLine += "=\"";
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto [text, added] = FLengthTexts.try_emplace(bits);
+    if (added) text->second = kembrel::FloatToDotStr(value, -1);
+    FLine += text->second;
+    FLine += "mm\"";
+}
+
 void TQuorinScript::Make(vcl::TStringList& output) {
     output.Clear();
+    // The number format is the user's as it is now.
+    FLengthTexts.clear();
     FOutput = &output;
     FBaseFontSize = 8;
     SetMetrics();
@@ -246,10 +252,10 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
                 putAttribute(FLine, "char", letters.Of(character->Code.GetValue()));
                 FLine += outlineAttributes;
                 putAttribute(FLine, "position", "absolute");
-                putLength(FLine, "width", glyph->Width.GetValue());
-                putLength(FLine, "height", height);
-                putLength(FLine, "left", x0 + v);
-                putLength(FLine, "top", y + top);
+                PutLength("width", glyph->Width.GetValue());
+                PutLength("height", height);
+                PutLength("left", x0 + v);
+                PutLength("top", y + top);
                 FLine += " />";
                 AddLine(FLine);
             }
@@ -298,8 +304,8 @@ void TQuorinScript::WriteMarks(double left, double top) {
                               const std::string& rest) {
         FLine.assign(tag);
         FLine += placed;
-        putLength(FLine, "left", markLeft);
-        putLength(FLine, "top", markTop);
+        PutLength("left", markLeft);
+        PutLength("top", markTop);
         FLine += rest;
         AddLine(FLine);
     };

@@ -5,7 +5,10 @@
 
 #include "model/markup/script_base.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 class TScriptProject;
 
@@ -40,7 +43,13 @@ private:
     bool OnSheet(double left, double top, double width, double height) const;
     void WriteMarks(double left, double top);
     void WriteSheetHeader(double offsetX, double inscriptionWidth);
+    // Appends ` name="value"` to the line being built, the value a length written as the general
+    // number format writes it in mm.
+    void PutLength(std::string_view name, double value);
 
     // The markup line being built, kept so that its memory serves every line.
     std::string FLine;
+    // The text of each length written in this run, by the bits of its value: a template repeats
+    // the same few tops, sizes and mark offsets for every letter.
+    std::unordered_map<std::uint64_t, std::string> FLengthTexts;
 };

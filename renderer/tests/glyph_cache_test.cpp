@@ -312,7 +312,7 @@ TEST(OutlineStrokeConverter, RegionOfALetter) {
     EXPECT_EQ(converter.GetCharacterRegion(' ', 100, 200, 0, 0), nullptr);
 }
 
-TEST(GlyphsBuffer, CopiesInAndOut) {
+TEST(GlyphsBuffer, CopiesInSharesOut) {
     TGlyphsBuffer cache;
     EXPECT_FALSE(cache.FindGlyph("DejaVu Sans", 'O'));
 
@@ -329,7 +329,8 @@ TEST(GlyphsBuffer, CopiesInAndOut) {
     auto first = cache.FindGlyph("DejaVu Sans", 'O');
     auto second = cache.FindGlyph("DejaVu Sans", 'O');
     ASSERT_TRUE(first && second);
-    EXPECT_NE(first.get(), second.get());
+    // Handed out shared: both hold the cache's one copy, which outlives either.
+    EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(all(*first), regularStrokes);
     first.reset();
     EXPECT_EQ(all(*second), regularStrokes);

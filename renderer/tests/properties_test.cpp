@@ -209,6 +209,13 @@ TEST(TagProperty, AnItemKeepsManyPropertiesInOrderWithTheirValues) {
             break;
         }
     }
+    // The lengths, those far down the list too, are visited in list order and nothing else.
+    std::vector<TTagProperty*> scalars, visited;
+    for (int i = 0; i < page->GetPropertyCount(); ++i)
+        if (page->GetProperty(i)->GetKind() == TTagProperty::Kind::Scalar)
+            scalars.push_back(page->GetProperty(i));
+    page->ForEachScalarProperty([&](TScalarProperty* length) { visited.push_back(length); });
+    EXPECT_EQ(visited, scalars);
 }
 
 TEST(TextProperty, Utf8RoundTrip) {
