@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::gdi {
 
 uint64_t dibStride(int64_t width, int bitsPerPixel) {
@@ -164,6 +168,40 @@ void Surface::set(int x, int y, win::COLORREF c) {
     setIndex(x, y, valueOf(c));
 }
 
+namespace {
+
+constexpr uint64_t kStreamedFillBytes = uint64_t{32} << 20;
+
+void copyRow(uint8_t* out, const uint8_t* in, size_t size) {
+    std::memcpy(out, in, size);
+}
+
+#if defined(__SSE2__)
+// Writes past the cache; the bytes are the same as a copy's.
+void streamRow(uint8_t* out, const uint8_t* in, size_t size) {
+    size_t i = 0;
+    for (; i < size && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i)
+        out[i] = in[i];
+    for (; i + 16 <= size; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    for (; i < size; ++i)
+        out[i] = in[i];
+}
+
+// Streamed writes are ordered before anything that follows, on every thread.
+void finishStreaming() {
+    _mm_sfence();
+}
+#else
+void streamRow(uint8_t* out, const uint8_t* in, size_t size) {
+    copyRow(out, in, size);
+}
+void finishStreaming() {}
+#endif
+
+} // namespace
+
 void Surface::fill(int left, int top, int width, int height, win::COLORREF c) {
     if (width <= 0 || height <= 0) return;
     const uint32_t value = valueOf(c);
@@ -201,14 +239,19 @@ void Surface::fill(int left, int top, int width, int height, win::COLORREF c) {
         std::memcpy(&pattern[i], pixel, bytes);
     // Rows are visited alternately downwards and upwards: a surface larger than the core's own
     // cache then still holds there the rows the last fill ended with when the next one starts.
+    // A fill far larger than a core's cache (a printer page at full resolution) cannot stay
+    // there anyway: its rows are streamed to memory, which saves reading what they held.
+    const bool streamed =
+        static_cast<uint64_t>(pattern.size()) * static_cast<uint64_t>(height) > kStreamedFillBytes;
     const bool upwards = fillUpwards_;
     fillUpwards_ = !fillUpwards_;
     for (int i = 0; i < height; ++i) {
         const int y = upwards ? top + height - 1 - i : top + i;
         uint8_t* line = row(y) + static_cast<size_t>(left) * bytes;
         if (std::memcmp(line, pattern.data(), pattern.size()) != 0)
-            std::memcpy(line, pattern.data(), pattern.size());
+            (streamed ? streamRow : copyRow)(line, pattern.data(), pattern.size());
     }
+    if (streamed) finishStreaming();
 }
 
 std::shared_ptr<Surface> makeSurface(int width, int height, int bitsPerPixel, bool topDown) {

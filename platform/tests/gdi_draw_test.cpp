@@ -411,6 +411,24 @@ TEST(EdgeRules, FillRectSetsExactlyItsPixelsOnEveryFormat) {
                 }
 }
 
+// A fill larger than a core's cache (a printer page at full resolution) takes another road to
+// memory: it must still write exactly its own bytes, from rows that start anywhere in a word.
+TEST(EdgeRules, FillRectLargerThanTheCacheSetsExactlyItsPixels) {
+    constexpr int width = 3001, height = 2900;
+    const RECT fill = {3, 1, width - 3, height - 1};
+    for (const int rows : {height, -height}) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        PatternedCanvas c(width, rows, 32, {});
+        for (int y = fill.top; y < fill.bottom; ++y)
+            for (int x = fill.left; x < fill.right; ++x)
+                setRawPixel(c.expectedRow(y), x, 32, 0xFF0000);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        ASSERT_EQ(FillRect(c.dc, &fill, red), 1);
+        DeleteObject(red);
+        EXPECT_TRUE(c.bytes() == c.expected);
+    }
+}
+
 // One-pixel lines write their pixels straight into the rows: every format gets exactly the dash
 // and gap pixels inside the clip, whether the clip is one rectangle or cut into pieces, and
 // every other byte stays as it was.
