@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -60,12 +61,38 @@ inline void* allocateNode(std::size_t size, Arena* arena) {
     std::memcpy(block, &arena, sizeof arena);
     return block + kNodeAlignment;
 }
+// A node of an arena with `extra` bytes right behind it for its texts (see StoredText::place):
+// one bounds check for all of them and no padding between them.
+inline void* allocateNodeWithTexts(std::size_t size, std::size_t extra, Arena& arena) {
+    Arena* named = &arena;
+    char* block = static_cast<char*>(arena.allocate(kNodeAlignment + size + extra, kNodeAlignment));
+    std::memcpy(block, &named, sizeof named);
+    return block + kNodeAlignment;
+}
 void releaseNode(void* node);
+// The word before a node names the arena it was allocated in; it is zero for a node from the
+// heap, or, for a node from the heap that owns an arena (the root of a parsed tree), that arena
+// with the lowest bit set.
+inline std::uintptr_t arenaWordOf(const void* node) {
+    std::uintptr_t word = 0;
+    std::memcpy(&word, static_cast<const char*>(node) - kNodeAlignment, sizeof word);
+    return word;
+}
 // The arena a node was allocated in; none for a node from the heap.
 inline Arena* arenaOf(const void* node) {
-    Arena* arena = nullptr;
-    std::memcpy(&arena, static_cast<const char*>(node) - kNodeAlignment, sizeof arena);
-    return arena;
+    const std::uintptr_t word = arenaWordOf(node);
+    return word & 1 ? nullptr : reinterpret_cast<Arena*>(word);
+}
+// The arena a node from the heap owns, if any.
+inline Arena* ownedArenaOf(const void* node) {
+    const std::uintptr_t word = arenaWordOf(node);
+    return word & 1 ? reinterpret_cast<Arena*>(word & ~std::uintptr_t{1}) : nullptr;
+}
+// Makes a node from the heap the owner of `arena`, or of none.
+inline void setOwnedArena(void* node, Arena* arena) {
+    static_assert(alignof(Arena) > 1);
+    const std::uintptr_t word = arena ? reinterpret_cast<std::uintptr_t>(arena) | 1 : 0;
+    std::memcpy(static_cast<char*>(node) - kNodeAlignment, &word, sizeof word);
 }
 
 // The allocation of every node class.
@@ -75,6 +102,10 @@ public:
     static void* operator new(std::size_t size, Arena& arena) { return allocateNode(size, &arena); }
     static void operator delete(void* node) { releaseNode(node); }
     static void operator delete(void* node, Arena&) { releaseNode(node); }
+    static void* operator new(std::size_t size, Arena& arena, std::size_t textBytes) {
+        return allocateNodeWithTexts(size, textBytes, arena);
+    }
+    static void operator delete(void* node, Arena&, std::size_t) { releaseNode(node); }
 };
 
 // A node's text: one pointer to its length and bytes (with a terminating zero), from the arena
@@ -105,6 +136,22 @@ public:
         std::memcpy(block_, &length, sizeof length);
         copyBytes(block_ + sizeof length, text.data(), text.size());
         block_[sizeof length + text.size()] = '\0';
+    }
+    // The bytes `text` takes when placed behind its node, or none when it is too long to be.
+    static std::optional<std::size_t> placedSize(std::string_view text) {
+        if (text.size() > kLongestText) return std::nullopt;
+        return text.empty() ? 0 : sizeof(Length) + text.size() + 1;
+    }
+    // Into an empty text, at `at` with placedSize bytes of the node's arena block; answers where
+    // the next text goes.
+    char* place(std::string_view text, char* at) {
+        if (text.empty()) return at;
+        block_ = at;
+        const auto length = static_cast<Length>(text.size());
+        std::memcpy(block_, &length, sizeof length);
+        copyBytes(block_ + sizeof length, text.data(), text.size());
+        block_[sizeof length + text.size()] = '\0';
+        return block_ + sizeof length + text.size() + 1;
     }
     // Frees a text of the heap; one of an arena goes with the arena.
     void release(Arena* arena);

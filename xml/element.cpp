@@ -73,7 +73,8 @@ XMLElement::~XMLElement() {
     // destructors having nothing to free; only the root's own attributes, which live where it
     // does, go one by one.
     RemoveAllVariables();
-    if (!arena_ || arena_->mixed()) {
+    xml::Arena* owned = ownedArena();
+    if (!owned || owned->mixed()) {
         RemoveAllElements();
         RemoveAllComments();
         RemoveAllContents();
@@ -86,6 +87,14 @@ XMLElement::~XMLElement() {
     comments_.release(own);
     contents_.release(own);
     cdatas_.release(own);
+    // Last: every other member may hold its memory.
+    delete owned;
+}
+
+void XMLElement::OwnArena(std::unique_ptr<xml::Arena> arena) {
+    delete ownedArena();
+    ownsArena_ = arena != nullptr;
+    xml::setOwnedArena(this, arena.release());
 }
 
 void XMLElement::SetElementName(const char* startTag, int nameMode) {
@@ -139,8 +148,8 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
     variables_.reserveExactly(count, own);
     const auto add = [&](std::string_view name, std::string_view value) {
         auto* variable =
-            own ? new (*own) XMLVariable(name, value, own) : new XMLVariable(name, value, nullptr);
-        variable->owner_ = this;
+            own ? XMLVariable::NewPlaced(name, value, *own) : new XMLVariable(name, value, nullptr);
+        variable->setOwner(this);
         variables_.push_back(variable, own, kVariableStep);
     };
     if (count <= kAttributesAtOnce) {

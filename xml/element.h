@@ -109,7 +109,9 @@ public:
     void ReloadAllElements();
 
     // The arena the tree below this element was parsed into, freed with the element (its root).
-    void OwnArena(std::unique_ptr<xml::Arena> arena) { arena_ = std::move(arena); }
+    // The element must come from plain `new`, as the parser's roots do: the arena is named in the
+    // word in front of it.
+    void OwnArena(std::unique_ptr<xml::Arena> arena);
     // For the parser: the element's empty arrays become copies of these, sized to them. The
     // nodes already name the element as their owner.
     void AdoptParsed(XMLElement* const* children, std::size_t childCount,
@@ -127,7 +129,12 @@ private:
     // Where the element's own texts and arrays live: its arena, or the heap.
     xml::Arena* ownArena() const { return inArena_ ? xml::arenaOf(this) : nullptr; }
     // The arena of the tree the element belongs to, if any.
-    xml::Arena* treeArena() const { return arena_ ? arena_.get() : ownArena(); }
+    xml::Arena* treeArena() const {
+        xml::Arena* owned = ownedArena();
+        return owned ? owned : ownArena();
+    }
+    // The arena this element owns: the one its tree was parsed into, when it is the root.
+    xml::Arena* ownedArena() const { return ownsArena_ ? xml::ownedArenaOf(this) : nullptr; }
     void setElementName(std::string_view startTag, int nameMode);
     // Notes in the element's arena when a node that is not its own joins the tree.
     void noteAdded(const void* node);
@@ -137,8 +144,6 @@ private:
     static void writeText(XMLOutput& target, const XMLElement& element, int depth,
                           bool writeChildren, int mode, std::string& line);
 
-    // First, so that it goes last: every other member may hold its memory.
-    std::unique_ptr<xml::Arena> arena_;
     xml::StoredText name_;
     XMLElement* parent_;
     xml::NodeList<XMLElement> children_;
@@ -149,4 +154,5 @@ private:
     int indentCount_ = 1;
     bool indentWithBlanks_ = false;
     bool inArena_ = false;
+    bool ownsArena_ = false;
 };

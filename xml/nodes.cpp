@@ -1,8 +1,11 @@
 #include "xml/nodes.h"
 
+#include "xml/element.h"
 #include "xml/entities.h"
 #include "xml/output.h"
 
+// The lowest bit of an element's address is free for the attribute's flag.
+static_assert(alignof(XMLElement) > 1);
 static_assert(alignof(XMLVariable) <= xml::kNodeAlignment &&
               alignof(XMLContent) <= xml::kNodeAlignment &&
               alignof(XMLComment) <= xml::kNodeAlignment &&
@@ -53,8 +56,8 @@ void XMLVariable::SetValue(const char* value, bool raw) {
 }
 
 XMLElement* XMLVariable::SetOwnerElement(XMLElement* owner) {
-    XMLElement* previous = owner_;
-    owner_ = owner;
+    XMLElement* previous = GetOwnerElement();
+    setOwner(owner);
     return previous;
 }
 

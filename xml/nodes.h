@@ -12,6 +12,7 @@
 #include "xml/arena.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,20 @@ public:
     // Both texts already in stored form, kept as given (the parser's attributes); allocated in
     // the arena when one is given, else on the heap.
     XMLVariable(std::string_view storedName, std::string_view storedValue, xml::Arena* arena)
-        : name_(storedName, arena), value_(storedValue, arena), inArena_(arena != nullptr) {}
+        : name_(storedName, arena), value_(storedValue, arena), ownerWord_(arena ? kInArena : 0) {}
+    // As above in the arena, with both texts placed right behind the attribute.
+    static XMLVariable* NewPlaced(std::string_view storedName, std::string_view storedValue,
+                                  xml::Arena& arena) {
+        const auto nameSize = xml::StoredText::placedSize(storedName);
+        const auto valueSize = xml::StoredText::placedSize(storedValue);
+        if (!nameSize || !valueSize)
+            return new (arena) XMLVariable(storedName, storedValue, &arena);
+        auto* variable = new (arena, *nameSize + *valueSize) XMLVariable(arena);
+        char* at = reinterpret_cast<char*>(variable + 1);
+        at = variable->name_.place(storedName, at);
+        variable->value_.place(storedValue, at);
+        return variable;
+    }
     ~XMLVariable();
     XMLVariable(const XMLVariable&) = delete;
     XMLVariable& operator=(const XMLVariable&) = delete;
@@ -37,18 +51,27 @@ public:
     void SetValue(const char* value, bool raw);
     // Answers the previous owner.
     XMLElement* SetOwnerElement(XMLElement* owner);
-    XMLElement* GetOwnerElement() const { return owner_; }
+    XMLElement* GetOwnerElement() const {
+        return reinterpret_cast<XMLElement*>(ownerWord_ & ~kInArena);
+    }
     void Clear();
     std::size_t GetMemorySize() const;
 
 private:
     friend class XMLElement;
-    xml::Arena* arena() const { return inArena_ ? xml::arenaOf(this) : nullptr; }
+    // Empty, in the arena; for NewPlaced.
+    explicit XMLVariable(xml::Arena&) : ownerWord_(kInArena) {}
+    xml::Arena* arena() const { return ownerWord_ & kInArena ? xml::arenaOf(this) : nullptr; }
+    void setOwner(XMLElement* owner) {
+        ownerWord_ = reinterpret_cast<std::uintptr_t>(owner) | (ownerWord_ & kInArena);
+    }
 
     xml::StoredText name_;
     xml::StoredText value_;
-    XMLElement* owner_ = nullptr;
-    bool inArena_ = false;
+    // The owner, with the lowest bit set when the attribute lives in an arena: a flag of its
+    // own would cost the attribute a word.
+    static constexpr std::uintptr_t kInArena = 1;
+    std::uintptr_t ownerWord_ = 0;
 };
 
 // Text between tags. Its position is the number of the owner's child elements before it.
@@ -59,6 +82,15 @@ public:
     // arena when one is given, else on the heap.
     XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena)
         : owner_(owner), position_(position), inArena_(arena != nullptr), text_(stored, arena) {}
+    // As above in the arena, with the text placed right behind the content.
+    static XMLContent* NewPlaced(XMLElement* owner, int position, std::string_view stored,
+                                 xml::Arena& arena) {
+        const auto textSize = xml::StoredText::placedSize(stored);
+        if (!textSize) return new (arena) XMLContent(owner, position, stored, &arena);
+        auto* content = new (arena, *textSize) XMLContent(owner, position, arena);
+        content->text_.place(stored, reinterpret_cast<char*>(content + 1));
+        return content;
+    }
     ~XMLContent();
     XMLContent(const XMLContent&) = delete;
     XMLContent& operator=(const XMLContent&) = delete;
@@ -72,6 +104,10 @@ public:
 
 private:
     friend class XMLElement;
+    // With an empty text, in the arena; for NewPlaced.
+    XMLContent(XMLElement* owner, int position, xml::Arena&)
+        : owner_(owner), position_(position), inArena_(true) {}
+
     XMLElement* owner_;
     int position_;
     bool inArena_ = false;

@@ -113,8 +113,8 @@ void Parser::offerContent(XMLElement* parent, std::size_t from, std::size_t to, 
     while (to > from && text_[to - 1] == '\t')
         --to;
     if (from == to) return;
-    contents_.push_back(new (arena_)
-                            XMLContent(parent, position, text_.substr(from, to - from), &arena_));
+    contents_.push_back(
+        XMLContent::NewPlaced(parent, position, text_.substr(from, to - from), arena_));
 }
 
 // A tag other than CDATA ends at its first '>'.

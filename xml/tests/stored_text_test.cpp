@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 // Short texts are copied in overlapping words: every length around the word sizes must come
-// back byte for byte, terminated, in an arena and on the heap.
+// back byte for byte, terminated, in an arena, on the heap and placed behind a node.
 TEST(StoredText, KeepsEveryLengthByteForByte) {
     xml::Arena arena;
     std::string source;
@@ -21,6 +22,12 @@ TEST(StoredText, KeepsEveryLengthByteForByte) {
         xml::StoredText onHeap(expected, nullptr);
         EXPECT_EQ(onHeap.view(), expected) << size;
         onHeap.release(nullptr);
+        // Placed behind a node: exactly the bytes it asked for.
+        std::vector<char> block(*xml::StoredText::placedSize(expected));
+        xml::StoredText placed;
+        EXPECT_EQ(placed.place(expected, block.data()), block.data() + block.size()) << size;
+        EXPECT_EQ(placed.view(), expected) << size;
+        EXPECT_EQ(placed.c_str()[size], '\0') << size;
     }
 }
 

@@ -118,6 +118,9 @@ TEST(Tree, ParsedTreesTakeNodesBuiltByHandAndSettersOnParsedNodes) {
     for (int round = 0; round < 3; ++round) {
         XML doc(text.c_str(), 1);
         XMLElement& b = *doc.GetRoot()->GetChildElements()[0];
+        // A new owner leaves the attribute's texts where they live.
+        EXPECT_EQ(b.GetVariables()[0]->SetOwnerElement(&b), &b);
+        EXPECT_EQ(b.GetVariables()[0]->GetOwnerElement(), &b);
         b.GetVariables()[0]->SetValue("a long value & more, beyond any short-string buffer", false);
         b.GetContents()[0]->SetValue("a long content text that needs memory of its own", true);
         if (round >= 1) {
