@@ -14,7 +14,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -115,36 +114,18 @@ private:
     void plot(int x, int y, uint32_t value) {
         // A drawable area of one rectangle is the box itself.
         if (clip_.size() == 1) {
-            if (inside(box_, x, y)) put(x, y, value);
+            if (inside(box_, x, y)) surface_->setIndex(x, y, value);
             return;
         }
         for (const QRect& r : clip_)
             if (inside(r, x, y)) {
-                put(x, y, value);
+                surface_->setIndex(x, y, value);
                 return;
             }
     }
 
     static bool inside(const QRect& r, int x, int y) {
         return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
-    }
-
-    // Writes as Surface::setIndex does, straight into the row for the deep formats.
-    void put(int x, int y, uint32_t value) {
-        uint8_t* row = surface_->row(y);
-        switch (surface_->bitsPerPixel) {
-        case 32:
-            std::memcpy(row + 4 * static_cast<size_t>(x), &value, 4);
-            return;
-        case 24:
-            row += 3 * static_cast<size_t>(x);
-            row[0] = static_cast<uint8_t>(value);
-            row[1] = static_cast<uint8_t>(value >> 8);
-            row[2] = static_cast<uint8_t>(value >> 16);
-            return;
-        default:
-            surface_->setIndex(x, y, value);
-        }
     }
 
     void segment(QPoint a, QPoint b) {
