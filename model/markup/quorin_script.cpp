@@ -110,16 +110,12 @@ TQuorinScript::TQuorinScript() {
     FPageAdjustPadding = false;
 }
 
-void TQuorinScript::PutLength(std::string_view name, double value) {
-    FLine += ' ';
-    FLine += name;
-    FLine += "=\"";
+const std::string& TQuorinScript::MmText(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     auto [text, added] = FLengthTexts.try_emplace(bits);
-    if (added) text->second = kembrel::FloatToDotStr(value, -1);
-    FLine += text->second;
-    FLine += "mm\"";
+    if (added) text->second = mm(value);
+    return text->second;
 }
 
 void TQuorinScript::Make(vcl::TStringList& output) {
@@ -252,10 +248,10 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
                 putAttribute(FLine, "char", letters.Of(character->Code.GetValue()));
                 FLine += outlineAttributes;
                 putAttribute(FLine, "position", "absolute");
-                PutLength("width", glyph->Width.GetValue());
-                PutLength("height", height);
-                PutLength("left", x0 + v);
-                PutLength("top", y + top);
+                putAttribute(FLine, "width", MmText(glyph->Width.GetValue()));
+                putAttribute(FLine, "height", MmText(height));
+                putAttribute(FLine, "left", MmText(x0 + v));
+                putAttribute(FLine, "top", MmText(y + top));
                 FLine += " />";
                 AddLine(FLine);
             }
@@ -304,8 +300,8 @@ void TQuorinScript::WriteMarks(double left, double top) {
                               const std::string& rest) {
         FLine.assign(tag);
         FLine += placed;
-        PutLength("left", markLeft);
-        PutLength("top", markTop);
+        putAttribute(FLine, "left", MmText(markLeft));
+        putAttribute(FLine, "top", MmText(markTop));
         FLine += rest;
         AddLine(FLine);
     };

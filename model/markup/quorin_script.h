@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 class TScriptProject;
@@ -43,9 +42,8 @@ private:
     bool OnSheet(double left, double top, double width, double height) const;
     void WriteMarks(double left, double top);
     void WriteSheetHeader(double offsetX, double inscriptionWidth);
-    // Appends ` name="value"` to the line being built, the value a length written as the general
-    // number format writes it in mm.
-    void PutLength(std::string_view name, double value);
+    // A length as markup writes it in mm, made once per run for each value.
+    const std::string& MmText(double value);
 
     // The markup line being built, kept so that its memory serves every line.
     std::string FLine;
