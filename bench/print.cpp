@@ -20,6 +20,7 @@
 #include "platform/vcl_streams.h"
 #include "renderer/exports.h"
 #include "renderer/outline_strokes.h"
+#include "renderer/tests/render_fixture.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -117,37 +118,17 @@ int scaled(int pixels600, int dpi) {
 
 // One 32-bit top-down DIB section of the printable area, cleared to white before every page.
 struct DibPage {
-    win::HDC dc = 0;
-    win::HBITMAP bitmap = 0;
-    win::HGDIOBJ previous = 0;
-    uint8_t* bits = nullptr;
-    std::size_t bytes = 0;
+    DibCanvas canvas;
+    std::size_t bytes;
     std::vector<uint64_t> hashes;
     bool hashing = false;
 
-    DibPage(int width, int height) {
-        win::BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(win::BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* memory = nullptr;
-        bitmap = win::CreateDIBSection(0, &info, win::DIB_RGB_COLORS, &memory, 0, 0);
-        bits = static_cast<uint8_t*>(memory);
-        bytes = std::size_t(width) * height * 4;
-        dc = win::CreateCompatibleDC(0);
-        previous = win::SelectObject(dc, bitmap);
-        std::memset(bits, 0xFF, bytes);
-    }
-    ~DibPage() {
-        win::SelectObject(dc, previous);
-        win::DeleteDC(dc);
-        win::DeleteObject(bitmap);
+    DibPage(int width, int height) : canvas(width, height), bytes(std::size_t(width) * height * 4) {
+        std::memset(canvas.Bits(), 0xFF, bytes);
     }
     void finishPage() {
-        if (hashing) hashes.push_back(fnv1a(bits, bytes));
-        std::memset(bits, 0xFF, bytes);
+        if (hashing) hashes.push_back(fnv1a(canvas.Bits(), bytes));
+        std::memset(canvas.Bits(), 0xFF, bytes);
     }
 };
 
@@ -206,7 +187,7 @@ void BM_PrintToDib(benchmark::State& state) {
     params.uResolution = static_cast<uint32_t>(dpi);
     params.uPhysicalWidth = static_cast<uint32_t>(scaled(kPhysicalWidth600, dpi));
     params.uPhysicalHeight = static_cast<uint32_t>(scaled(kPhysicalHeight600, dpi));
-    params.hCanvas = page.dc;
+    params.hCanvas = page.canvas.dc();
     params.lpPageBreakProc = &dibPageBreak;
     int pages = 0;
     for (auto _ : state) {

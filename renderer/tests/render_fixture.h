@@ -33,6 +33,7 @@ public:
     DibCanvas& operator=(const DibCanvas&) = delete;
 
     win::HDC dc() const { return dc_; }
+    uint8_t* Bits() const { return bits_; }
     // 0x00RRGGBB of the pixel.
     uint32_t Pixel(int x, int y) const {
         const uint8_t* p = bits_ + (static_cast<std::size_t>(y) * width_ + x) * 4;
