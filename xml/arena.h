@@ -203,47 +203,59 @@ private:
 
 // A node's array of item pointers, from the arena given or the heap, as for StoredText. Parsed
 // arrays are sized once to their items; appending to a full array doubles it (at least by
-// `step`). The count and the capacity sit in front of the slots, so that an element's five
-// arrays cost it a pointer each.
+// `step`). The count and the capacity sit in front of the slots, so that an element's arrays
+// cost it a pointer each. A parsed array of one item, the most common kind, has no slots at all:
+// the item sits in the array's own word, which then serves as its only slot.
 template <typename T> class NodeList {
 public:
     NodeList() = default;
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
 
-    T* const* data() const { return items_; }
-    std::size_t size() const { return items_ ? header()->count : 0; }
-    std::size_t capacity() const { return items_ ? header()->capacity : 0; }
+    T* const* data() const { return single() ? &word_ : slots(); }
+    std::size_t size() const { return single() ? 1 : slots() ? header()->count : 0; }
+    std::size_t capacity() const { return single() ? 1 : slots() ? header()->capacity : 0; }
     bool empty() const { return size() == 0; }
-    T* operator[](std::size_t i) const { return items_[i]; }
-    T*& operator[](std::size_t i) { return items_[i]; }
-    T* back() const { return items_[size() - 1]; }
-    T* const* begin() const { return items_; }
-    T* const* end() const { return items_ + size(); }
+    T* operator[](std::size_t i) const { return data()[i]; }
+    T*& operator[](std::size_t i) { return const_cast<T**>(data())[i]; }
+    T* back() const { return data()[size() - 1]; }
+    T* const* begin() const { return data(); }
+    T* const* end() const { return data() + size(); }
 
     void push_back(T* item, Arena* arena, std::size_t step) {
         if (size() == capacity()) grow(arena, step);
-        items_[header()->count++] = item;
+        slots()[header()->count++] = item;
     }
-    void pop_back() { --header()->count; }
+    void pop_back() {
+        if (single())
+            word_ = nullptr;
+        else
+            --header()->count;
+    }
     // Makes an empty array hold at least `count` items, sized to them when it must grow.
     void reserveExactly(std::size_t count, Arena* arena) {
         if (capacity() >= count) return;
         release(arena);
-        items_ = allocateSlots(count, arena);
+        setSlots(allocateSlots(count, arena));
     }
     // Replaces an empty array by a copy of `count` items.
     void assignExactly(T* const* items, std::size_t count, Arena* arena) {
+        // A lone item is kept in the word, unless it is an empty slot: that word would read as
+        // an empty array.
+        if (count == 1 && items[0] && capacity() == 0) {
+            word_ = items[0];
+            return;
+        }
         reserveExactly(count, arena);
-        if (!items_) return;
+        if (count == 0) return;
         for (std::size_t i = 0; i < count; ++i)
-            items_[i] = items[i];
+            slots()[i] = items[i];
         header()->count = static_cast<std::uint32_t>(count);
     }
     // Frees the slots of the heap (not the items); the array is then empty.
     void release(Arena* arena) {
-        if (!arena && items_) ::operator delete(header());
-        items_ = nullptr;
+        if (!arena && slots()) ::operator delete(header());
+        word_ = nullptr;
     }
 
 private:
@@ -251,9 +263,20 @@ private:
         std::uint32_t count;
         std::uint32_t capacity;
     };
-    static_assert(sizeof(Header) % alignof(T*) == 0);
+    static_assert(sizeof(Header) % alignof(T*) == 0 && alignof(T*) > 1);
+    // The word's lowest bit is set when it points at slots; items are aligned, so a lone item's
+    // address has it clear.
+    static constexpr std::uintptr_t kSlots = 1;
 
-    Header* header() const { return reinterpret_cast<Header*>(items_) - 1; }
+    std::uintptr_t bits() const { return reinterpret_cast<std::uintptr_t>(word_); }
+    bool single() const { return word_ && !(bits() & kSlots); }
+    T** slots() const {
+        return bits() & kSlots ? reinterpret_cast<T**>(bits() & ~kSlots) : nullptr;
+    }
+    void setSlots(T** slots) {
+        word_ = reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(slots) | kSlots);
+    }
+    Header* header() const { return reinterpret_cast<Header*>(slots()) - 1; }
     static T** allocateSlots(std::size_t count, Arena* arena) {
         const std::size_t size = sizeof(Header) + count * sizeof(T*);
         void* block = arena ? arena->allocate(size, alignof(Header) > alignof(T*) ? alignof(Header)
@@ -269,13 +292,14 @@ private:
         const std::size_t capacity = count + (count > step ? count : step);
         T** items = allocateSlots(capacity, arena);
         for (std::size_t i = 0; i < count; ++i)
-            items[i] = items_[i];
+            items[i] = data()[i];
         reinterpret_cast<Header*>(items)[-1].count = static_cast<std::uint32_t>(count);
         release(arena);
-        items_ = items;
+        setSlots(items);
     }
 
-    T** items_ = nullptr; // none: no slots
+    // A lone item, or the slots marked with kSlots; none: an empty array.
+    T* word_ = nullptr;
 };
 
 } // namespace xml

@@ -145,18 +145,23 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
         ++count;
     });
     if (count == 0) return;
-    variables_.reserveExactly(count, own);
-    const auto add = [&](std::string_view name, std::string_view value) {
+    const auto make = [&](std::string_view name, std::string_view value) {
         auto* variable =
             own ? XMLVariable::NewPlaced(name, value, *own) : new XMLVariable(name, value, nullptr);
         variable->setOwner(this);
-        variables_.push_back(variable, own, kVariableStep);
+        return variable;
     };
     if (count <= kAttributesAtOnce) {
+        XMLVariable* made[kAttributesAtOnce];
         for (std::size_t k = 0; k < count; ++k)
-            add({found[k].name, found[k].nameSize}, {found[k].value, found[k].valueSize});
+            made[k] =
+                make({found[k].name, found[k].nameSize}, {found[k].value, found[k].valueSize});
+        variables_.assignExactly(made, count, own);
     } else {
-        forEachAttribute(text, i, add);
+        variables_.reserveExactly(count, own);
+        forEachAttribute(text, i, [&](std::string_view name, std::string_view value) {
+            variables_.push_back(make(name, value), own, kVariableStep);
+        });
     }
 }
 

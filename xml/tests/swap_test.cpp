@@ -86,4 +86,17 @@ TEST_F(Swap, ExportReloadsFirst) {
     EXPECT_EQ(out, "<r>\r\n\t<b>\r\n\t\t<t/>\r\n\t</b>\r\n\t<s/>\r\n</r>\r\n");
 }
 
+// A parsed element's lone child is held without slots; an empty slot appended behind it must
+// stay a slot, not read as an empty array, and take its file like any other.
+TEST_F(Swap, EmptySlotBehindAParsedLoneChild) {
+    XML doc("<?xml?><r><b/></r>", 1);
+    XMLElement& r = *doc.GetRoot();
+    EXPECT_EQ(r.AddElement(nullptr), 2);
+    EXPECT_EQ(treeText(r), "r(b,-)");
+    writeFile("1.xmltmp", "<?xml?><s/>");
+    EXPECT_EQ(r.ReloadElement(1), 1);
+    EXPECT_EQ(treeText(r), "r(b,s)");
+    EXPECT_TRUE(doc.CheckIntegrity());
+}
+
 } // namespace
