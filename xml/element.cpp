@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-static_assert(alignof(XMLElement) <= xml::kNodeAlignment);
+static_assert(alignof(XMLElement) <= xml::kNodeAlignment && alignof(XMLElement) >= 4);
 
 namespace {
 
@@ -59,12 +59,15 @@ template <typename Visit> void forEachAttribute(std::string_view text, std::size
 
 } // namespace
 
-XMLElement::XMLElement(XMLElement* parent, const char* startTag, int nameMode) : parent_(parent) {
+const XMLElement::Rare XMLElement::kNoRare{};
+
+XMLElement::XMLElement(XMLElement* parent, const char* startTag, int nameMode)
+    : parentWord_(reinterpret_cast<std::uintptr_t>(parent)) {
     SetElementName(startTag, nameMode);
 }
 
 XMLElement::XMLElement(XMLElement* parent, std::string_view startTag, xml::Arena* arena)
-    : parent_(parent), inArena_(arena != nullptr) {
+    : parentWord_(reinterpret_cast<std::uintptr_t>(parent) | (arena ? kInArena : 0)) {
     setElementName(startTag, 0);
 }
 
@@ -84,16 +87,19 @@ XMLElement::~XMLElement() {
     name_.release(own);
     children_.release(own);
     variables_.release(own);
-    comments_.release(own);
     contents_.release(own);
-    cdatas_.release(own);
+    if (rare_) {
+        rare_->comments.release(own);
+        rare_->cdatas.release(own);
+        if (!own) delete rare_;
+    }
     // Last: every other member may hold its memory.
     delete owned;
 }
 
 void XMLElement::OwnArena(std::unique_ptr<xml::Arena> arena) {
     delete ownedArena();
-    ownsArena_ = arena != nullptr;
+    parentWord_ = (parentWord_ & ~kOwnsArena) | (arena ? kOwnsArena : 0);
     xml::setOwnedArena(this, arena.release());
 }
 
@@ -171,7 +177,7 @@ std::size_t XMLElement::GetElementName(char* buffer, bool raw) const {
 
 int XMLElement::GetDepth() const {
     int depth = 0;
-    for (const XMLElement* e = parent_; e; e = e->parent_)
+    for (const XMLElement* e = GetParent(); e; e = e->GetParent())
         ++depth;
     return depth;
 }
@@ -211,7 +217,7 @@ void XMLElement::noteAdded(const void* node) {
 
 int XMLElement::AddElement(XMLElement* child) {
     noteAdded(child);
-    if (child) child->parent_ = this;
+    if (child) child->SetParent(this);
     children_.push_back(child, ownArena(), kChildStep);
     return GetChildElementCount();
 }
@@ -229,7 +235,7 @@ int XMLElement::AddComment(XMLComment* comment, int position) {
     if (comment) {
         noteAdded(comment);
         comment->SetParent(this, position);
-        comments_.push_back(comment, ownArena(), kCommentStep);
+        rare().comments.push_back(comment, ownArena(), kCommentStep);
     }
     return GetCommentCount();
 }
@@ -247,7 +253,7 @@ int XMLElement::AddCData(XMLCData* cdata, int position) {
     if (cdata) {
         noteAdded(cdata);
         cdata->SetParent(this, position);
-        cdatas_.push_back(cdata, ownArena(), kCDataStep);
+        rare().cdatas.push_back(cdata, ownArena(), kCDataStep);
     }
     return GetCDataCount();
 }
@@ -262,16 +268,26 @@ void XMLElement::RemoveAllVariables() {
     deleteAll(variables_);
 }
 void XMLElement::RemoveAllComments() {
-    deleteAll(comments_);
+    if (rare_) deleteAll(rare_->comments);
 }
 void XMLElement::RemoveAllContents() {
     deleteAll(contents_);
 }
 void XMLElement::RemoveAllCDatas() {
-    deleteAll(cdatas_);
+    if (rare_) deleteAll(rare_->cdatas);
 }
 
 void XMLElement::SetIndentation(bool withBlanks, int count) {
-    indentWithBlanks_ = withBlanks;
-    indentCount_ = count;
+    // The default needs no block.
+    if (!rare_ && !withBlanks && count == kNoRare.indentCount) return;
+    rare().indentWithBlanks = withBlanks;
+    rare().indentCount = count;
+}
+
+XMLElement::Rare& XMLElement::rare() {
+    if (!rare_) {
+        xml::Arena* own = ownArena();
+        rare_ = own ? new (own->allocate(sizeof(Rare), alignof(Rare))) Rare : new Rare;
+    }
+    return *rare_;
 }

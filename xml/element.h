@@ -6,6 +6,7 @@
 #include "xml/nodes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,8 +35,10 @@ public:
     void SetElementName(const char* startTag, int nameMode);
     std::size_t GetElementName(char* buffer, bool raw) const;
 
-    XMLElement* GetParent() const { return parent_; }
-    void SetParent(XMLElement* parent) { parent_ = parent; }
+    XMLElement* GetParent() const { return reinterpret_cast<XMLElement*>(parentWord_ & ~kFlags); }
+    void SetParent(XMLElement* parent) {
+        parentWord_ = reinterpret_cast<std::uintptr_t>(parent) | (parentWord_ & kFlags);
+    }
     // The number of ancestors.
     int GetDepth() const;
 
@@ -46,10 +49,10 @@ public:
     int GetVariableCount() const { return static_cast<int>(variables_.size()); }
     XMLContent* const* GetContents() const { return contents_.data(); }
     int GetContentCount() const { return static_cast<int>(contents_.size()); }
-    XMLComment* const* GetComments() const { return comments_.data(); }
-    int GetCommentCount() const { return static_cast<int>(comments_.size()); }
-    XMLCData* const* GetCDatas() const { return cdatas_.data(); }
-    int GetCDataCount() const { return static_cast<int>(cdatas_.size()); }
+    XMLComment* const* GetComments() const { return rareOrNone().comments.data(); }
+    int GetCommentCount() const { return static_cast<int>(rareOrNone().comments.size()); }
+    XMLCData* const* GetCDatas() const { return rareOrNone().cdatas.data(); }
+    int GetCDataCount() const { return static_cast<int>(rareOrNone().cdatas.size()); }
 
     // Index among the children, or -1.
     int FindElement(const XMLElement* child) const;
@@ -121,20 +124,22 @@ public:
         xml::Arena* own = ownArena();
         if (childCount) children_.assignExactly(children, childCount, own);
         if (contentCount) contents_.assignExactly(contents, contentCount, own);
-        if (commentCount) comments_.assignExactly(comments, commentCount, own);
-        if (cdataCount) cdatas_.assignExactly(cdatas, cdataCount, own);
+        if (commentCount) rare().comments.assignExactly(comments, commentCount, own);
+        if (cdataCount) rare().cdatas.assignExactly(cdatas, cdataCount, own);
     }
 
 private:
     // Where the element's own texts and arrays live: its arena, or the heap.
-    xml::Arena* ownArena() const { return inArena_ ? xml::arenaOf(this) : nullptr; }
+    xml::Arena* ownArena() const { return parentWord_ & kInArena ? xml::arenaOf(this) : nullptr; }
     // The arena of the tree the element belongs to, if any.
     xml::Arena* treeArena() const {
         xml::Arena* owned = ownedArena();
         return owned ? owned : ownArena();
     }
     // The arena this element owns: the one its tree was parsed into, when it is the root.
-    xml::Arena* ownedArena() const { return ownsArena_ ? xml::ownedArenaOf(this) : nullptr; }
+    xml::Arena* ownedArena() const {
+        return parentWord_ & kOwnsArena ? xml::ownedArenaOf(this) : nullptr;
+    }
     void setElementName(std::string_view startTag, int nameMode);
     // Notes in the element's arena when a node that is not its own joins the tree.
     void noteAdded(const void* node);
@@ -144,15 +149,28 @@ private:
     static void writeText(XMLOutput& target, const XMLElement& element, int depth,
                           bool writeChildren, int mode, std::string& line);
 
+    // What few elements have, in one block made when first needed, where the element's own
+    // arrays live: comments, CDATA sections and writer settings other than the default.
+    struct Rare {
+        xml::NodeList<XMLComment> comments;
+        xml::NodeList<XMLCData> cdatas;
+        int indentCount = 1;
+        bool indentWithBlanks = false;
+    };
+    static const Rare kNoRare;
+    const Rare& rareOrNone() const { return rare_ ? *rare_ : kNoRare; }
+    Rare& rare();
+
+    // The parent, with the element's flags in the low bits of its address: whether the element
+    // lives in an arena, and whether it owns one (the root of a parsed tree).
+    static constexpr std::uintptr_t kInArena = 1;
+    static constexpr std::uintptr_t kOwnsArena = 2;
+    static constexpr std::uintptr_t kFlags = kInArena | kOwnsArena;
+
     xml::StoredText name_;
-    XMLElement* parent_;
+    std::uintptr_t parentWord_;
     xml::NodeList<XMLElement> children_;
     xml::NodeList<XMLVariable> variables_;
-    xml::NodeList<XMLComment> comments_;
     xml::NodeList<XMLContent> contents_;
-    xml::NodeList<XMLCData> cdatas_;
-    int indentCount_ = 1;
-    bool indentWithBlanks_ = false;
-    bool inArena_ = false;
-    bool ownsArena_ = false;
+    Rare* rare_ = nullptr;
 };

@@ -8,8 +8,8 @@
 
 std::string XMLElement::pathString() const {
     std::string path;
-    for (const XMLElement* e = this; e->parent_; e = e->parent_)
-        path.insert(0, std::to_string(e->parent_->FindElement(e)) + "-");
+    for (const XMLElement* e = this; e->GetParent(); e = e->GetParent())
+        path.insert(0, std::to_string(e->GetParent()->FindElement(e)) + "-");
     return path;
 }
 
@@ -39,7 +39,7 @@ int XMLElement::ReloadElement(int index) {
     if (swapped.ParseStatus() == 2) return 0;
     XMLElement* child = swapped.DetachRoot();
     noteAdded(child);
-    child->parent_ = this;
+    child->SetParent(this);
     children_[index] = child;
     std::remove(file.c_str());
     return 1;

@@ -70,9 +70,10 @@ private:
 } // namespace
 
 void XMLElement::appendIndentation(std::string& line, int depth) const {
-    const std::size_t unit = static_cast<std::size_t>(std::max(indentCount_, 0));
+    const Rare& settings = rareOrNone();
+    const std::size_t unit = static_cast<std::size_t>(std::max(settings.indentCount, 0));
     line.append(unit * static_cast<std::size_t>(std::max(depth, 0)),
-                indentWithBlanks_ ? ' ' : '\t');
+                settings.indentWithBlanks ? ' ' : '\t');
 }
 
 void XMLElement::ExportText(XMLOutput& target, XMLElement* element, int depth, bool writeChildren,
@@ -96,8 +97,9 @@ void XMLElement::writeText(XMLOutput& target, const XMLElement& e, int depth, bo
             .append(variable->value_)
             .append("\"");
     const bool children = writeChildren && !e.children_.empty();
+    const Rare& rare = e.rareOrNone();
     const bool inner =
-        children || !e.contents_.empty() || !e.comments_.empty() || !e.cdatas_.empty();
+        children || !e.contents_.empty() || !rare.comments.empty() || !rare.cdatas.empty();
     line.append(inner ? ">\r\n" : "/>\r\n");
     target.WriteText(line, mode);
     if (!inner) return;
@@ -118,9 +120,9 @@ void XMLElement::writeText(XMLOutput& target, const XMLElement& e, int depth, bo
     };
 
     const std::size_t childCount = children ? e.children_.size() : 0;
-    PositionGroups<XMLComment> comments(e.comments_, childCount);
+    PositionGroups<XMLComment> comments(rare.comments, childCount);
     PositionGroups<XMLContent> contents(e.contents_, childCount);
-    PositionGroups<XMLCData> cdatas(e.cdatas_, childCount);
+    PositionGroups<XMLCData> cdatas(rare.cdatas, childCount);
     for (std::size_t i = 0; i < childCount; ++i) {
         comments.forEach(i, writeComment);
         contents.forEach(i, writeContent);
@@ -174,17 +176,19 @@ bool XMLElement::Export(XMLOutput& target, bool writeChildren, bool raw, int mod
 
 std::size_t XMLElement::GetMemorySize() const {
     std::size_t size = 2 * name_.size() + kNodeAllowance;
-    size += kSlotAllowance * (children_.capacity() + variables_.capacity() + comments_.capacity() +
-                              contents_.capacity() + cdatas_.capacity());
+    const Rare& rare = rareOrNone();
+    size +=
+        kSlotAllowance * (children_.capacity() + variables_.capacity() + rare.comments.capacity() +
+                          contents_.capacity() + rare.cdatas.capacity());
     for (const XMLElement* child : children_)
         if (child) size += child->GetMemorySize();
     for (const XMLVariable* variable : variables_)
         size += variable->GetMemorySize();
-    for (const XMLComment* comment : comments_)
+    for (const XMLComment* comment : rare.comments)
         size += comment->GetMemorySize();
     for (const XMLContent* content : contents_)
         size += content->GetMemorySize();
-    for (const XMLCData* cdata : cdatas_)
+    for (const XMLCData* cdata : rare.cdatas)
         size += cdata->GetMemorySize();
     return size;
 }

@@ -70,6 +70,12 @@ TEST(Writer, IndentationSetting) {
     XML doc((kDecl + "<a>z<b>t</b></a>").c_str(), 1);
     doc.GetRoot()->SetIndentation(true, 2);
     EXPECT_EQ(saved(doc), kDecl + "\r\n<a>\r\n  z\r\n\t<b>\r\n\t\tt\r\n\t</b>\r\n</a>\r\n");
+    // A parsed inner element keeps its setting beside a comment added later.
+    XMLElement& b = *doc.GetRoot()->GetChildElements()[0];
+    b.SetIndentation(true, 1);
+    b.AddComment(new XMLComment(nullptr, 0, "c"), 0);
+    EXPECT_EQ(saved(doc),
+              kDecl + "\r\n<a>\r\n  z\r\n <b>\r\n  <!--c-->\r\n  t\r\n </b>\r\n</a>\r\n");
 }
 
 TEST(Writer, WithoutChildren) {
