@@ -61,12 +61,9 @@ void StoredText::assign(std::string_view text, Arena* arena, Arena* oldArena) {
     char* block = nullptr;
     if (!text.empty()) {
         if (text.size() > kLongestText) throw std::bad_alloc();
-        const std::size_t size = sizeof(Length) + text.size() + 1;
+        const std::size_t size = blockSize(text.size());
         block = static_cast<char*>(arena ? arena->allocate(size, 1) : ::operator new(size));
-        const auto length = static_cast<Length>(text.size());
-        std::memcpy(block, &length, sizeof length);
-        std::memcpy(block + sizeof length, text.data(), text.size());
-        block[sizeof length + text.size()] = '\0';
+        write(block, text);
     }
     release(oldArena);
     block_ = block;

@@ -110,7 +110,8 @@ public:
 
 // A node's text: one pointer to its length and bytes (with a terminating zero), from the arena
 // given or from the heap without one. The node that holds it says which, as it must when the
-// text is replaced or freed.
+// text is replaced or freed. Markup's texts are short: a length below 255 takes one byte, a
+// longer one the marker 255 and four bytes.
 class StoredText {
 public:
     StoredText() = default;
@@ -131,27 +132,21 @@ public:
     // Into an empty text, from the arena.
     void assignNew(std::string_view text, Arena& arena) {
         if (text.empty() || text.size() > kLongestText) return assign(text, &arena, &arena);
-        block_ = static_cast<char*>(arena.allocate(sizeof(Length) + text.size() + 1, 1));
-        const auto length = static_cast<Length>(text.size());
-        std::memcpy(block_, &length, sizeof length);
-        copyBytes(block_ + sizeof length, text.data(), text.size());
-        block_[sizeof length + text.size()] = '\0';
+        block_ = static_cast<char*>(arena.allocate(blockSize(text.size()), 1));
+        write(block_, text);
     }
     // The bytes `text` takes when placed behind its node, or none when it is too long to be.
     static std::optional<std::size_t> placedSize(std::string_view text) {
         if (text.size() > kLongestText) return std::nullopt;
-        return text.empty() ? 0 : sizeof(Length) + text.size() + 1;
+        return text.empty() ? 0 : blockSize(text.size());
     }
     // Into an empty text, at `at` with placedSize bytes of the node's arena block; answers where
     // the next text goes.
     char* place(std::string_view text, char* at) {
         if (text.empty()) return at;
         block_ = at;
-        const auto length = static_cast<Length>(text.size());
-        std::memcpy(block_, &length, sizeof length);
-        copyBytes(block_ + sizeof length, text.data(), text.size());
-        block_[sizeof length + text.size()] = '\0';
-        return block_ + sizeof length + text.size() + 1;
+        write(block_, text);
+        return block_ + blockSize(text.size());
     }
     // Frees a text of the heap; one of an arena goes with the arena.
     void release(Arena* arena);
@@ -159,19 +154,39 @@ public:
     std::string_view view() const {
         // The empty text still points somewhere, as the callers' copies want.
         if (!block_) return "";
-        Length length = 0;
-        std::memcpy(&length, block_, sizeof length);
-        return {block_ + sizeof length, length};
+        const auto shortLength = static_cast<unsigned char>(block_[0]);
+        if (shortLength != kLongMarker) return {block_ + 1, shortLength};
+        LongLength length = 0;
+        std::memcpy(&length, block_ + 1, sizeof length);
+        return {block_ + 1 + sizeof length, length};
     }
-    const char* c_str() const { return block_ ? block_ + sizeof(Length) : ""; }
+    const char* c_str() const { return view().data(); }
     std::size_t size() const { return view().size(); }
     operator std::string_view() const { return view(); }
 
 private:
-    using Length = std::uint32_t;
+    using LongLength = std::uint32_t;
+    static constexpr unsigned char kLongMarker = 255;
     // Lengths are 32-bit; a longer text is more than a tree can hold.
-    static constexpr std::size_t kLongestText = UINT32_MAX - sizeof(Length) - 1;
+    static constexpr std::size_t kLongestText = UINT32_MAX - 1 - sizeof(LongLength) - 1;
 
+    // The length, the bytes and the terminating zero.
+    static std::size_t blockSize(std::size_t size) {
+        return (size < kLongMarker ? 1 : 1 + sizeof(LongLength)) + size + 1;
+    }
+    static void write(char* block, std::string_view text) {
+        char* bytes = block + 1;
+        if (text.size() < kLongMarker) {
+            block[0] = static_cast<char>(text.size());
+        } else {
+            block[0] = static_cast<char>(kLongMarker);
+            const auto length = static_cast<LongLength>(text.size());
+            std::memcpy(bytes, &length, sizeof length);
+            bytes += sizeof length;
+        }
+        copyBytes(bytes, text.data(), text.size());
+        bytes[text.size()] = '\0';
+    }
     void assign(std::string_view text, Arena* arena, Arena* oldArena);
     // Markup's names and values are short: up to 16 bytes are copied in at most two overlapping
     // loads and stores each, without a library call.

@@ -7,14 +7,20 @@
 
 namespace {
 
-// Short texts are copied in overlapping words: every length around the word sizes must come
-// back byte for byte, terminated, in an arena, on the heap and placed behind a node.
+// Short texts are copied in overlapping words, and a length takes one byte below 255: every
+// length around the word sizes and around that bound must come back byte for byte, terminated,
+// in an arena, on the heap and placed behind a node.
 TEST(StoredText, KeepsEveryLengthByteForByte) {
     xml::Arena arena;
     std::string source;
-    for (int i = 0; i < 40; ++i)
-        source += static_cast<char>('A' + i);
-    for (std::size_t size = 0; size <= source.size(); ++size) {
+    for (int i = 0; i < 300; ++i)
+        source += static_cast<char>('A' + i % 40);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 40; ++size)
+        sizes.push_back(size);
+    for (std::size_t size = 250; size <= 260; ++size)
+        sizes.push_back(size);
+    for (const std::size_t size : sizes) {
         const std::string expected = source.substr(0, size);
         xml::StoredText inArena(expected, &arena);
         EXPECT_EQ(inArena.view(), expected) << size;
