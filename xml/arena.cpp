@@ -57,7 +57,7 @@ void releaseNode(void* node) {
     if (node && !arenaOf(node)) std::free(static_cast<char*>(node) - kPrefix);
 }
 
-void StoredText::assign(std::string_view text, Arena* arena, Arena* oldArena) {
+void StoredText::assign(std::string_view text, Arena* arena, bool oldInArena) {
     char* block = nullptr;
     if (!text.empty()) {
         if (text.size() > kLongestText) throw std::bad_alloc();
@@ -65,13 +65,8 @@ void StoredText::assign(std::string_view text, Arena* arena, Arena* oldArena) {
         block = static_cast<char*>(arena ? arena->allocate(size, 1) : ::operator new(size));
         write(block, text);
     }
-    release(oldArena);
+    if (!oldInArena) ::operator delete(block_);
     block_ = block;
-}
-
-void StoredText::release(Arena* arena) {
-    if (!arena) ::operator delete(block_);
-    block_ = nullptr;
 }
 
 } // namespace xml

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -95,7 +96,7 @@ inline void setOwnedArena(void* node, Arena* arena) {
     std::memcpy(static_cast<char*>(node) - kNodeAlignment, &word, sizeof word);
 }
 
-// The allocation of every node class.
+// The allocation of elements.
 class ArenaNode {
 public:
     static void* operator new(std::size_t size) { return allocateNode(size, nullptr); }
@@ -108,18 +109,42 @@ public:
     static void operator delete(void* node, Arena&, std::size_t) { releaseNode(node); }
 };
 
+// The allocation of the leaf nodes (attributes, contents, comments, CDATA sections), which are
+// most of a tree: no word in front of them, as each knows itself whether it lives in an arena
+// (`inArena()`), and a leaf of an arena takes any text set later from the heap. `delete` on a
+// leaf destroys it and frees it only when it came from the heap.
+template <typename Leaf> class LeafNode {
+public:
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    // With `textBytes` for its texts right behind it.
+    static void* operator new(std::size_t size, Arena& arena, std::size_t textBytes = 0) {
+        return arena.allocate(size + textBytes, kNodeAlignment);
+    }
+    static void operator delete(LeafNode* node, std::destroying_delete_t) {
+        Leaf* leaf = static_cast<Leaf*>(node);
+        const bool fromHeap = !leaf->inArena();
+        leaf->~Leaf();
+        if (fromHeap) ::operator delete(leaf);
+    }
+    // For a constructor that throws.
+    static void operator delete(void* node) { ::operator delete(node); }
+    static void operator delete(void*, Arena&, std::size_t) {}
+};
+
 // A node's text: one pointer to its length and bytes (with a terminating zero), from the arena
 // given or from the heap without one. The node that holds it says which, as it must when the
 // text is replaced or freed. Markup's texts are short: a length below 255 takes one byte, a
 // longer one the marker 255 and four bytes.
 class StoredText {
 public:
+    friend class StoredTextPair;
+
     StoredText() = default;
     StoredText(std::string_view text, Arena* arena) {
         if (arena)
             assignNew(text, *arena);
         else
-            assign(text, nullptr, nullptr);
+            assign(text, nullptr, false);
     }
     StoredText(const StoredText&) = delete;
     StoredText& operator=(const StoredText&) = delete;
@@ -127,11 +152,11 @@ public:
     // `arena` is where the new text goes and where the old one came from.
     void assign(std::string_view text, Arena* arena) {
         if (!block_ && arena) return assignNew(text, *arena);
-        assign(text, arena, arena);
+        assign(text, arena, arena != nullptr);
     }
     // Into an empty text, from the arena.
     void assignNew(std::string_view text, Arena& arena) {
-        if (text.empty() || text.size() > kLongestText) return assign(text, &arena, &arena);
+        if (text.empty() || text.size() > kLongestText) return assign(text, &arena, true);
         block_ = static_cast<char*>(arena.allocate(blockSize(text.size()), 1));
         write(block_, text);
     }
@@ -149,16 +174,16 @@ public:
         return block_ + blockSize(text.size());
     }
     // Frees a text of the heap; one of an arena goes with the arena.
-    void release(Arena* arena);
+    void release(bool inArena) {
+        if (!inArena) ::operator delete(block_);
+        block_ = nullptr;
+    }
+    // Replaces the text by one from the heap; the old one is freed unless it lives in an arena.
+    void assignOnHeap(std::string_view text, bool oldInArena) { assign(text, nullptr, oldInArena); }
 
     std::string_view view() const {
         // The empty text still points somewhere, as the callers' copies want.
-        if (!block_) return "";
-        const auto shortLength = static_cast<unsigned char>(block_[0]);
-        if (shortLength != kLongMarker) return {block_ + 1, shortLength};
-        LongLength length = 0;
-        std::memcpy(&length, block_ + 1, sizeof length);
-        return {block_ + 1 + sizeof length, length};
+        return block_ ? viewAt(block_) : "";
     }
     const char* c_str() const { return view().data(); }
     std::size_t size() const { return view().size(); }
@@ -170,6 +195,13 @@ private:
     // Lengths are 32-bit; a longer text is more than a tree can hold.
     static constexpr std::size_t kLongestText = UINT32_MAX - 1 - sizeof(LongLength) - 1;
 
+    static std::string_view viewAt(const char* block) {
+        const auto shortLength = static_cast<unsigned char>(block[0]);
+        if (shortLength != kLongMarker) return {block + 1, shortLength};
+        LongLength length = 0;
+        std::memcpy(&length, block + 1, sizeof length);
+        return {block + 1 + sizeof length, length};
+    }
     // The length, the bytes and the terminating zero.
     static std::size_t blockSize(std::size_t size) {
         return (size < kLongMarker ? 1 : 1 + sizeof(LongLength)) + size + 1;
@@ -187,7 +219,8 @@ private:
         copyBytes(bytes, text.data(), text.size());
         bytes[text.size()] = '\0';
     }
-    void assign(std::string_view text, Arena* arena, Arena* oldArena);
+    // The new text from `arena` (or the heap); the old one freed unless it is of an arena.
+    void assign(std::string_view text, Arena* arena, bool oldInArena);
     // Markup's names and values are short: up to 16 bytes are copied in at most two overlapping
     // loads and stores each, without a library call.
     static void copyBytes(char* to, const char* from, std::size_t size) {
@@ -214,6 +247,54 @@ private:
     }
 
     char* block_ = nullptr; // none: the empty text
+};
+
+// Two texts in one block, each kept as StoredText keeps it, the second right behind the first:
+// an attribute's name and value, for the price of one pointer.
+class StoredTextPair {
+public:
+    StoredTextPair() = default;
+    StoredTextPair(const StoredTextPair&) = delete;
+    StoredTextPair& operator=(const StoredTextPair&) = delete;
+
+    // The bytes both take when placed behind their node.
+    static std::size_t placedSize(std::string_view first, std::string_view second) {
+        if (first.size() > StoredText::kLongestText || second.size() > StoredText::kLongestText)
+            throw std::bad_alloc();
+        return StoredText::blockSize(first.size()) + StoredText::blockSize(second.size());
+    }
+    // Into an empty pair, at `at` with placedSize bytes of the node's block.
+    void place(std::string_view first, std::string_view second, char* at) {
+        block_ = at;
+        StoredText::write(at, first);
+        StoredText::write(at + StoredText::blockSize(first.size()), second);
+    }
+    // Replaces both by a block from the heap (none when both are empty); the old block is freed
+    // unless it lives in an arena.
+    void assignOnHeap(std::string_view first, std::string_view second, bool oldInArena) {
+        char* block = nullptr;
+        if (!first.empty() || !second.empty()) {
+            block = static_cast<char*>(::operator new(placedSize(first, second)));
+            StoredText::write(block, first);
+            StoredText::write(block + StoredText::blockSize(first.size()), second);
+        }
+        release(oldInArena);
+        block_ = block;
+    }
+    // Frees a block of the heap; one of an arena goes with the arena.
+    void release(bool inArena) {
+        if (!inArena) ::operator delete(block_);
+        block_ = nullptr;
+    }
+
+    std::string_view first() const { return block_ ? StoredText::viewAt(block_) : ""; }
+    std::string_view second() const {
+        if (!block_) return "";
+        return StoredText::viewAt(block_ + StoredText::blockSize(first().size()));
+    }
+
+private:
+    char* block_ = nullptr; // none: both empty
 };
 
 // A node's array of item pointers, from the arena given or the heap, as for StoredText. Parsed

@@ -84,7 +84,7 @@ XMLElement::~XMLElement() {
         RemoveAllCDatas();
     }
     xml::Arena* own = ownArena();
-    name_.release(own);
+    name_.release(own != nullptr);
     children_.release(own);
     variables_.release(own);
     contents_.release(own);
@@ -153,7 +153,7 @@ void XMLElement::setElementName(std::string_view text, int nameMode) {
     if (count == 0) return;
     const auto make = [&](std::string_view name, std::string_view value) {
         auto* variable =
-            own ? XMLVariable::NewPlaced(name, value, *own) : new XMLVariable(name, value, nullptr);
+            own ? XMLVariable::NewPlaced(name, value, *own) : new XMLVariable(name, value);
         variable->setOwner(this);
         return variable;
     };
@@ -191,7 +191,7 @@ int XMLElement::FindElement(const XMLElement* child) const {
 int XMLElement::FindVariable(const char* name) const {
     const std::string_view wanted = name ? name : "";
     for (std::size_t i = 0; i < variables_.size(); ++i) {
-        const std::string_view stored = variables_[i]->name_;
+        const std::string_view stored = variables_[i]->name();
         // A name without '&' holds no entity, so its decoded form is the stored one.
         const bool same = stored.find('&') == std::string_view::npos
                               ? stored == wanted
@@ -210,9 +210,17 @@ XMLVariable* XMLElement::GetVariable(const char* name, bool create, const char* 
     return variable;
 }
 
-void XMLElement::noteAdded(const void* node) {
+void XMLElement::noteAdded(const XMLElement* child) {
     xml::Arena* arena = treeArena();
-    if (arena && (!node || xml::arenaOf(node) != arena)) arena->markMixed();
+    if (arena && (!child || xml::arenaOf(child) != arena)) arena->markMixed();
+}
+
+void XMLElement::noteLeafAdded() {
+    if (xml::Arena* arena = treeArena()) arena->markMixed();
+}
+
+void xml::markTreeMixed(XMLElement* element) {
+    element->noteLeafAdded();
 }
 
 int XMLElement::AddElement(XMLElement* child) {
@@ -224,7 +232,7 @@ int XMLElement::AddElement(XMLElement* child) {
 
 int XMLElement::AddVariable(XMLVariable* variable) {
     if (variable) {
-        noteAdded(variable);
+        noteLeafAdded();
         variable->SetOwnerElement(this);
         variables_.push_back(variable, ownArena(), kVariableStep);
     }
@@ -233,7 +241,7 @@ int XMLElement::AddVariable(XMLVariable* variable) {
 
 int XMLElement::AddComment(XMLComment* comment, int position) {
     if (comment) {
-        noteAdded(comment);
+        noteLeafAdded();
         comment->SetParent(this, position);
         rare().comments.push_back(comment, ownArena(), kCommentStep);
     }
@@ -242,7 +250,7 @@ int XMLElement::AddComment(XMLComment* comment, int position) {
 
 int XMLElement::AddContent(XMLContent* content, int position) {
     if (content) {
-        noteAdded(content);
+        noteLeafAdded();
         content->SetParent(this, position);
         contents_.push_back(content, ownArena(), kContentStep);
     }
@@ -251,7 +259,7 @@ int XMLElement::AddContent(XMLContent* content, int position) {
 
 int XMLElement::AddCData(XMLCData* cdata, int position) {
     if (cdata) {
-        noteAdded(cdata);
+        noteLeafAdded();
         cdata->SetParent(this, position);
         rare().cdatas.push_back(cdata, ownArena(), kCDataStep);
     }

@@ -141,8 +141,13 @@ private:
         return parentWord_ & kOwnsArena ? xml::ownedArenaOf(this) : nullptr;
     }
     void setElementName(std::string_view startTag, int nameMode);
-    // Notes in the element's arena when a node that is not its own joins the tree.
-    void noteAdded(const void* node);
+    // Notes in the element's arena when an element that is not its own joins the tree (or an
+    // empty slot).
+    void noteAdded(const XMLElement* child);
+    // A leaf does not tell which arena it comes from: any leaf that joins the tree, or a leaf of
+    // the tree that takes memory of the heap, has the tree freed destructor by destructor.
+    void noteLeafAdded();
+    friend void xml::markTreeMixed(XMLElement* element);
     std::string pathString() const;
     std::string swapFileName(int index) const;
     void appendIndentation(std::string& line, int depth) const;

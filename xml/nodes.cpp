@@ -4,12 +4,16 @@
 #include "xml/entities.h"
 #include "xml/output.h"
 
-// The lowest bit of an element's address is free for the attribute's flag.
-static_assert(alignof(XMLElement) > 1);
+// The low bits of an element's address are free for the attribute's flags.
+static_assert(alignof(XMLElement) >= 4);
 static_assert(alignof(XMLVariable) <= xml::kNodeAlignment &&
               alignof(XMLContent) <= xml::kNodeAlignment &&
               alignof(XMLComment) <= xml::kNodeAlignment &&
               alignof(XMLCData) <= xml::kNodeAlignment);
+// A placed text starts right behind its node: the leaves add nothing to what they share.
+static_assert(sizeof(XMLContent) == sizeof(xml::PositionedText<XMLContent>) &&
+              sizeof(XMLComment) == sizeof(xml::PositionedText<XMLComment>) &&
+              sizeof(XMLCData) == sizeof(xml::PositionedText<XMLCData>));
 
 namespace {
 
@@ -25,111 +29,84 @@ std::string stored(const char* text, bool raw) {
     return raw ? std::string(orEmpty(text)) : xml::encodeEntities(orEmpty(text));
 }
 
-xml::Arena* arenaIf(bool inArena, const void* node) {
-    return inArena ? xml::arenaOf(node) : nullptr;
-}
-
 } // namespace
 
 XMLVariable::XMLVariable(const char* name, const char* value, bool raw)
-    : name_(stored(name, raw), nullptr), value_(stored(value, raw), nullptr) {}
+    : XMLVariable(stored(name, raw), stored(value, raw)) {}
+
+XMLVariable::XMLVariable(std::string_view storedName, std::string_view storedValue) {
+    texts_.assignOnHeap(storedName, storedValue, false);
+}
 
 XMLVariable::~XMLVariable() {
-    name_.release(arena());
-    value_.release(arena());
+    texts_.release(ownerWord_ & kTextsInArena);
+}
+
+void XMLVariable::replaceTexts(std::string_view name, std::string_view value) {
+    if (inArena() && GetOwnerElement()) xml::markTreeMixed(GetOwnerElement());
+    texts_.assignOnHeap(name, value, ownerWord_ & kTextsInArena);
+    ownerWord_ &= ~kTextsInArena;
 }
 
 std::size_t XMLVariable::GetName(char* buffer, bool raw) const {
-    return xml::copyOut(name_, buffer, raw);
+    return xml::copyOut(name(), buffer, raw);
 }
 
 std::size_t XMLVariable::GetValue(char* buffer, bool raw) const {
-    return xml::copyOut(value_, buffer, raw);
+    return xml::copyOut(value(), buffer, raw);
 }
 
 void XMLVariable::SetName(const char* name, bool raw) {
-    name_.assign(stored(name, raw), arena());
+    replaceTexts(stored(name, raw), value());
 }
 
 void XMLVariable::SetValue(const char* value, bool raw) {
-    value_.assign(stored(value, raw), arena());
+    replaceTexts(name(), stored(value, raw));
 }
 
 XMLElement* XMLVariable::SetOwnerElement(XMLElement* owner) {
     XMLElement* previous = GetOwnerElement();
+    // The tree that holds the attribute may no longer be found through its owner.
+    if (inArena() && previous && previous != owner) xml::markTreeMixed(previous);
     setOwner(owner);
     return previous;
 }
 
 void XMLVariable::Clear() {
-    name_.assign({}, arena());
-    value_.assign({}, arena());
+    replaceTexts({}, {});
 }
 
 std::size_t XMLVariable::GetMemorySize() const {
-    return name_.size() + value_.size() + kNodeAllowance;
+    return name().size() + value().size() + kNodeAllowance;
 }
 
 XMLContent::XMLContent(XMLElement* owner, int position, const char* text, bool raw)
-    : owner_(owner), position_(position), text_(stored(text, raw), nullptr) {}
-
-XMLContent::~XMLContent() {
-    text_.release(arenaIf(inArena_, this));
-}
+    : PositionedText(owner, position, stored(text, raw)) {}
 
 std::size_t XMLContent::GetValue(char* buffer, bool raw) const {
-    return xml::copyOut(text_, buffer, raw);
+    return xml::copyOut(text(), buffer, raw);
 }
 
 void XMLContent::SetValue(const char* text, bool raw) {
-    text_.assign(stored(text, raw), arenaIf(inArena_, this));
-}
-
-void XMLContent::SetParent(XMLElement* owner, int position) {
-    owner_ = owner;
-    position_ = position;
+    replaceText(stored(text, raw));
 }
 
 std::size_t XMLContent::GetMemorySize() const {
-    return text_.size() + kNodeAllowance;
+    return text().size() + kNodeAllowance;
 }
 
 XMLComment::XMLComment(XMLElement* owner, int position, const char* text)
-    : owner_(owner), position_(position), text_(orEmpty(text), nullptr) {}
-
-XMLComment::XMLComment(XMLElement* owner, int position, std::string_view text, xml::Arena* arena)
-    : owner_(owner), position_(position), inArena_(arena != nullptr), text_(text, arena) {}
-
-XMLComment::~XMLComment() {
-    text_.release(arenaIf(inArena_, this));
-}
-
-void XMLComment::SetParent(XMLElement* owner, int position) {
-    owner_ = owner;
-    position_ = position;
-}
+    : PositionedText(owner, position, orEmpty(text)) {}
 
 std::size_t XMLComment::GetMemorySize() const {
-    return text_.size() + kNodeAllowance;
+    return text().size() + kNodeAllowance;
 }
 
 XMLCData::XMLCData(XMLElement* owner, int position, const char* text)
-    : owner_(owner), position_(position), text_(orEmpty(text), nullptr) {}
-
-XMLCData::XMLCData(XMLElement* owner, int position, std::string_view text, xml::Arena* arena)
-    : owner_(owner), position_(position), inArena_(arena != nullptr), text_(text, arena) {}
-
-XMLCData::~XMLCData() {
-    text_.release(arenaIf(inArena_, this));
-}
-
-void XMLCData::SetParent(XMLElement* owner, int position) {
-    owner_ = owner;
-    position_ = position;
-}
+    : PositionedText(owner, position, orEmpty(text)) {}
 
 std::size_t XMLCData::GetMemorySize() const {
-    return text_.size() + kNodeAllowance;
+    return text().size() + kNodeAllowance;
 }
 
 XMLHeader::XMLHeader(const char* declaration) : declaration_(declaration ? declaration : "") {}

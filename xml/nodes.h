@@ -20,25 +20,80 @@
 class XMLElement;
 class XMLOutput;
 
+namespace xml {
+
+// Notes in the arena of the tree `element` belongs to that a node of the arena now holds memory
+// of the heap, or may: freeing the tree then runs every destructor.
+void markTreeMixed(XMLElement* element);
+
+// What contents, comments and CDATA sections share: an owner, a position among the owner's
+// children and a text, which lies right behind the node when it was parsed.
+template <typename Leaf> class PositionedText : public LeafNode<Leaf> {
+public:
+    ~PositionedText() { text_.release(textInArena_); }
+    PositionedText(const PositionedText&) = delete;
+    PositionedText& operator=(const PositionedText&) = delete;
+
+    XMLElement* GetParent() const { return owner_; }
+    int GetPosition() const { return position_; }
+    void SetParent(XMLElement* owner, int position) {
+        // The tree that holds the node may no longer be found through its owner.
+        if (nodeInArena_ && owner_ && owner_ != owner) markTreeMixed(owner_);
+        owner_ = owner;
+        position_ = position;
+    }
+
+protected:
+    friend class LeafNode<Leaf>;
+    // From the heap (or built in place), with the text from the heap.
+    PositionedText(XMLElement* owner, int position, std::string_view text)
+        : owner_(owner), position_(position) {
+        text_.assignOnHeap(text, false);
+    }
+    // In an arena block of sizeof(Leaf) + placedSize(text) bytes, the text right behind.
+    struct Placed {};
+    PositionedText(XMLElement* owner, int position, std::string_view text, Placed)
+        : owner_(owner), position_(position), nodeInArena_(true), textInArena_(true) {
+        text_.place(text, reinterpret_cast<char*>(this) + sizeof(Leaf));
+    }
+    static std::size_t placedSize(std::string_view text) {
+        const auto size = StoredText::placedSize(text);
+        if (!size) throw std::bad_alloc();
+        return *size;
+    }
+    bool inArena() const { return nodeInArena_; }
+    std::string_view text() const { return text_; }
+    const char* c_str() const { return text_.c_str(); }
+    // A text set later comes from the heap.
+    void replaceText(std::string_view text) {
+        if (nodeInArena_ && owner_) markTreeMixed(owner_);
+        text_.assignOnHeap(text, textInArena_);
+        textInArena_ = false;
+    }
+
+private:
+    XMLElement* owner_;
+    StoredText text_;
+    int position_;
+    bool nodeInArena_ = false;
+    bool textInArena_ = false;
+};
+
+} // namespace xml
+
 // An attribute.
-class XMLVariable : public xml::ArenaNode {
+class XMLVariable : public xml::LeafNode<XMLVariable> {
 public:
     XMLVariable(const char* name, const char* value, bool raw);
-    // Both texts already in stored form, kept as given (the parser's attributes); allocated in
-    // the arena when one is given, else on the heap.
-    XMLVariable(std::string_view storedName, std::string_view storedValue, xml::Arena* arena)
-        : name_(storedName, arena), value_(storedValue, arena), ownerWord_(arena ? kInArena : 0) {}
-    // As above in the arena, with both texts placed right behind the attribute.
+    // Both texts already in stored form, kept as given, from the heap.
+    XMLVariable(std::string_view storedName, std::string_view storedValue);
+    // As above in the arena (the parser's attributes), with both texts right behind the
+    // attribute.
     static XMLVariable* NewPlaced(std::string_view storedName, std::string_view storedValue,
                                   xml::Arena& arena) {
-        const auto nameSize = xml::StoredText::placedSize(storedName);
-        const auto valueSize = xml::StoredText::placedSize(storedValue);
-        if (!nameSize || !valueSize)
-            return new (arena) XMLVariable(storedName, storedValue, &arena);
-        auto* variable = new (arena, *nameSize + *valueSize) XMLVariable(arena);
-        char* at = reinterpret_cast<char*>(variable + 1);
-        at = variable->name_.place(storedName, at);
-        variable->value_.place(storedValue, at);
+        auto* variable = new (arena, xml::StoredTextPair::placedSize(storedName, storedValue))
+            XMLVariable(kInArena | kTextsInArena);
+        variable->texts_.place(storedName, storedValue, reinterpret_cast<char*>(variable + 1));
         return variable;
     }
     ~XMLVariable();
@@ -52,113 +107,90 @@ public:
     // Answers the previous owner.
     XMLElement* SetOwnerElement(XMLElement* owner);
     XMLElement* GetOwnerElement() const {
-        return reinterpret_cast<XMLElement*>(ownerWord_ & ~kInArena);
+        return reinterpret_cast<XMLElement*>(ownerWord_ & ~kFlags);
     }
     void Clear();
     std::size_t GetMemorySize() const;
 
 private:
     friend class XMLElement;
-    // Empty, in the arena; for NewPlaced.
-    explicit XMLVariable(xml::Arena&) : ownerWord_(kInArena) {}
-    xml::Arena* arena() const { return ownerWord_ & kInArena ? xml::arenaOf(this) : nullptr; }
+    friend class xml::LeafNode<XMLVariable>;
+    explicit XMLVariable(std::uintptr_t flags) : ownerWord_(flags) {}
+    bool inArena() const { return ownerWord_ & kInArena; }
+    std::string_view name() const { return texts_.first(); }
+    std::string_view value() const { return texts_.second(); }
     void setOwner(XMLElement* owner) {
-        ownerWord_ = reinterpret_cast<std::uintptr_t>(owner) | (ownerWord_ & kInArena);
+        ownerWord_ = reinterpret_cast<std::uintptr_t>(owner) | (ownerWord_ & kFlags);
     }
+    // Texts set later come from the heap.
+    void replaceTexts(std::string_view name, std::string_view value);
 
-    xml::StoredText name_;
-    xml::StoredText value_;
-    // The owner, with the lowest bit set when the attribute lives in an arena: a flag of its
-    // own would cost the attribute a word.
+    // Name and value.
+    xml::StoredTextPair texts_;
+    // The owner, with flags in the low bits of its address: a flag of its own would cost the
+    // attribute a word.
     static constexpr std::uintptr_t kInArena = 1;
+    static constexpr std::uintptr_t kTextsInArena = 2;
+    static constexpr std::uintptr_t kFlags = kInArena | kTextsInArena;
     std::uintptr_t ownerWord_ = 0;
 };
 
 // Text between tags. Its position is the number of the owner's child elements before it.
-class XMLContent : public xml::ArenaNode {
+class XMLContent : public xml::PositionedText<XMLContent> {
 public:
     XMLContent(XMLElement* owner, int position, const char* text, bool raw);
-    // The text already in stored form, kept as given (the parser's contents); allocated in the
-    // arena when one is given, else on the heap.
-    XMLContent(XMLElement* owner, int position, std::string_view stored, xml::Arena* arena)
-        : owner_(owner), position_(position), inArena_(arena != nullptr), text_(stored, arena) {}
-    // As above in the arena, with the text placed right behind the content.
+    // The text already in stored form (the parser's contents), kept as given, in the arena with
+    // the text right behind the content.
     static XMLContent* NewPlaced(XMLElement* owner, int position, std::string_view stored,
                                  xml::Arena& arena) {
-        const auto textSize = xml::StoredText::placedSize(stored);
-        if (!textSize) return new (arena) XMLContent(owner, position, stored, &arena);
-        auto* content = new (arena, *textSize) XMLContent(owner, position, arena);
-        content->text_.place(stored, reinterpret_cast<char*>(content + 1));
-        return content;
+        return new (arena, placedSize(stored)) XMLContent(owner, position, stored, Placed{});
     }
-    ~XMLContent();
-    XMLContent(const XMLContent&) = delete;
-    XMLContent& operator=(const XMLContent&) = delete;
 
     std::size_t GetValue(char* buffer, bool raw) const;
     void SetValue(const char* text, bool raw);
-    void SetParent(XMLElement* owner, int position);
-    XMLElement* GetParent() const { return owner_; }
-    int GetPosition() const { return position_; }
     std::size_t GetMemorySize() const;
 
 private:
     friend class XMLElement;
-    // With an empty text, in the arena; for NewPlaced.
-    XMLContent(XMLElement* owner, int position, xml::Arena&)
-        : owner_(owner), position_(position), inArena_(true) {}
-
-    XMLElement* owner_;
-    int position_;
-    bool inArena_ = false;
-    xml::StoredText text_;
+    using PositionedText::PositionedText;
 };
 
 // A comment (or processing instruction); its text is kept and returned unchanged. A comment of
 // the header has no owner and position 0 (before the root element) or 1 (after it).
-class XMLComment : public xml::ArenaNode {
+class XMLComment : public xml::PositionedText<XMLComment> {
 public:
     XMLComment(XMLElement* owner, int position, const char* text);
-    // Allocated in the arena when one is given, else on the heap.
-    XMLComment(XMLElement* owner, int position, std::string_view text, xml::Arena* arena);
-    ~XMLComment();
-    XMLComment(const XMLComment&) = delete;
-    XMLComment& operator=(const XMLComment&) = delete;
+    // From the heap.
+    XMLComment(XMLElement* owner, int position, std::string_view text)
+        : PositionedText(owner, position, text) {}
+    // In the arena, the text right behind the comment (the parser's comments).
+    static XMLComment* NewPlaced(XMLElement* owner, int position, std::string_view text,
+                                 xml::Arena& arena) {
+        return new (arena, placedSize(text)) XMLComment(owner, position, text, Placed{});
+    }
 
-    const char* GetText() const { return text_.c_str(); }
-    void SetParent(XMLElement* owner, int position);
-    XMLElement* GetParent() const { return owner_; }
-    int GetPosition() const { return position_; }
+    const char* GetText() const { return c_str(); }
     std::size_t GetMemorySize() const;
 
 private:
-    XMLElement* owner_;
-    int position_;
-    bool inArena_ = false;
-    xml::StoredText text_;
+    using PositionedText::PositionedText;
 };
 
 // A CDATA section; its text is kept and returned unchanged.
-class XMLCData : public xml::ArenaNode {
+class XMLCData : public xml::PositionedText<XMLCData> {
 public:
     XMLCData(XMLElement* owner, int position, const char* text);
-    // Allocated in the arena when one is given, else on the heap.
-    XMLCData(XMLElement* owner, int position, std::string_view text, xml::Arena* arena);
-    ~XMLCData();
-    XMLCData(const XMLCData&) = delete;
-    XMLCData& operator=(const XMLCData&) = delete;
+    // In the arena, the text right behind the section (the parser's sections).
+    static XMLCData* NewPlaced(XMLElement* owner, int position, std::string_view text,
+                               xml::Arena& arena) {
+        return new (arena, placedSize(text)) XMLCData(owner, position, text, Placed{});
+    }
 
-    const char* GetText() const { return text_.c_str(); }
-    void SetParent(XMLElement* owner, int position);
-    XMLElement* GetParent() const { return owner_; }
-    int GetPosition() const { return position_; }
+    const char* GetText() const { return c_str(); }
     std::size_t GetMemorySize() const;
 
 private:
-    XMLElement* owner_;
-    int position_;
-    bool inArena_ = false;
-    xml::StoredText text_;
+    using PositionedText::PositionedText;
 };
 
 // The declaration and the comments outside the root element.

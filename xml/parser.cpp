@@ -215,18 +215,18 @@ std::unique_ptr<XMLElement> Parser::parseTags(XMLElement* parent, std::size_t& p
             // give an empty text.
             const std::string_view body = tag.size() >= 7 ? tag.substr(4, tag.size() - 7) : "";
             if (parent) {
-                comments_.push_back(new (arena_) XMLComment(parent, position, body, &arena_));
+                comments_.push_back(XMLComment::NewPlaced(parent, position, body, arena_));
             } else {
                 const int outerPosition = built ? 1 : 0;
                 outerComments_.push_back(
-                    std::make_unique<XMLComment>(nullptr, outerPosition, body, nullptr));
+                    std::make_unique<XMLComment>(nullptr, outerPosition, body));
             }
         } else if (cdata) {
             // A CDATA section outside the root element belongs nowhere and is skipped.
             if (parent) {
                 const std::string_view body =
                     tag.substr(kCDataStart.size(), tag.size() - kCDataStart.size() - 3);
-                cdatas_.push_back(new (arena_) XMLCData(parent, position, body, &arena_));
+                cdatas_.push_back(XMLCData::NewPlaced(parent, position, body, arena_));
             }
         } else if (endTag) {
             if (parent && built) children_.push_back(built.release());

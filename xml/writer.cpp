@@ -92,9 +92,9 @@ void XMLElement::writeText(XMLOutput& target, const XMLElement& e, int depth, bo
     line.append("<").append(e.name_);
     for (const XMLVariable* variable : e.variables_)
         line.append(" ")
-            .append(variable->name_)
+            .append(variable->name())
             .append("=\"")
-            .append(variable->value_)
+            .append(variable->value())
             .append("\"");
     const bool children = writeChildren && !e.children_.empty();
     const Rare& rare = e.rareOrNone();
@@ -114,7 +114,7 @@ void XMLElement::writeText(XMLOutput& target, const XMLElement& e, int depth, bo
     const auto writeComment = [&](const XMLComment& c) {
         writeLine("<!--", c.GetText(), "-->\r\n");
     };
-    const auto writeContent = [&](const XMLContent& c) { writeLine({}, c.text_, "\r\n"); };
+    const auto writeContent = [&](const XMLContent& c) { writeLine({}, c.text(), "\r\n"); };
     const auto writeCData = [&](const XMLCData& c) {
         writeLine("<![CDATA[", c.GetText(), "]]>\r\n");
     };

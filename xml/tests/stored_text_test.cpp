@@ -27,7 +27,7 @@ TEST(StoredText, KeepsEveryLengthByteForByte) {
         EXPECT_EQ(inArena.c_str()[size], '\0') << size;
         xml::StoredText onHeap(expected, nullptr);
         EXPECT_EQ(onHeap.view(), expected) << size;
-        onHeap.release(nullptr);
+        onHeap.release(false);
         // Placed behind a node: exactly the bytes it asked for.
         std::vector<char> block(*xml::StoredText::placedSize(expected));
         xml::StoredText placed;
@@ -35,6 +35,26 @@ TEST(StoredText, KeepsEveryLengthByteForByte) {
         EXPECT_EQ(placed.view(), expected) << size;
         EXPECT_EQ(placed.c_str()[size], '\0') << size;
     }
+}
+
+// The second text of a pair is found behind the first, whatever length form the first takes.
+TEST(StoredTextPair, KeepsBothTextsWhateverTheirLengths) {
+    const std::size_t sizes[] = {0, 1, 254, 255, 300};
+    for (const std::size_t firstSize : sizes)
+        for (const std::size_t secondSize : sizes) {
+            const std::string first(firstSize, 'n');
+            const std::string second(secondSize, 'v');
+            std::vector<char> block(xml::StoredTextPair::placedSize(first, second));
+            xml::StoredTextPair placed;
+            placed.place(first, second, block.data());
+            EXPECT_EQ(placed.first(), first) << firstSize << " " << secondSize;
+            EXPECT_EQ(placed.second(), second) << firstSize << " " << secondSize;
+            // Replaced from the heap: the second becomes the first and the other way round.
+            placed.assignOnHeap(second, first, true);
+            EXPECT_EQ(placed.first(), second) << firstSize << " " << secondSize;
+            EXPECT_EQ(placed.second(), first) << firstSize << " " << secondSize;
+            placed.release(false);
+        }
 }
 
 } // namespace

@@ -156,6 +156,21 @@ TEST(Tree, ParsedTreesTakeNodesBuiltByHandAndSettersOnParsedNodes) {
     }
 }
 
+// A parsed node whose owner was taken away still belongs to the tree that holds it: a text set
+// on it afterwards goes with the tree (the leak check of the sanitizer build sees it).
+TEST(Tree, TextsSetOnParsedNodesWithoutOwnerGoWithTheTree) {
+    XML doc((kDecl + "<a x=\"1\">t</a>").c_str(), 1);
+    XMLElement& a = *doc.GetRoot();
+    XMLVariable& x = *a.GetVariables()[0];
+    XMLContent& t = *a.GetContents()[0];
+    EXPECT_EQ(x.SetOwnerElement(nullptr), &a);
+    t.SetParent(nullptr, 0);
+    x.SetValue("a value long enough to need memory of its own", true);
+    t.SetValue("a content long enough to need memory of its own", true);
+    EXPECT_EQ(value(x, true), "a value long enough to need memory of its own");
+    EXPECT_FALSE(doc.CheckIntegrity());
+}
+
 TEST(Tree, IntegrityCheckIsStructural) {
     XML doc((kDecl + "<a x=\"1\"><b/><!--c-->t<![CDATA[d]]></a>").c_str(), 1);
     ASSERT_TRUE(doc.CheckIntegrity());
