@@ -15,21 +15,32 @@ namespace {
 constexpr std::size_t kPrefix = kNodeAlignment;
 constexpr std::size_t kLargestBlock = 4 * 1024 * 1024;
 // Blocks this large are aligned to it and asked to be backed by huge pages: a large tree then
-// costs one page fault per huge page rather than one per small page.
+// costs one page fault per huge page rather than one per small page. The request is taken back
+// before a block is freed, as it stays with the addresses: small allocations made there later
+// would each take a huge page.
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+std::size_t hugeSize(std::size_t size) {
+    return (size + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 void* newBlock(std::size_t size) {
     if (size < kHugePage) return std::malloc(size);
-    void* block = std::aligned_alloc(kHugePage, (size + kHugePage - 1) / kHugePage * kHugePage);
-    if (block) ::madvise(block, size, MADV_HUGEPAGE);
+    void* block = std::aligned_alloc(kHugePage, hugeSize(size));
+    if (block) ::madvise(block, hugeSize(size), MADV_HUGEPAGE);
     return block;
+}
+
+void freeBlock(void* block, std::size_t size) {
+    if (size >= kHugePage) ::madvise(block, hugeSize(size), MADV_NOHUGEPAGE);
+    std::free(block);
 }
 
 } // namespace
 
 Arena::~Arena() {
-    for (void* block : blocks_)
-        std::free(block);
+    for (const Block& block : blocks_)
+        freeBlock(block.at, block.size);
 }
 
 void* Arena::allocateInNewBlock(std::size_t size, std::size_t alignment) {
@@ -37,7 +48,7 @@ void* Arena::allocateInNewBlock(std::size_t size, std::size_t alignment) {
     const std::size_t blockSize = std::max(blockSize_, size + alignment);
     void* block = newBlock(blockSize);
     if (!block) throw std::bad_alloc();
-    blocks_.push_back(block);
+    blocks_.push_back({block, blockSize});
     blockSize_ = std::min(blockSize_ * 2, kLargestBlock);
     next_ = static_cast<char*>(block);
     end_ = next_ + blockSize;

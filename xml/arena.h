@@ -45,7 +45,11 @@ private:
     }
     void* allocateInNewBlock(std::size_t size, std::size_t alignment);
 
-    std::vector<void*> blocks_;
+    struct Block {
+        void* at;
+        std::size_t size;
+    };
+    std::vector<Block> blocks_;
     char* next_ = nullptr;
     char* end_ = nullptr;
     std::size_t blockSize_ = 64 * 1024;
