@@ -8,11 +8,11 @@
 // a node of the heap (or one built in place by a caller).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -164,18 +164,19 @@ public:
         block_ = static_cast<char*>(arena.allocate(blockSize(text.size()), 1));
         write(block_, text);
     }
-    // The bytes `text` takes when placed behind its node, or none when it is too long to be.
-    static std::optional<std::size_t> placedSize(std::string_view text) {
-        if (text.size() > kLongestText) return std::nullopt;
-        return text.empty() ? 0 : blockSize(text.size());
+    // A parsed node's text needs no pointer: its length and bytes are kept inside the text's
+    // own place and on behind it, at the end of the node's block, and the node notes that they
+    // are. `insideSize` is what they take from the text's place on.
+    static std::size_t insideSize(std::string_view text) {
+        if (text.size() > kLongestText) throw std::bad_alloc();
+        return std::max(sizeof(StoredText), blockSize(text.size()));
     }
-    // Into an empty text, at `at` with placedSize bytes of the node's arena block; answers where
-    // the next text goes.
-    char* place(std::string_view text, char* at) {
-        if (text.empty()) return at;
-        block_ = at;
-        write(block_, text);
-        return block_ + blockSize(text.size());
+    void placeInside(std::string_view text) { write(reinterpret_cast<char*>(this), text); }
+    std::string_view viewInside() const { return viewAt(reinterpret_cast<const char*>(this)); }
+    // Replaces a text kept inside by one from the heap.
+    void replaceInside(std::string_view text) {
+        block_ = nullptr;
+        assign(text, nullptr, false);
     }
     // Frees a text of the heap; one of an arena goes with the arena.
     void release(bool inArena) {
@@ -261,43 +262,50 @@ public:
     StoredTextPair(const StoredTextPair&) = delete;
     StoredTextPair& operator=(const StoredTextPair&) = delete;
 
-    // The bytes both take when placed behind their node.
-    static std::size_t placedSize(std::string_view first, std::string_view second) {
+    // As for StoredText: kept inside the pair's own place and on behind it.
+    static std::size_t insideSize(std::string_view first, std::string_view second) {
+        return std::max(sizeof(StoredTextPair), blockSize(first, second));
+    }
+    void placeInside(std::string_view first, std::string_view second) {
+        write(reinterpret_cast<char*>(this), first, second);
+    }
+    std::string_view firstInside() const { return firstAt(reinterpret_cast<const char*>(this)); }
+    std::string_view secondInside() const { return secondAt(reinterpret_cast<const char*>(this)); }
+    // Replaces both by a block from the heap (none when both are empty); the old block is freed
+    // unless the pair was kept inside.
+    void assignOnHeap(std::string_view first, std::string_view second, bool oldInside) {
+        char* block = nullptr;
+        if (!first.empty() || !second.empty()) {
+            block = static_cast<char*>(::operator new(blockSize(first, second)));
+            write(block, first, second);
+        }
+        if (!oldInside) release();
+        block_ = block;
+    }
+    // Frees a block of the heap.
+    void release() {
+        ::operator delete(block_);
+        block_ = nullptr;
+    }
+
+    std::string_view first() const { return block_ ? firstAt(block_) : ""; }
+    std::string_view second() const { return block_ ? secondAt(block_) : ""; }
+
+private:
+    static std::size_t blockSize(std::string_view first, std::string_view second) {
         if (first.size() > StoredText::kLongestText || second.size() > StoredText::kLongestText)
             throw std::bad_alloc();
         return StoredText::blockSize(first.size()) + StoredText::blockSize(second.size());
     }
-    // Into an empty pair, at `at` with placedSize bytes of the node's block.
-    void place(std::string_view first, std::string_view second, char* at) {
-        block_ = at;
-        StoredText::write(at, first);
-        StoredText::write(at + StoredText::blockSize(first.size()), second);
+    static void write(char* block, std::string_view first, std::string_view second) {
+        StoredText::write(block, first);
+        StoredText::write(block + StoredText::blockSize(first.size()), second);
     }
-    // Replaces both by a block from the heap (none when both are empty); the old block is freed
-    // unless it lives in an arena.
-    void assignOnHeap(std::string_view first, std::string_view second, bool oldInArena) {
-        char* block = nullptr;
-        if (!first.empty() || !second.empty()) {
-            block = static_cast<char*>(::operator new(placedSize(first, second)));
-            StoredText::write(block, first);
-            StoredText::write(block + StoredText::blockSize(first.size()), second);
-        }
-        release(oldInArena);
-        block_ = block;
-    }
-    // Frees a block of the heap; one of an arena goes with the arena.
-    void release(bool inArena) {
-        if (!inArena) ::operator delete(block_);
-        block_ = nullptr;
+    static std::string_view firstAt(const char* block) { return StoredText::viewAt(block); }
+    static std::string_view secondAt(const char* block) {
+        return StoredText::viewAt(block + StoredText::blockSize(firstAt(block).size()));
     }
 
-    std::string_view first() const { return block_ ? StoredText::viewAt(block_) : ""; }
-    std::string_view second() const {
-        if (!block_) return "";
-        return StoredText::viewAt(block_ + StoredText::blockSize(first().size()));
-    }
-
-private:
     char* block_ = nullptr; // none: both empty
 };
 

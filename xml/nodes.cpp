@@ -38,14 +38,25 @@ XMLVariable::XMLVariable(std::string_view storedName, std::string_view storedVal
     texts_.assignOnHeap(storedName, storedValue, false);
 }
 
+XMLVariable* XMLVariable::NewPlaced(std::string_view storedName, std::string_view storedValue,
+                                    xml::Arena& arena) {
+    static_assert(offsetof(XMLVariable, texts_) + sizeof(xml::StoredTextPair) ==
+                  sizeof(XMLVariable));
+    const std::size_t extra =
+        xml::StoredTextPair::insideSize(storedName, storedValue) - sizeof(xml::StoredTextPair);
+    auto* variable = new (arena, extra) XMLVariable(kInArena | kTextsInside);
+    variable->texts_.placeInside(storedName, storedValue);
+    return variable;
+}
+
 XMLVariable::~XMLVariable() {
-    texts_.release(ownerWord_ & kTextsInArena);
+    if (!textsInside()) texts_.release();
 }
 
 void XMLVariable::replaceTexts(std::string_view name, std::string_view value) {
     if (inArena() && GetOwnerElement()) xml::markTreeMixed(GetOwnerElement());
-    texts_.assignOnHeap(name, value, ownerWord_ & kTextsInArena);
-    ownerWord_ &= ~kTextsInArena;
+    texts_.assignOnHeap(name, value, textsInside());
+    ownerWord_ &= ~kTextsInside;
 }
 
 std::size_t XMLVariable::GetName(char* buffer, bool raw) const {

@@ -27,10 +27,12 @@ namespace xml {
 void markTreeMixed(XMLElement* element);
 
 // What contents, comments and CDATA sections share: an owner, a position among the owner's
-// children and a text, which lies right behind the node when it was parsed.
+// children and a text, which a parsed node keeps inside (see StoredText::placeInside).
 template <typename Leaf> class PositionedText : public LeafNode<Leaf> {
 public:
-    ~PositionedText() { text_.release(textInArena_); }
+    ~PositionedText() {
+        if (!textInside_) text_.release(false);
+    }
     PositionedText(const PositionedText&) = delete;
     PositionedText& operator=(const PositionedText&) = delete;
 
@@ -50,33 +52,36 @@ protected:
         : owner_(owner), position_(position) {
         text_.assignOnHeap(text, false);
     }
-    // In an arena block of sizeof(Leaf) + placedSize(text) bytes, the text right behind.
+    // In an arena block of sizeof(Leaf) + placedSize(text) bytes, the text kept inside.
     struct Placed {};
     PositionedText(XMLElement* owner, int position, std::string_view text, Placed)
-        : owner_(owner), position_(position), nodeInArena_(true), textInArena_(true) {
-        text_.place(text, reinterpret_cast<char*>(this) + sizeof(Leaf));
+        : owner_(owner), position_(position), nodeInArena_(true), textInside_(true) {
+        text_.placeInside(text);
     }
+    // The bytes a placed node needs beyond its size: the text is its last member.
     static std::size_t placedSize(std::string_view text) {
-        const auto size = StoredText::placedSize(text);
-        if (!size) throw std::bad_alloc();
-        return *size;
+        static_assert(offsetof(PositionedText, text_) + sizeof(StoredText) == sizeof(Leaf));
+        return StoredText::insideSize(text) - sizeof(StoredText);
     }
     bool inArena() const { return nodeInArena_; }
-    std::string_view text() const { return text_; }
-    const char* c_str() const { return text_.c_str(); }
+    std::string_view text() const { return textInside_ ? text_.viewInside() : text_.view(); }
+    const char* c_str() const { return text().data(); }
     // A text set later comes from the heap.
     void replaceText(std::string_view text) {
         if (nodeInArena_ && owner_) markTreeMixed(owner_);
-        text_.assignOnHeap(text, textInArena_);
-        textInArena_ = false;
+        if (textInside_)
+            text_.replaceInside(text);
+        else
+            text_.assignOnHeap(text, false);
+        textInside_ = false;
     }
 
 private:
     XMLElement* owner_;
-    StoredText text_;
     int position_;
     bool nodeInArena_ = false;
-    bool textInArena_ = false;
+    bool textInside_ = false;
+    StoredText text_;
 };
 
 } // namespace xml
@@ -87,15 +92,10 @@ public:
     XMLVariable(const char* name, const char* value, bool raw);
     // Both texts already in stored form, kept as given, from the heap.
     XMLVariable(std::string_view storedName, std::string_view storedValue);
-    // As above in the arena (the parser's attributes), with both texts right behind the
-    // attribute.
+    // As above in the arena (the parser's attributes), with both texts kept inside the
+    // attribute, its last member.
     static XMLVariable* NewPlaced(std::string_view storedName, std::string_view storedValue,
-                                  xml::Arena& arena) {
-        auto* variable = new (arena, xml::StoredTextPair::placedSize(storedName, storedValue))
-            XMLVariable(kInArena | kTextsInArena);
-        variable->texts_.place(storedName, storedValue, reinterpret_cast<char*>(variable + 1));
-        return variable;
-    }
+                                  xml::Arena& arena);
     ~XMLVariable();
     XMLVariable(const XMLVariable&) = delete;
     XMLVariable& operator=(const XMLVariable&) = delete;
@@ -117,22 +117,25 @@ private:
     friend class xml::LeafNode<XMLVariable>;
     explicit XMLVariable(std::uintptr_t flags) : ownerWord_(flags) {}
     bool inArena() const { return ownerWord_ & kInArena; }
-    std::string_view name() const { return texts_.first(); }
-    std::string_view value() const { return texts_.second(); }
+    bool textsInside() const { return ownerWord_ & kTextsInside; }
+    std::string_view name() const { return textsInside() ? texts_.firstInside() : texts_.first(); }
+    std::string_view value() const {
+        return textsInside() ? texts_.secondInside() : texts_.second();
+    }
     void setOwner(XMLElement* owner) {
         ownerWord_ = reinterpret_cast<std::uintptr_t>(owner) | (ownerWord_ & kFlags);
     }
     // Texts set later come from the heap.
     void replaceTexts(std::string_view name, std::string_view value);
 
-    // Name and value.
-    xml::StoredTextPair texts_;
     // The owner, with flags in the low bits of its address: a flag of its own would cost the
     // attribute a word.
     static constexpr std::uintptr_t kInArena = 1;
-    static constexpr std::uintptr_t kTextsInArena = 2;
-    static constexpr std::uintptr_t kFlags = kInArena | kTextsInArena;
+    static constexpr std::uintptr_t kTextsInside = 2;
+    static constexpr std::uintptr_t kFlags = kInArena | kTextsInside;
     std::uintptr_t ownerWord_ = 0;
+    // Name and value.
+    xml::StoredTextPair texts_;
 };
 
 // Text between tags. Its position is the number of the owner's child elements before it.

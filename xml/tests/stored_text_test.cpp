@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace {
 
 // Short texts are copied in overlapping words, and a length takes one byte below 255: every
 // length around the word sizes and around that bound must come back byte for byte, terminated,
-// in an arena, on the heap and placed behind a node.
+// in an arena, on the heap and kept inside a node.
 TEST(StoredText, KeepsEveryLengthByteForByte) {
     xml::Arena arena;
     std::string source;
@@ -28,32 +29,36 @@ TEST(StoredText, KeepsEveryLengthByteForByte) {
         xml::StoredText onHeap(expected, nullptr);
         EXPECT_EQ(onHeap.view(), expected) << size;
         onHeap.release(false);
-        // Placed behind a node: exactly the bytes it asked for.
-        std::vector<char> block(*xml::StoredText::placedSize(expected));
-        xml::StoredText placed;
-        EXPECT_EQ(placed.place(expected, block.data()), block.data() + block.size()) << size;
-        EXPECT_EQ(placed.view(), expected) << size;
-        EXPECT_EQ(placed.c_str()[size], '\0') << size;
+        // Kept inside: within exactly the bytes it asked for.
+        std::vector<char> block(xml::StoredText::insideSize(expected));
+        auto* inside = new (block.data()) xml::StoredText;
+        inside->placeInside(expected);
+        EXPECT_EQ(inside->viewInside(), expected) << size;
+        EXPECT_EQ(inside->viewInside().data()[size], '\0') << size;
+        inside->replaceInside(source);
+        EXPECT_EQ(inside->view(), source) << size;
+        inside->release(false);
     }
 }
 
-// The second text of a pair is found behind the first, whatever length form the first takes.
+// The second text of a pair is found behind the first, whatever length form the first takes,
+// and a pair kept inside stays within the bytes it asked for.
 TEST(StoredTextPair, KeepsBothTextsWhateverTheirLengths) {
     const std::size_t sizes[] = {0, 1, 254, 255, 300};
     for (const std::size_t firstSize : sizes)
         for (const std::size_t secondSize : sizes) {
             const std::string first(firstSize, 'n');
             const std::string second(secondSize, 'v');
-            std::vector<char> block(xml::StoredTextPair::placedSize(first, second));
-            xml::StoredTextPair placed;
-            placed.place(first, second, block.data());
-            EXPECT_EQ(placed.first(), first) << firstSize << " " << secondSize;
-            EXPECT_EQ(placed.second(), second) << firstSize << " " << secondSize;
+            std::vector<char> block(xml::StoredTextPair::insideSize(first, second));
+            auto* pair = new (block.data()) xml::StoredTextPair;
+            pair->placeInside(first, second);
+            EXPECT_EQ(pair->firstInside(), first) << firstSize << " " << secondSize;
+            EXPECT_EQ(pair->secondInside(), second) << firstSize << " " << secondSize;
             // Replaced from the heap: the second becomes the first and the other way round.
-            placed.assignOnHeap(second, first, true);
-            EXPECT_EQ(placed.first(), second) << firstSize << " " << secondSize;
-            EXPECT_EQ(placed.second(), first) << firstSize << " " << secondSize;
-            placed.release(false);
+            pair->assignOnHeap(second, first, true);
+            EXPECT_EQ(pair->first(), second) << firstSize << " " << secondSize;
+            EXPECT_EQ(pair->second(), first) << firstSize << " " << secondSize;
+            pair->release();
         }
 }
 
