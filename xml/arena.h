@@ -2,10 +2,11 @@
 // at once with the tree, so that building and freeing a tree costs no allocator work per node.
 //
 // Nodes come from the arena of the tree they were parsed into, or from the heap when a caller
-// builds them. Every node starts with a word naming its arena, so `delete` on any node does the
-// right thing: a node of an arena only has its destructor run, and its memory goes with the
-// arena. A node's texts and arrays live where the node lives: in its arena, or on the heap for
-// a node of the heap (or one built in place by a caller).
+// builds them. Every element starts with a word naming its arena, so `delete` on any element
+// does the right thing: an element of an arena only has its destructor run, and its memory goes
+// with the arena. An element's texts and arrays live where the element lives: in its arena, or
+// on the heap for an element of the heap (or one built in place by a caller). Leaf nodes know
+// themselves where they live (see LeafNode).
 #pragma once
 
 #include <algorithm>
@@ -66,14 +67,6 @@ inline void* allocateNode(std::size_t size, Arena* arena) {
     std::memcpy(block, &arena, sizeof arena);
     return block + kNodeAlignment;
 }
-// A node of an arena with `extra` bytes right behind it for its texts (see StoredText::place):
-// one bounds check for all of them and no padding between them.
-inline void* allocateNodeWithTexts(std::size_t size, std::size_t extra, Arena& arena) {
-    Arena* named = &arena;
-    char* block = static_cast<char*>(arena.allocate(kNodeAlignment + size + extra, kNodeAlignment));
-    std::memcpy(block, &named, sizeof named);
-    return block + kNodeAlignment;
-}
 void releaseNode(void* node);
 // The word before a node names the arena it was allocated in; it is zero for a node from the
 // heap, or, for a node from the heap that owns an arena (the root of a parsed tree), that arena
@@ -107,10 +100,6 @@ public:
     static void* operator new(std::size_t size, Arena& arena) { return allocateNode(size, &arena); }
     static void operator delete(void* node) { releaseNode(node); }
     static void operator delete(void* node, Arena&) { releaseNode(node); }
-    static void* operator new(std::size_t size, Arena& arena, std::size_t textBytes) {
-        return allocateNodeWithTexts(size, textBytes, arena);
-    }
-    static void operator delete(void* node, Arena&, std::size_t) { releaseNode(node); }
 };
 
 // The allocation of the leaf nodes (attributes, contents, comments, CDATA sections), which are
@@ -144,12 +133,6 @@ public:
     friend class StoredTextPair;
 
     StoredText() = default;
-    StoredText(std::string_view text, Arena* arena) {
-        if (arena)
-            assignNew(text, *arena);
-        else
-            assign(text, nullptr, false);
-    }
     StoredText(const StoredText&) = delete;
     StoredText& operator=(const StoredText&) = delete;
 

@@ -23,10 +23,12 @@ TEST(StoredText, KeepsEveryLengthByteForByte) {
         sizes.push_back(size);
     for (const std::size_t size : sizes) {
         const std::string expected = source.substr(0, size);
-        xml::StoredText inArena(expected, &arena);
+        xml::StoredText inArena;
+        inArena.assign(expected, &arena);
         EXPECT_EQ(inArena.view(), expected) << size;
         EXPECT_EQ(inArena.c_str()[size], '\0') << size;
-        xml::StoredText onHeap(expected, nullptr);
+        xml::StoredText onHeap;
+        onHeap.assign(expected, nullptr);
         EXPECT_EQ(onHeap.view(), expected) << size;
         onHeap.release(false);
         // Kept inside: within exactly the bytes it asked for.
