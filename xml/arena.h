@@ -154,7 +154,9 @@ public:
         if (text.size() > kLongestText) throw std::bad_alloc();
         return std::max(sizeof(StoredText), blockSize(text.size()));
     }
-    void placeInside(std::string_view text) { write(reinterpret_cast<char*>(this), text); }
+    // Writes the text at `at`, the place of a StoredText at the end of such a block. The node
+    // names the place from its own address: the bytes run on beyond the member.
+    static void placeAt(char* at, std::string_view text) { write(at, text); }
     std::string_view viewInside() const { return viewAt(reinterpret_cast<const char*>(this)); }
     // Replaces a text kept inside by one from the heap.
     void replaceInside(std::string_view text) {
@@ -249,8 +251,8 @@ public:
     static std::size_t insideSize(std::string_view first, std::string_view second) {
         return std::max(sizeof(StoredTextPair), blockSize(first, second));
     }
-    void placeInside(std::string_view first, std::string_view second) {
-        write(reinterpret_cast<char*>(this), first, second);
+    static void placeAt(char* at, std::string_view first, std::string_view second) {
+        write(at, first, second);
     }
     std::string_view firstInside() const { return firstAt(reinterpret_cast<const char*>(this)); }
     std::string_view secondInside() const { return secondAt(reinterpret_cast<const char*>(this)); }

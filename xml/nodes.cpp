@@ -45,7 +45,8 @@ XMLVariable* XMLVariable::NewPlaced(std::string_view storedName, std::string_vie
     const std::size_t extra =
         xml::StoredTextPair::insideSize(storedName, storedValue) - sizeof(xml::StoredTextPair);
     auto* variable = new (arena, extra) XMLVariable(kInArena | kTextsInside);
-    variable->texts_.placeInside(storedName, storedValue);
+    xml::StoredTextPair::placeAt(reinterpret_cast<char*>(variable) + offsetof(XMLVariable, texts_),
+                                 storedName, storedValue);
     return variable;
 }
 

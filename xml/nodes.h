@@ -27,7 +27,7 @@ namespace xml {
 void markTreeMixed(XMLElement* element);
 
 // What contents, comments and CDATA sections share: an owner, a position among the owner's
-// children and a text, which a parsed node keeps inside (see StoredText::placeInside).
+// children and a text, which a parsed node keeps inside (see StoredText::insideSize).
 template <typename Leaf> class PositionedText : public LeafNode<Leaf> {
 public:
     ~PositionedText() {
@@ -56,7 +56,7 @@ protected:
     struct Placed {};
     PositionedText(XMLElement* owner, int position, std::string_view text, Placed)
         : owner_(owner), position_(position), nodeInArena_(true), textInside_(true) {
-        text_.placeInside(text);
+        StoredText::placeAt(reinterpret_cast<char*>(this) + offsetof(PositionedText, text_), text);
     }
     // The bytes a placed node needs beyond its size: the text is its last member.
     static std::size_t placedSize(std::string_view text) {

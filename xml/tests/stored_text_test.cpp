@@ -34,7 +34,7 @@ TEST(StoredText, KeepsEveryLengthByteForByte) {
         // Kept inside: within exactly the bytes it asked for.
         std::vector<char> block(xml::StoredText::insideSize(expected));
         auto* inside = new (block.data()) xml::StoredText;
-        inside->placeInside(expected);
+        xml::StoredText::placeAt(block.data(), expected);
         EXPECT_EQ(inside->viewInside(), expected) << size;
         EXPECT_EQ(inside->viewInside().data()[size], '\0') << size;
         inside->replaceInside(source);
@@ -53,7 +53,7 @@ TEST(StoredTextPair, KeepsBothTextsWhateverTheirLengths) {
             const std::string second(secondSize, 'v');
             std::vector<char> block(xml::StoredTextPair::insideSize(first, second));
             auto* pair = new (block.data()) xml::StoredTextPair;
-            pair->placeInside(first, second);
+            xml::StoredTextPair::placeAt(block.data(), first, second);
             EXPECT_EQ(pair->firstInside(), first) << firstSize << " " << secondSize;
             EXPECT_EQ(pair->secondInside(), second) << firstSize << " " << secondSize;
             // Replaced from the heap: the second becomes the first and the other way round.
