@@ -26,6 +26,11 @@ bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color);
 // which the drawing itself then judges.
 bool deviceShows(const Dc& dc, const QRectF& area);
 
+// Qt may spread a fill over its global thread pool. Without an application object nothing else
+// uses that pool, so every drawing call ends its threads before it returns: no thread outlives
+// a call, and a process that forks afterwards (as test runners do) stays safe.
+void endPoolThreads();
+
 inline QColor toQColor(win::COLORREF c) {
     return QColor(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c));
 }

@@ -1,0 +1,22 @@
+// Solid fills of straight-edged figures on bitmaps through coverage masks: the painter rasterises
+// a figure once into a small mask of its own, whose spans are then written into the bitmap's rows.
+// The same shape drawn again at another whole-pixel position (the same letter on another line,
+// the next keystroke, another printed tile) only writes the spans.
+#pragma once
+
+#include "platform/gdi/surface.h"
+#include "platform/gdi_types.h"
+
+#include <QPainterPath>
+#include <QRegion>
+
+namespace platform::gdi {
+
+// Fills `path` (device pixels) with `color` on the bitmap within `region` (device pixels, on
+// the surface), with exactly the pixels and bytes that filling it through a painter on the
+// bitmap gives. False, with nothing drawn, for a figure whose pixels it cannot vouch for: one
+// with curves, a clip that is not one rectangle holding the whole figure, coordinates near zero
+// or past the range where the painter's fixed point is exact, or a figure too large for a mask.
+bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
+
+} // namespace platform::gdi
