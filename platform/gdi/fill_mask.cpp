@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -21,8 +22,9 @@ namespace {
 // Coordinates stay below this on both routes, so the painter's fixed-point values (1/64 pixel,
 // and 1/65536 pixel inside its scan converter) are far from overflowing.
 constexpr double coordinateLimit = 16384;
-// Larger figures (a wide pen's frame round a whole page) keep painting on the bitmap.
-constexpr int64_t maskPixelLimit = int64_t(1) << 22;
+// Figures whose scratch would be larger (a wide pen's frame round a whole page) keep painting on
+// the bitmap.
+constexpr int64_t scratchByteLimit = int64_t(1) << 24;
 // What one thread's masks and their keys may take; the oldest go first.
 constexpr size_t cacheByteLimit = size_t(8) << 20;
 
@@ -88,6 +90,11 @@ struct Placement {
         if (flip) return {x, dy - y};
         return {x + dx, y + dy};
     }
+    // The painter's own mapping, made as the bitmap's route makes it.
+    QTransform transform() const {
+        if (flip) return QTransform(1, 0, 0, -1, 0, dy);
+        return QTransform::fromTranslate(dx, dy);
+    }
 };
 
 Placement placementOf(const Surface& s, const QRect& clip) {
@@ -122,31 +129,41 @@ void appendBytes(std::string& key, const void* data, size_t size) {
     key.append(static_cast<const char*>(data), size);
 }
 
-// The painter's pixels of `shape` (whose points lie inside the mask with a pixel to spare) as
-// spans, drawn on a reused 8-bit scratch without antialiasing.
-Mask rasterise(const QPainterPath& shape, int width, int height) {
+// The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding the
+// figure with a pixel to spare) as spans, drawn without antialiasing on a reused 8-bit scratch
+// that holds only the box's rows. The image the painter sees starts at device pixel (0, 0), so
+// the figure is drawn where it lies; the rows above the box and the columns left of it are never
+// touched, and the address of the image's first row is only handed to the painter.
+Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box,
+               int stride) {
     thread_local std::vector<uchar> scratch;
-    const int stride = (width + 3) & ~3;
-    scratch.assign(size_t(stride) * height, 0);
+    scratch.resize(size_t(stride) * box.height());
+    for (int y = 0; y < box.height(); ++y)
+        std::memset(scratch.data() + size_t(stride) * y + box.left(), 0, size_t(box.width()));
     {
-        QImage image(scratch.data(), width, height, stride, QImage::Format_Grayscale8);
+        const auto first =
+            reinterpret_cast<uintptr_t>(scratch.data()) - uintptr_t(stride) * box.top();
+        QImage image(reinterpret_cast<uchar*>(first), box.right() + 1, box.bottom() + 1, stride,
+                     QImage::Format_Grayscale8);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(box);
+        painter.setTransform(transform);
         painter.fillPath(shape, QColor(255, 255, 255));
     }
     endPoolThreads();
     Mask mask;
-    mask.rowStart.reserve(size_t(height) + 1);
-    for (int y = 0; y < height; ++y) {
+    mask.rowStart.reserve(size_t(box.height()) + 1);
+    for (int y = 0; y < box.height(); ++y) {
         mask.rowStart.push_back(int32_t(mask.runs.size()));
-        const uchar* row = scratch.data() + size_t(stride) * y;
-        for (int x = 0; x < width;) {
+        const uchar* row = scratch.data() + size_t(stride) * y + box.left();
+        for (int x = 0; x < box.width();) {
             if (row[x] == 0) {
                 ++x;
                 continue;
             }
             const int from = x;
-            while (x < width && row[x] != 0)
+            while (x < box.width() && row[x] != 0)
                 ++x;
             mask.runs.push_back(from);
             mask.runs.push_back(x);
@@ -207,15 +224,15 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
 
     thread_local std::vector<QPointF> points;
     points.resize(size_t(count));
+    bool curved = false;
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
     double maxX = -minX, maxY = -minX;
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
-        // Curves are flattened by the painter in floating point where they lie: a moved copy
-        // need not flatten alike.
-        if (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement)
-            return false;
+        curved = curved ||
+                 (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement);
         if (!std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+        // A curve lies within its control points.
         const QPointF p = placement.map(e.x, e.y);
         points[size_t(i)] = p;
         minX = std::min(minX, p.x());
@@ -228,20 +245,33 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     // all, and keeps the figure off the mask's edges as the clip keeps it off the bitmap's.
     const int left = int(std::floor(minX)) - 1, top = int(std::floor(minY)) - 1;
     const QRect box(QPoint(left, top), QPoint(int(std::ceil(maxX)), int(std::ceil(maxY))));
-    if (!placement.clip.contains(box) || int64_t(box.width()) * box.height() > maskPixelLimit)
-        return false;
+    if (!placement.clip.contains(box)) return false;
+    // A curved figure is drawn where it lies, in rows as wide as its right edge.
+    const int stride = ((curved ? box.right() + 1 : box.width()) + 3) & ~3;
+    if (int64_t(stride) * box.height() > scratchByteLimit) return false;
 
-    // The shape relative to the mask's corner; its bytes (with the fill rule and the kind of
-    // every point) are the key.
+    // The key: the fill rule and every point with its kind. Straight edges are taken relative to
+    // the mask's corner, so that the shape is found wherever it lies; curves are flattened by the
+    // painter in floating point where they lie, and a moved copy need not flatten alike, so a
+    // curved figure is kept with its own points and the painter's mapping.
     thread_local std::string key;
     key.clear();
     const char rule = path.fillRule() == Qt::WindingFill ? 'w' : 'o';
     appendBytes(key, &rule, 1);
+    if (curved) {
+        const double mapping[] = {placement.flip ? 1.0 : 0.0, placement.dx, placement.dy};
+        appendBytes(key, mapping, sizeof mapping);
+    }
     for (int i = 0; i < count; ++i) {
-        QPointF& p = points[size_t(i)];
-        if (!sameFixedPoint(p.x(), left) || !sameFixedPoint(p.y(), top)) return false;
-        p = QPointF(p.x() - left, p.y() - top);
-        const char kind = path.elementAt(i).type == QPainterPath::MoveToElement ? 'm' : 'l';
+        const QPainterPath::Element& e = path.elementAt(i);
+        QPointF p(e.x, e.y);
+        if (!curved) {
+            p = points[size_t(i)];
+            if (!sameFixedPoint(p.x(), left) || !sameFixedPoint(p.y(), top)) return false;
+            p = QPointF(p.x() - left, p.y() - top);
+            points[size_t(i)] = p;
+        }
+        const char kind = char('0' + e.type);
         appendBytes(key, &kind, 1);
         appendBytes(key, &p, sizeof p);
     }
@@ -250,10 +280,14 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     const Mask* mask = cache.find(key);
     Mask fresh;
     if (mask == nullptr) {
-        QPainterPath shape = path;
-        for (int i = 0; i < count; ++i)
-            shape.setElementPositionAt(i, points[size_t(i)].x(), points[size_t(i)].y());
-        fresh = rasterise(shape, box.width(), box.height());
+        if (curved) {
+            fresh = rasterise(path, placement.transform(), box, stride);
+        } else {
+            QPainterPath shape = path;
+            for (int i = 0; i < count; ++i)
+                shape.setElementPositionAt(i, points[size_t(i)].x(), points[size_t(i)].y());
+            fresh = rasterise(shape, QTransform(), QRect(QPoint(0, 0), box.size()), stride);
+        }
         mask = MaskCache::worthKeeping(key, fresh) ? &cache.add(key, std::move(fresh)) : &fresh;
     }
     stamp(s, placement, *mask, left, top, color);

@@ -164,6 +164,15 @@ std::vector<Shape> shapes() {
     QPainterPath ellipse;
     ellipse.addEllipse(QRectF(1.5, 2.5, 13, 9));
     out.push_back({"ellipse", ellipse});
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(2.25, 1.75, 17.5, 11), 4.5, 3);
+    out.push_back({"rounded box", rounded});
+    QPainterPath pie;
+    pie.moveTo(10.5, 9.5);
+    pie.arcTo(QRectF(1.5, 1.5, 18, 16), 30, 250);
+    pie.closeSubpath();
+    pie.setFillRule(Qt::WindingFill);
+    out.push_back({"pie", pie});
     return out;
 }
 
@@ -185,6 +194,30 @@ TEST(FillMasks, SameBytesAsThePainterOnEveryFormat) {
                     paintFill(pair.painted.dc, path, color);
                     ASSERT_TRUE(pair.same())
                         << format.name << ", " << shape.name << " at " << dx << ", " << dy;
+                }
+    }
+}
+
+// A curved figure is flattened where it lies: ellipses as boxes make them (inside the pixel
+// centres of their outline), of every size up to 32 pixels at places near and far, drawn twice so
+// that the second comes from the cache.
+TEST(FillMasks, EllipsesOfEverySizeAsThePainterDrawsThem) {
+    for (const Format& format : {formats[0], formats[3], formats[6]}) {
+        Pair pair(format);
+        int drawn = 0;
+        for (int w = 1; w <= 32; ++w)
+            for (int h = 1; h <= 32; ++h)
+                for (const QPoint at :
+                     {QPoint(0, 0), QPoint(1, 2), QPoint(37, 5), QPoint(55, 36)}) {
+                    QPainterPath ellipse;
+                    ellipse.addEllipse(QRectF(at.x(), at.y(), w, h).adjusted(0.5, 0.5, -0.5, -0.5));
+                    for (int again = 0; again < 2; ++again) {
+                        const COLORREF color = colors[drawn++ % 3];
+                        maskFill(pair.mask.dc, ellipse, color);
+                        paintFill(pair.painted.dc, ellipse, color);
+                        ASSERT_TRUE(pair.same()) << format.name << ", " << w << " x " << h << " at "
+                                                 << at.x() << ", " << at.y();
+                    }
                 }
     }
 }
