@@ -240,12 +240,17 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
         maxX = std::max(maxX, p.x());
         maxY = std::max(maxY, p.y());
     }
-    if (minX < 1 || minY < 1 || maxX >= coordinateLimit || maxY >= coordinateLimit) return false;
-    // A pixel is filled when its centre lies inside: a pixel's margin on every side holds them
-    // all, and keeps the figure off the mask's edges as the clip keeps it off the bitmap's.
-    const int left = int(std::floor(minX)) - 1, top = int(std::floor(minY)) - 1;
-    const QRect box(QPoint(left, top), QPoint(int(std::ceil(maxX)), int(std::ceil(maxY))));
-    if (!placement.clip.contains(box)) return false;
+    // Negative coordinates would grow when moved to the mask's corner, which need not be exact.
+    if (minX < 0 || minY < 0 || maxX >= coordinateLimit || maxY >= coordinateLimit) return false;
+    // A pixel is filled when its centre lies inside. The painter scan converts each row from the
+    // edges alone and only then limits rows and spans to its clip, so a clip holding every pixel
+    // the figure can reach changes nothing (a figure may run up to the bitmap's edges). The mask
+    // keeps a pixel's margin round the figure where the bitmap has room for one.
+    const QRect reach(QPoint(int(std::floor(minX)), int(std::floor(minY))),
+                      QPoint(int(std::ceil(maxX)) - 1, int(std::ceil(maxY)) - 1));
+    if (!placement.clip.contains(reach)) return false;
+    const int left = std::max(reach.left() - 1, 0), top = std::max(reach.top() - 1, 0);
+    const QRect box(QPoint(left, top), reach.bottomRight() + QPoint(1, 1));
     // A curved figure is drawn where it lies, in rows as wide as its right edge.
     const int stride = ((curved ? box.right() + 1 : box.width()) + 3) & ~3;
     if (int64_t(stride) * box.height() > scratchByteLimit) return false;

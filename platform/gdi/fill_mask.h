@@ -16,8 +16,8 @@ namespace platform::gdi {
 // Fills `path` (device pixels) with `color` on the bitmap within `region` (device pixels, on
 // the surface), with exactly the pixels and bytes that filling it through a painter on the
 // bitmap gives. False, with nothing drawn, for a figure whose pixels it cannot vouch for: a clip
-// that is not one rectangle holding the whole figure, coordinates near zero or past the range
-// where the painter's fixed point is exact, or a figure too large for a mask.
+// that is not one rectangle holding every pixel the figure can reach, negative coordinates or
+// ones past the range where the painter's fixed point is exact, or a figure too large for a mask.
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
 
 } // namespace platform::gdi

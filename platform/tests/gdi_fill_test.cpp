@@ -155,6 +155,12 @@ std::vector<Shape> shapes() {
         squares.setFillRule(rule);
         out.push_back({"squares", squares});
     }
+    // Figures running up to the bitmap's edges, drawn where they are and moved off them.
+    out.push_back(
+        {"full height", polygon({{3.3, 0}, {9.7, 0}, {12.1, 35.5}, {8.2, 70}, {2, 70}, {0, 40.25}},
+                                Qt::WindingFill)});
+    out.push_back(
+        {"full width", polygon({{0, 4.4}, {90, 2.2}, {90, 9.9}, {0.5, 12.5}}, Qt::OddEvenFill)});
     out.push_back({"sliver", polygon({{1.2, 3.4}, {30.7, 9.9}, {30.7, 10.3}}, Qt::WindingFill)});
     out.push_back({"thin column", polygon({{4.4, 1.1}, {4.6, 1.1}, {4.6, 25}}, Qt::OddEvenFill)});
     out.push_back({"one pixel", polygon({{3, 3}, {4, 3}, {4, 4}, {3, 4}}, Qt::WindingFill)});
@@ -181,7 +187,7 @@ std::vector<Shape> shapes() {
 // drawn again at another whole-pixel offset, or on the next format, comes from the cache.
 TEST(FillMasks, SameBytesAsThePainterOnEveryFormat) {
     const std::vector<Shape> all = shapes();
-    const double offsets[] = {-5, 0, 1, 2, 7, 19, 33.25, 48, 61, 70.5, 77};
+    const double offsets[] = {-5, -0.5, 0, 1, 2, 7, 19, 33.25, 48, 61, 70.5, 77};
     for (const Format& format : formats) {
         Pair pair(format);
         int drawn = 0;
