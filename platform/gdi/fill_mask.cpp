@@ -129,22 +129,39 @@ void appendBytes(std::string& key, const void* data, size_t size) {
     key.append(static_cast<const char*>(data), size);
 }
 
-// The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding the
-// figure with a pixel to spare) as spans, drawn without antialiasing on a reused 8-bit scratch
-// that holds only the box's rows. The image the painter sees starts at device pixel (0, 0), so
-// the figure is drawn where it lies; the rows above the box and the columns left of it are never
-// touched, and the address of the image's first row is only handed to the painter.
+// Appends the runs of painted pixels (not 0) among pixels [from, to) of a row, counted from `from`.
+void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& runs) {
+    for (int x = from; x < to;) {
+        if (row[x] == 0) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < to && row[x] != 0)
+            ++x;
+        runs.push_back(start - from);
+        runs.push_back(x - from);
+    }
+}
+
+// The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
+// every pixel the figure can reach) as spans, drawn without antialiasing on a reused 32-bit
+// scratch that holds only the box's rows: a format the painter fills span by span in the calling
+// thread. The image the painter sees starts at device pixel (0, 0), so the figure is drawn where
+// it lies; rows above the box and columns left of it are never touched, and the address of the
+// image's first row is only handed to the painter.
 Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box,
                int stride) {
-    thread_local std::vector<uchar> scratch;
-    scratch.resize(size_t(stride) * box.height());
+    thread_local std::vector<uint32_t> scratch;
+    const size_t words = size_t(stride) / 4;
+    scratch.resize(words * box.height());
     for (int y = 0; y < box.height(); ++y)
-        std::memset(scratch.data() + size_t(stride) * y + box.left(), 0, size_t(box.width()));
+        std::memset(scratch.data() + words * y + box.left(), 0, size_t(box.width()) * 4);
     {
         const auto first =
             reinterpret_cast<uintptr_t>(scratch.data()) - uintptr_t(stride) * box.top();
         QImage image(reinterpret_cast<uchar*>(first), box.right() + 1, box.bottom() + 1, stride,
-                     QImage::Format_Grayscale8);
+                     QImage::Format_RGB32);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setClipRect(box);
@@ -156,18 +173,7 @@ Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRe
     mask.rowStart.reserve(size_t(box.height()) + 1);
     for (int y = 0; y < box.height(); ++y) {
         mask.rowStart.push_back(int32_t(mask.runs.size()));
-        const uchar* row = scratch.data() + size_t(stride) * y + box.left();
-        for (int x = 0; x < box.width();) {
-            if (row[x] == 0) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < box.width() && row[x] != 0)
-                ++x;
-            mask.runs.push_back(from);
-            mask.runs.push_back(x);
-        }
+        appendRuns(scratch.data() + words * y, box.left(), box.right() + 1, mask.runs);
     }
     mask.rowStart.push_back(int32_t(mask.runs.size()));
     return mask;
@@ -199,8 +205,9 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
             }
             case Placement::Rows32: {
                 auto* out = reinterpret_cast<uint32_t*>(s.bits + size_t(top + y) * s.stride);
+                // Written whole, so that the loop runs on vectors.
                 for (int x = from; x < to; ++x)
-                    if ((out[x] & 0x00FFFFFFu) != value) out[x] = value;
+                    out[x] = (out[x] & 0x00FFFFFFu) != value ? value : out[x];
                 break;
             }
             case Placement::Scratch: {
@@ -252,7 +259,7 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     const int left = std::max(reach.left() - 1, 0), top = std::max(reach.top() - 1, 0);
     const QRect box(QPoint(left, top), reach.bottomRight() + QPoint(1, 1));
     // A curved figure is drawn where it lies, in rows as wide as its right edge.
-    const int stride = ((curved ? box.right() + 1 : box.width()) + 3) & ~3;
+    const int stride = (curved ? box.right() + 1 : box.width()) * 4;
     if (int64_t(stride) * box.height() > scratchByteLimit) return false;
 
     // The key: the fill rule and every point with its kind. Straight edges are taken relative to
