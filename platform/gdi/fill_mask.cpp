@@ -146,10 +146,11 @@ void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& run
 
 // The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
 // every pixel the figure can reach) as spans, drawn without antialiasing on a reused 32-bit
-// scratch that holds only the box's rows: a format the painter fills span by span in the calling
-// thread. The image the painter sees starts at device pixel (0, 0), so the figure is drawn where
-// it lies; rows above the box and columns left of it are never touched, and the address of the
-// image's first row is only handed to the painter.
+// scratch that holds only the box's rows (the painter hands an 8-bit or one-bit image's spans
+// to its thread pool once a figure has many rows, which costs more than the fill). The image the
+// painter sees starts at device pixel (0, 0), so the figure is drawn where it lies; rows above the
+// box and columns left of it are never touched, and the address of the image's first row is only
+// handed to the painter.
 Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box,
                int stride) {
     thread_local std::vector<uint32_t> scratch;

@@ -17,8 +17,9 @@ namespace platform::gdi {
 // to draw on (the screen, or a printer without an open page).
 bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw);
 
-// paintDevice filling `path` (device pixels) with one colour. On a bitmap only the pixels the
-// path's edges can reach are examined and cleaned up, not its whole bounding box.
+// paintDevice filling `path` (device pixels) with one colour. On a bitmap the fill goes through a
+// cached coverage mask wherever that gives the same bytes (see fill_mask.h); otherwise only the
+// pixels the path's edges can reach are examined and cleaned up, not its whole bounding box.
 bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color);
 
 // Whether drawing inside `area` (device pixels) can change anything the DC shows: on a bitmap
