@@ -22,6 +22,7 @@ using gdi_test::Canvas;
 
 namespace {
 
+// The bitmaps' size unless a test asks for another.
 constexpr int width = 90, height = 70;
 
 struct Format {
@@ -47,10 +48,10 @@ const COLORREF colors[] = {RGB(200, 30, 40), RGB(10, 220, 90), RGB(255, 255, 255
 // Two bitmaps of one format with the same busy picture: stripes of the fill colours among others
 // (so that some pixels are painted in the colour they have) and, where asked, fourth bytes.
 struct Pair {
-    Pair(const Format& f)
-        : mask(width, f.topDown ? -height : height, f.bpp, CLR_INVALID, palette()),
-          painted(width, f.topDown ? -height : height, f.bpp, CLR_INVALID, palette()),
-          bytes(size_t((width * f.bpp + 31) / 32 * 4) * height) {
+    Pair(const Format& f, int w = width, int h = height)
+        : mask(w, f.topDown ? -h : h, f.bpp, CLR_INVALID, palette()),
+          painted(w, f.topDown ? -h : h, f.bpp, CLR_INVALID, palette()),
+          bytes(size_t((w * f.bpp + 31) / 32 * 4) * h) {
         const int pixelBytes = f.bpp / 8;
         uint32_t seed = 12345;
         for (size_t i = 0; i < bytes; ++i) {
@@ -225,6 +226,27 @@ TEST(FillMasks, EllipsesOfEverySizeAsThePainterDrawsThem) {
                                                  << at.x() << ", " << at.y();
                     }
                 }
+    }
+}
+
+// Figures of hundreds of rows and columns, which the painter converts in several passes.
+TEST(FillMasks, LargeFiguresAsThePainterDrawsThem) {
+    std::vector<Shape> large;
+    for (const Shape& shape : shapes())
+        if (std::string(shape.name) == "letter stroke" || std::string(shape.name) == "ring" ||
+            std::string(shape.name) == "pie")
+            large.push_back({shape.name, shape.path * QTransform::fromScale(10.3, 10.7)});
+    for (const Format& format : {formats[0], formats[3], formats[5]}) {
+        Pair pair(format, 330, 290);
+        int drawn = 0;
+        for (const Shape& shape : large)
+            for (const double d : {0.0, 1.0, 13.5, 37.0}) {
+                const QPainterPath path = shape.path.translated(d, d * 0.5);
+                const COLORREF color = colors[drawn++ % 3];
+                maskFill(pair.mask.dc, path, color);
+                paintFill(pair.painted.dc, path, color);
+                ASSERT_TRUE(pair.same()) << format.name << ", " << shape.name << " at " << d;
+            }
     }
 }
 
