@@ -125,9 +125,13 @@ bool sameFixedPoint(double v, int origin) {
     return qRound(v * 64) == qRound((v - origin) * 64) + 64 * origin;
 }
 
-void appendBytes(std::string& key, const void* data, size_t size) {
-    key.append(static_cast<const char*>(data), size);
-}
+// What fills keep from call to call in each thread: the masks, and room for a figure's points
+// and key.
+struct ThreadState {
+    std::vector<QPointF> points;
+    std::string key;
+    MaskCache cache;
+};
 
 // Appends the runs of painted pixels (not 0) among pixels [from, to) of a row, counted from `from`.
 void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& runs) {
@@ -230,7 +234,11 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     const int count = path.elementCount();
     if (count == 0) return false;
 
-    thread_local std::vector<QPointF> points;
+    // One look-up of the thread's own state: every use of a thread-local in a shared library
+    // costs a call.
+    thread_local ThreadState threadState;
+    ThreadState& state = threadState;
+    std::vector<QPointF>& points = state.points;
     points.resize(size_t(count));
     bool curved = false;
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
@@ -267,14 +275,17 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     // the mask's corner, so that the shape is found wherever it lies; curves are flattened by the
     // painter in floating point where they lie, and a moved copy need not flatten alike, so a
     // curved figure is kept with its own points and the painter's mapping.
-    thread_local std::string key;
-    key.clear();
-    const char rule = path.fillRule() == Qt::WindingFill ? 'w' : 'o';
-    appendBytes(key, &rule, 1);
-    if (curved) {
-        const double mapping[] = {placement.flip ? 1.0 : 0.0, placement.dx, placement.dy};
-        appendBytes(key, mapping, sizeof mapping);
-    }
+    std::string& key = state.key;
+    const double mapping[] = {placement.flip ? 1.0 : 0.0, placement.dx, placement.dy};
+    const size_t pointBytes = 1 + sizeof(QPointF);
+    key.resize(1 + (curved ? sizeof mapping : 0) + pointBytes * size_t(count));
+    char* out = key.data();
+    const auto write = [&out](const void* data, size_t size) {
+        std::memcpy(out, data, size);
+        out += size;
+    };
+    write(path.fillRule() == Qt::WindingFill ? "w" : "o", 1);
+    if (curved) write(mapping, sizeof mapping);
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
         QPointF p(e.x, e.y);
@@ -285,11 +296,11 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
             points[size_t(i)] = p;
         }
         const char kind = char('0' + e.type);
-        appendBytes(key, &kind, 1);
-        appendBytes(key, &p, sizeof p);
+        write(&kind, 1);
+        write(&p, sizeof p);
     }
 
-    thread_local MaskCache cache;
+    MaskCache& cache = state.cache;
     const Mask* mask = cache.find(key);
     Mask fresh;
     if (mask == nullptr) {
