@@ -192,6 +192,13 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
            win::COLORREF color) {
     const int height = int(mask.rowStart.size()) - 1;
     const uint32_t value = s.valueOf(color);
+    // Four 24-bit pixels of the colour, written at once.
+    uint8_t fourPixels[12];
+    for (int i = 0; i < 4; ++i) {
+        fourPixels[3 * i] = uint8_t(value);
+        fourPixels[3 * i + 1] = uint8_t(value >> 8);
+        fourPixels[3 * i + 2] = uint8_t(value >> 16);
+    }
     const win::COLORREF rgb = color & 0x00FFFFFFu;
     for (int y = 0; y < height; ++y) {
         const int32_t* run = mask.runs.data() + mask.rowStart[y];
@@ -201,11 +208,10 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
             switch (p.kind) {
             case Placement::Rows24: {
                 uint8_t* out = s.bits + size_t(top + y) * s.stride + 3 * size_t(from);
-                for (int x = from; x < to; ++x, out += 3) {
-                    out[0] = uint8_t(value);
-                    out[1] = uint8_t(value >> 8);
-                    out[2] = uint8_t(value >> 16);
-                }
+                int remaining = to - from;
+                for (; remaining >= 4; remaining -= 4, out += sizeof fourPixels)
+                    std::memcpy(out, fourPixels, sizeof fourPixels);
+                std::memcpy(out, fourPixels, 3 * size_t(remaining));
                 break;
             }
             case Placement::Rows32: {
