@@ -133,14 +133,18 @@ struct ThreadState {
     MaskCache cache;
 };
 
-// Appends the runs of painted pixels (not 0) among pixels [from, to) of a row, counted from `from`.
+// Appends the runs of painted pixels (not 0) among pixels [from, to) of a row, counted from
+// `from`, passing over four pixels at a time where it can.
 void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& runs) {
-    for (int x = from; x < to;) {
-        if (row[x] == 0) {
+    for (int x = from;;) {
+        while (x + 4 <= to && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0)
+            x += 4;
+        while (x < to && row[x] == 0)
             ++x;
-            continue;
-        }
+        if (x == to) return;
         const int start = x;
+        while (x + 4 <= to && row[x] != 0 && row[x + 1] != 0 && row[x + 2] != 0 && row[x + 3] != 0)
+            x += 4;
         while (x < to && row[x] != 0)
             ++x;
         runs.push_back(start - from);
@@ -159,7 +163,8 @@ Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRe
                int stride) {
     thread_local std::vector<uint32_t> scratch;
     const size_t words = size_t(stride) / 4;
-    scratch.resize(words * box.height());
+    // Grown only: a vector filled up again after shrinking would clear all of it every time.
+    if (scratch.size() < words * box.height()) scratch.resize(words * box.height());
     for (int y = 0; y < box.height(); ++y)
         std::memset(scratch.data() + words * y + box.left(), 0, size_t(box.width()) * 4);
     {
