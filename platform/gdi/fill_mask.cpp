@@ -25,6 +25,9 @@ constexpr double coordinateLimit = 16384;
 // Figures whose scratch would be larger (a wide pen's frame round a whole page) keep painting on
 // the bitmap.
 constexpr int64_t scratchByteLimit = int64_t(1) << 24;
+// Figures of more points (nothing a letter or mark comes near) keep painting on the bitmap, so
+// that the points and key a thread keeps room for stay small.
+constexpr int elementLimit = 1 << 16;
 // What one thread's masks and their keys may take; the oldest go first.
 constexpr size_t cacheByteLimit = size_t(8) << 20;
 
@@ -243,7 +246,7 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     if (region.rectCount() != 1 || s.bits == nullptr) return false;
     const Placement placement = placementOf(s, region.boundingRect());
     const int count = path.elementCount();
-    if (count == 0) return false;
+    if (count == 0 || count > elementLimit) return false;
 
     // One look-up of the thread's own state: every use of a thread-local in a shared library
     // costs a call.

@@ -17,7 +17,8 @@ namespace platform::gdi {
 // the surface), with exactly the pixels and bytes that filling it through a painter on the
 // bitmap gives. False, with nothing drawn, for a figure whose pixels it cannot vouch for: a clip
 // that is not one rectangle holding every pixel the figure can reach, negative coordinates or
-// ones past the range where the painter's fixed point is exact, or a figure too large for a mask.
+// ones past the range where the painter's fixed point is exact, or a figure too large (in pixels
+// or points) for a mask.
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
 
 } // namespace platform::gdi
