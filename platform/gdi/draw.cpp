@@ -156,18 +156,44 @@ private:
                   static_cast<int64_t>(std::min(double(n - 1), hi)));
     }
 
+    // One coordinate of step i of n steps from `start` by d: start + floor((2 i d + n) / 2n),
+    // carried from step to step by its remainder instead of divided anew. As |2d| <= 2n, one
+    // carry at most brings the remainder back into [0, 2n).
+    class Steps {
+    public:
+        Steps(int64_t start, int64_t d, int64_t n, int64_t i) : step_(2 * d), span_(2 * n) {
+            const int64_t numerator = 2 * i * d + n;
+            const int64_t whole = floorDiv(numerator, span_);
+            value_ = start + whole;
+            rest_ = numerator - whole * span_;
+        }
+        int64_t value() const { return value_; }
+        void next() {
+            rest_ += step_;
+            if (rest_ >= span_) {
+                rest_ -= span_;
+                ++value_;
+            } else if (rest_ < 0) {
+                rest_ += span_;
+                --value_;
+            }
+        }
+
+    private:
+        int64_t step_, span_, value_ = 0, rest_ = 0;
+    };
+
     // Plots steps first..last of the n steps from a by (dx, dy), and moves the pattern on by n.
     void plotSteps(QPoint a, int64_t dx, int64_t dy, int64_t n, int64_t first, int64_t last) {
         const int64_t length = patternLength();
-        for (int64_t i = first; i <= last; ++i) {
-            const int64_t x = a.x() + floorDiv(2 * i * dx + n, 2 * n);
-            const int64_t y = a.y() + floorDiv(2 * i * dy + n, 2 * n);
+        Steps x(a.x(), dx, n, first), y(a.y(), dy, n, first);
+        for (int64_t i = first; i <= last; ++i, x.next(), y.next()) {
             bool on = true;
             if (length > 0) on = dashOn((position_ + i) % length);
             if (on)
-                plot(int(x), int(y), value_);
+                plot(int(x.value()), int(y.value()), value_);
             else if (opaqueGaps_)
-                plot(int(x), int(y), bkValue_);
+                plot(int(x.value()), int(y.value()), bkValue_);
         }
         position_ += n;
     }

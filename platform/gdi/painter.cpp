@@ -1,5 +1,7 @@
 #include "platform/gdi/painter.h"
 
+#include "platform/gdi/fill_mask.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainterPath>
@@ -12,6 +14,10 @@
 #include <vector>
 
 namespace platform::gdi {
+
+void endPoolThreads() {
+    if (QCoreApplication::instance() == nullptr) QThreadPool::globalInstance()->waitForDone();
+}
 
 namespace {
 
@@ -47,13 +53,6 @@ void storeScratch(Surface& s, const QRect& r, const QImage& img, const QImage& b
             s.set(r.x() + x, sy, win::RGB(qRed(now[x]), qGreen(now[x]), qBlue(now[x])));
         }
     }
-}
-
-// Qt may spread a fill over its global thread pool. Without an application object nothing else
-// uses that pool, so its threads are ended before the drawing call returns: no thread outlives
-// a call, and a process that forks afterwards (as test runners do) stays safe.
-void endPoolThreads() {
-    if (QCoreApplication::instance() == nullptr) QThreadPool::globalInstance()->waitForDone();
 }
 
 // The columns a fill of `path` can touch in each row of `r`: [first, last] per row, first > last
@@ -235,9 +234,15 @@ bool deviceShows(const Dc& dc, const QRectF& area) {
 
 namespace {
 
-// paintDevice, with the filled path when `draw` fills one.
+// A path filled with one colour.
+struct SolidFill {
+    const QPainterPath& path;
+    win::COLORREF color;
+};
+
+// paintDevice, with the fill when `draw` fills one path with one colour.
 bool paintOnDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw,
-                   const QPainterPath* filled) {
+                   const SolidFill* fill) {
     if (dc.device == Device::Page) {
         if (!dc.page || dc.page->painter == nullptr) return false;
         // What the paper or the clip hides is left out of the printed file altogether.
@@ -252,6 +257,7 @@ bool paintOnDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter
     if (!finite(area)) return true;
     const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
     if (region.isEmpty()) return true;
+    if (fill != nullptr && fillByMask(*s, region, fill->path, fill->color)) return true;
     if (s->bitsPerPixel == 24) {
         // 24-bit rows are QImage's BGR888 layout: draw straight into the bitmap's memory, turned
         // upside down for bottom-up rows.
@@ -267,8 +273,8 @@ bool paintOnDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter
     }
     if (s->bitsPerPixel == 32 && s->compression == win::BI_RGB && s->topDown)
         return paintTopDown32(*s, region, draw,
-                              filled ? fillColumns(*filled, region.boundingRect())
-                                     : std::vector<std::pair<int, int>>());
+                              fill ? fillColumns(fill->path, region.boundingRect())
+                                   : std::vector<std::pair<int, int>>());
     const QRect r = region.boundingRect();
     QImage img(r.size(), QImage::Format_RGB32);
     if (img.isNull()) return false;
@@ -293,9 +299,10 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
 }
 
 bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color) {
+    const SolidFill fill{path, color};
     return paintOnDevice(
         dc, path.controlPointRect(), [&](QPainter& p) { p.fillPath(path, toQColor(color)); },
-        &path);
+        &fill);
 }
 
 } // namespace platform::gdi

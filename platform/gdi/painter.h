@@ -17,14 +17,20 @@ namespace platform::gdi {
 // to draw on (the screen, or a printer without an open page).
 bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)>& draw);
 
-// paintDevice filling `path` (device pixels) with one colour. On a bitmap only the pixels the
-// path's edges can reach are examined and cleaned up, not its whole bounding box.
+// paintDevice filling `path` (device pixels) with one colour. On a bitmap the fill goes through a
+// cached coverage mask wherever that gives the same bytes (see fill_mask.h); otherwise only the
+// pixels the path's edges can reach are examined and cleaned up, not its whole bounding box.
 bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color);
 
 // Whether drawing inside `area` (device pixels) can change anything the DC shows: on a bitmap
 // its drawable part, on a page the paper, within the clip. True for an area that is not finite,
 // which the drawing itself then judges.
 bool deviceShows(const Dc& dc, const QRectF& area);
+
+// Qt may spread a fill over its global thread pool. Without an application object nothing else
+// uses that pool, so every drawing call ends its threads before it returns: no thread outlives
+// a call, and a process that forks afterwards (as test runners do) stays safe.
+void endPoolThreads();
 
 inline QColor toQColor(win::COLORREF c) {
     return QColor(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c));

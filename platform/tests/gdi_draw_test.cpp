@@ -477,6 +477,28 @@ TEST(Pens, CosmeticLinesSetExactlyTheirPixelsOnEveryFormat) {
             }
 }
 
+// A one-pixel line that starts or ends far outside the bitmap sets the pixels inside that the
+// same line sets on a bitmap large enough to hold it whole, at every slope and direction.
+TEST(Pens, CosmeticLinesReachingInFromFarAwayKeepTheirPixels) {
+    constexpr int dx = 180, dy = 130;
+    const POINT lines[][2] = {{{-150, -97}, {33, 17}},  {{-123, 29}, {71, 3}},
+                              {{200, -50}, {-40, 44}},  {{17, -130}, {22, 160}},
+                              {{39, 29}, {-171, -113}}, {{-90, 160}, {210, -121}},
+                              {{5, 150}, {6, -125}},    {{-177, 7}, {215, 8}}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::Message()
+                     << line[0].x << ", " << line[0].y << " to " << line[1].x << ", " << line[1].y);
+        Canvas small(40, 30), whole(400, 300);
+        for (Canvas* c : {&small, &whole}) {
+            const int shift = c == &whole ? 1 : 0;
+            Tools pen(c->dc, CreatePen(PS_SOLID, 1, ink), nullptr);
+            MoveToEx(c->dc, line[0].x + shift * dx, line[0].y + shift * dy, nullptr);
+            LineTo(c->dc, line[1].x + shift * dx, line[1].y + shift * dy);
+        }
+        EXPECT_EQ(small.picture(ink), whole.picture(ink, dx, dy, 40, 30));
+    }
+}
+
 TEST(Clipping, UnderAWorldTransformTheClipStaysInDevicePixels) {
     Canvas c(12, 12);
     HBRUSH b = CreateSolidBrush(paint);

@@ -1,0 +1,335 @@
+#include "platform/gdi/fill_mask.h"
+
+#include "platform/gdi/painter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtGlobal>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::gdi {
+
+namespace {
+
+// Coordinates stay below this on both routes, so the painter's fixed-point values (1/64 pixel,
+// and 1/65536 pixel inside its scan converter) are far from overflowing.
+constexpr double coordinateLimit = 16384;
+// Figures whose scratch would be larger (a wide pen's frame round a whole page) keep painting on
+// the bitmap.
+constexpr int64_t scratchByteLimit = int64_t(1) << 24;
+// Figures of more points (nothing a letter or mark comes near) keep painting on the bitmap, so
+// that the points and key a thread keeps room for stay small.
+constexpr int elementLimit = 1 << 16;
+// What one thread's masks and their keys may take; the oldest go first.
+constexpr size_t cacheByteLimit = size_t(8) << 20;
+
+// The rows of a mask as spans of covered columns: runs[rowStart[y]] .. runs[rowStart[y + 1]]
+// holds [from, to) pairs.
+struct Mask {
+    std::vector<int32_t> rowStart;
+    std::vector<int32_t> runs;
+
+    size_t bytes() const { return (rowStart.size() + runs.size()) * sizeof(int32_t); }
+};
+
+class MaskCache {
+public:
+    const Mask* find(const std::string& key) const {
+        const auto it = masks_.find(key);
+        return it == masks_.end() ? nullptr : &it->second;
+    }
+
+    const Mask& add(const std::string& key, Mask mask) {
+        // A key and its entry cost about this much besides their contents.
+        const size_t cost = key.size() + mask.bytes() + 128;
+        while (bytes_ + cost > cacheByteLimit && !order_.empty()) {
+            const auto oldest = masks_.find(*order_.front());
+            bytes_ -= oldest->first.size() + oldest->second.bytes() + 128;
+            masks_.erase(oldest);
+            order_.pop_front();
+        }
+        const auto [it, added] = masks_.emplace(key, std::move(mask));
+        if (added) {
+            order_.push_back(&it->first);
+            bytes_ += cost;
+        }
+        return it->second;
+    }
+
+    static bool worthKeeping(const std::string& key, const Mask& mask) {
+        return key.size() + mask.bytes() <= cacheByteLimit / 16;
+    }
+
+private:
+    // Keys and values stay where they are while the map grows: the order holds their keys.
+    std::unordered_map<std::string, Mask> masks_;
+    std::deque<const std::string*> order_;
+    size_t bytes_ = 0;
+};
+
+// Where the bitmap's own painting route puts things. 24-bit rows and top-down 32-bit BI_RGB rows
+// are drawn on in place (the painter turns bottom-up rows over by y' = height - y), so its
+// device pixels are the memory's rows and columns. Every other format is drawn on a scratch
+// image of the clip's bounding rectangle, whose painter is moved by the rectangle's corner.
+struct Placement {
+    enum Kind { Rows24, Rows32, Scratch } kind;
+    bool flip = false;
+    double dx = 0, dy = 0;
+    // The scratch image's corner on the surface.
+    QPoint corner;
+    // The clip in the painter's device pixels.
+    QRect clip;
+
+    // A point as the painter maps it: the same operations in the same order, so the same doubles.
+    QPointF map(double x, double y) const {
+        if (flip) return {x, dy - y};
+        return {x + dx, y + dy};
+    }
+    // The painter's own mapping, made as the bitmap's route makes it.
+    QTransform transform() const {
+        if (flip) return QTransform(1, 0, 0, -1, 0, dy);
+        return QTransform::fromTranslate(dx, dy);
+    }
+};
+
+Placement placementOf(const Surface& s, const QRect& clip) {
+    Placement p{Placement::Scratch, false, 0, 0, QPoint(), QRect()};
+    if (s.bitsPerPixel == 24 ||
+        (s.bitsPerPixel == 32 && s.compression == win::BI_RGB && s.topDown)) {
+        p.kind = s.bitsPerPixel == 24 ? Placement::Rows24 : Placement::Rows32;
+        p.clip = clip;
+        if (!s.topDown) {
+            p.flip = true;
+            p.dy = s.height;
+            p.clip = QRect(clip.x(), s.height - 1 - clip.bottom(), clip.width(), clip.height());
+        }
+        return p;
+    }
+    p.corner = clip.topLeft();
+    p.dx = -double(clip.x());
+    p.dy = -double(clip.y());
+    p.clip = QRect(QPoint(0, 0), clip.size());
+    return p;
+}
+
+// The painter rounds a coordinate to 1/64 pixel before it scan converts in whole fixed-point
+// steps, which a move by whole pixels carries along unchanged. Subtracting a whole number no
+// larger than the coordinate is exact, and so is scaling by 64; only the rounding itself, which
+// adds a half in floating point, can fall differently for the larger value. That is checked.
+bool sameFixedPoint(double v, int origin) {
+    return qRound(v * 64) == qRound((v - origin) * 64) + 64 * origin;
+}
+
+// What fills keep from call to call in each thread: the masks, and room for a figure's points
+// and key.
+struct ThreadState {
+    std::vector<QPointF> points;
+    std::string key;
+    MaskCache cache;
+};
+
+// Appends the runs of painted pixels (not 0) among pixels [from, to) of a row, counted from
+// `from`, passing over four pixels at a time where it can.
+void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& runs) {
+    for (int x = from;;) {
+        while (x + 4 <= to && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0)
+            x += 4;
+        while (x < to && row[x] == 0)
+            ++x;
+        if (x == to) return;
+        const int start = x;
+        while (x + 4 <= to && row[x] != 0 && row[x + 1] != 0 && row[x + 2] != 0 && row[x + 3] != 0)
+            x += 4;
+        while (x < to && row[x] != 0)
+            ++x;
+        runs.push_back(start - from);
+        runs.push_back(x - from);
+    }
+}
+
+// The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
+// every pixel the figure can reach) as spans, drawn without antialiasing on a reused 32-bit
+// scratch that holds only the box's rows (the painter hands an 8-bit or one-bit image's spans
+// to its thread pool once a figure has many rows, which costs more than the fill). The image the
+// painter sees starts at device pixel (0, 0), so the figure is drawn where it lies; rows above the
+// box and columns left of it are never touched, and the address of the image's first row is only
+// handed to the painter.
+Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box,
+               int stride) {
+    thread_local std::vector<uint32_t> scratch;
+    const size_t words = size_t(stride) / 4;
+    // Grown only: a vector filled up again after shrinking would clear all of it every time.
+    if (scratch.size() < words * box.height()) scratch.resize(words * box.height());
+    for (int y = 0; y < box.height(); ++y)
+        std::memset(scratch.data() + words * y + box.left(), 0, size_t(box.width()) * 4);
+    {
+        const auto first =
+            reinterpret_cast<uintptr_t>(scratch.data()) - uintptr_t(stride) * box.top();
+        QImage image(reinterpret_cast<uchar*>(first), box.right() + 1, box.bottom() + 1, stride,
+                     QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(box);
+        painter.setTransform(transform);
+        painter.fillPath(shape, QColor(255, 255, 255));
+    }
+    endPoolThreads();
+    Mask mask;
+    mask.rowStart.reserve(size_t(box.height()) + 1);
+    for (int y = 0; y < box.height(); ++y) {
+        mask.rowStart.push_back(int32_t(mask.runs.size()));
+        appendRuns(scratch.data() + words * y, box.left(), box.right() + 1, mask.runs);
+    }
+    mask.rowStart.push_back(int32_t(mask.runs.size()));
+    return mask;
+}
+
+// Writes the mask's pixels, whose top left lies at (left, top) in the painter's device pixels,
+// as the painter's route leaves them: 24-bit pixels take the colour; a top-down 32-bit pixel
+// whose colour changes takes it with a fourth byte of 0, one that keeps its colour keeps all four
+// bytes; other formats set, through the surface, only the pixels whose colour changes.
+void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
+           win::COLORREF color) {
+    const int height = int(mask.rowStart.size()) - 1;
+    const uint32_t value = s.valueOf(color);
+    // Four 24-bit pixels of the colour, written at once.
+    uint8_t fourPixels[12];
+    for (int i = 0; i < 4; ++i) {
+        fourPixels[3 * i] = uint8_t(value);
+        fourPixels[3 * i + 1] = uint8_t(value >> 8);
+        fourPixels[3 * i + 2] = uint8_t(value >> 16);
+    }
+    const win::COLORREF rgb = color & 0x00FFFFFFu;
+    for (int y = 0; y < height; ++y) {
+        const int32_t* run = mask.runs.data() + mask.rowStart[y];
+        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        for (; run != end; run += 2) {
+            const int from = left + run[0], to = left + run[1];
+            switch (p.kind) {
+            case Placement::Rows24: {
+                uint8_t* out = s.bits + size_t(top + y) * s.stride + 3 * size_t(from);
+                int remaining = to - from;
+                for (; remaining >= 4; remaining -= 4, out += sizeof fourPixels)
+                    std::memcpy(out, fourPixels, sizeof fourPixels);
+                std::memcpy(out, fourPixels, 3 * size_t(remaining));
+                break;
+            }
+            case Placement::Rows32: {
+                auto* out = reinterpret_cast<uint32_t*>(s.bits + size_t(top + y) * s.stride);
+                // Written whole, so that the loop runs on vectors.
+                for (int x = from; x < to; ++x)
+                    out[x] = (out[x] & 0x00FFFFFFu) != value ? value : out[x];
+                break;
+            }
+            case Placement::Scratch: {
+                const int sy = p.corner.y() + top + y, sx = p.corner.x();
+                for (int x = from; x < to; ++x)
+                    if (s.get(sx + x, sy) != rgb) s.set(sx + x, sy, rgb);
+                break;
+            }
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color) {
+    if (region.rectCount() != 1 || s.bits == nullptr) return false;
+    const Placement placement = placementOf(s, region.boundingRect());
+    const int count = path.elementCount();
+    if (count == 0 || count > elementLimit) return false;
+
+    // One look-up of the thread's own state: every use of a thread-local in a shared library
+    // costs a call.
+    thread_local ThreadState threadState;
+    ThreadState& state = threadState;
+    std::vector<QPointF>& points = state.points;
+    points.resize(size_t(count));
+    bool curved = false;
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        curved = curved ||
+                 (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+        // A curve lies within its control points.
+        const QPointF p = placement.map(e.x, e.y);
+        points[size_t(i)] = p;
+        minX = std::min(minX, p.x());
+        minY = std::min(minY, p.y());
+        maxX = std::max(maxX, p.x());
+        maxY = std::max(maxY, p.y());
+    }
+    // Negative coordinates would grow when moved to the mask's corner, which need not be exact.
+    if (minX < 0 || minY < 0 || maxX >= coordinateLimit || maxY >= coordinateLimit) return false;
+    // A pixel is filled when its centre lies inside. The painter scan converts each row from the
+    // edges alone and only then limits rows and spans to its clip, so a clip holding every pixel
+    // the figure can reach changes nothing (a figure may run up to the bitmap's edges). The mask
+    // keeps a pixel's margin round the figure where the bitmap has room for one.
+    const QRect reach(QPoint(int(std::floor(minX)), int(std::floor(minY))),
+                      QPoint(int(std::ceil(maxX)) - 1, int(std::ceil(maxY)) - 1));
+    if (!placement.clip.contains(reach)) return false;
+    const int left = std::max(reach.left() - 1, 0), top = std::max(reach.top() - 1, 0);
+    const QRect box(QPoint(left, top), reach.bottomRight() + QPoint(1, 1));
+    // A curved figure is drawn where it lies, in rows as wide as its right edge.
+    const int stride = (curved ? box.right() + 1 : box.width()) * 4;
+    if (int64_t(stride) * box.height() > scratchByteLimit) return false;
+
+    // The key: the fill rule and every point with its kind. Straight edges are taken relative to
+    // the mask's corner, so that the shape is found wherever it lies; curves are flattened by the
+    // painter in floating point where they lie, and a moved copy need not flatten alike, so a
+    // curved figure is kept with its own points and the painter's mapping.
+    std::string& key = state.key;
+    const double mapping[] = {placement.flip ? 1.0 : 0.0, placement.dx, placement.dy};
+    const size_t pointBytes = 1 + sizeof(QPointF);
+    key.resize(1 + (curved ? sizeof mapping : 0) + pointBytes * size_t(count));
+    char* out = key.data();
+    const auto write = [&out](const void* data, size_t size) {
+        std::memcpy(out, data, size);
+        out += size;
+    };
+    write(path.fillRule() == Qt::WindingFill ? "w" : "o", 1);
+    if (curved) write(mapping, sizeof mapping);
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        QPointF p(e.x, e.y);
+        if (!curved) {
+            p = points[size_t(i)];
+            if (!sameFixedPoint(p.x(), left) || !sameFixedPoint(p.y(), top)) return false;
+            p = QPointF(p.x() - left, p.y() - top);
+            points[size_t(i)] = p;
+        }
+        const char kind = char('0' + e.type);
+        write(&kind, 1);
+        write(&p, sizeof p);
+    }
+
+    MaskCache& cache = state.cache;
+    const Mask* mask = cache.find(key);
+    Mask fresh;
+    if (mask == nullptr) {
+        if (curved) {
+            fresh = rasterise(path, placement.transform(), box, stride);
+        } else {
+            QPainterPath shape = path;
+            for (int i = 0; i < count; ++i)
+                shape.setElementPositionAt(i, points[size_t(i)].x(), points[size_t(i)].y());
+            fresh = rasterise(shape, QTransform(), QRect(QPoint(0, 0), box.size()), stride);
+        }
+        mask = MaskCache::worthKeeping(key, fresh) ? &cache.add(key, std::move(fresh)) : &fresh;
+    }
+    stamp(s, placement, *mask, left, top, color);
+    return true;
+}
+
+} // namespace platform::gdi

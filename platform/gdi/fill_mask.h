@@ -1,0 +1,24 @@
+// Solid fills on bitmaps through coverage masks: the painter rasterises a figure once into a small
+// mask of its own, whose spans are then written into the bitmap's rows. A straight-edged shape
+// drawn again at another whole-pixel position (the same letter on another line, the next
+// keystroke, another printed tile), or a curved figure drawn again where it was, only writes the
+// spans.
+#pragma once
+
+#include "platform/gdi/surface.h"
+#include "platform/gdi_types.h"
+
+#include <QPainterPath>
+#include <QRegion>
+
+namespace platform::gdi {
+
+// Fills `path` (device pixels) with `color` on the bitmap within `region` (device pixels, on
+// the surface), with exactly the pixels and bytes that filling it through a painter on the
+// bitmap gives. False, with nothing drawn, for a figure whose pixels it cannot vouch for: a clip
+// that is not one rectangle holding every pixel the figure can reach, negative coordinates or
+// ones past the range where the painter's fixed point is exact, or a figure too large (in pixels
+// or points) for a mask.
+bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
+
+} // namespace platform::gdi

@@ -1,0 +1,286 @@
+// Solid fills on bitmaps through coverage masks, set beside the painter drawing the same path on
+// the bitmap: every byte of the bitmap must come out the same, on every format and row order.
+#include "platform/gdi.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/painter.h"
+#include "platform/tests/gdi_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace win;
+using gdi_test::Canvas;
+
+namespace {
+
+// The bitmaps' size unless a test asks for another.
+constexpr int width = 90, height = 70;
+
+struct Format {
+    const char* name;
+    int bpp;
+    bool topDown;
+    // Whether the fourth byte of 32-bit pixels holds anything but 0 before drawing.
+    bool fourthBytes;
+};
+
+const Format formats[] = {
+    {"24-bit bottom-up", 24, false, false},
+    {"24-bit top-down", 24, true, false},
+    {"32-bit top-down", 32, true, false},
+    {"32-bit top-down, fourth bytes", 32, true, true},
+    {"32-bit bottom-up, fourth bytes", 32, false, true},
+    {"8-bit", 8, false, false},
+    {"16-bit top-down", 16, true, false},
+};
+
+const COLORREF colors[] = {RGB(200, 30, 40), RGB(10, 220, 90), RGB(255, 255, 255)};
+
+// Two bitmaps of one format with the same busy picture: stripes of the fill colours among others
+// (so that some pixels are painted in the colour they have) and, where asked, fourth bytes.
+struct Pair {
+    Pair(const Format& f, int w = width, int h = height)
+        : mask(w, f.topDown ? -h : h, f.bpp, CLR_INVALID, palette()),
+          painted(w, f.topDown ? -h : h, f.bpp, CLR_INVALID, palette()),
+          bytes(size_t((w * f.bpp + 31) / 32 * 4) * h) {
+        const int pixelBytes = f.bpp / 8;
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < bytes; ++i) {
+            seed = seed * 1103515245 + 12345;
+            const size_t pixel = i / size_t(pixelBytes), part = i % size_t(pixelBytes);
+            uint8_t v = uint8_t(seed >> 16);
+            if (f.bpp >= 24 && part < 3 && pixel % 5 < 3) {
+                const COLORREF c = colors[pixel % 3];
+                v = part == 0 ? GetBValue(c) : part == 1 ? GetGValue(c) : GetRValue(c);
+            }
+            if (f.bpp == 32 && part == 3 && !f.fourthBytes) v = 0;
+            mask.bits[i] = painted.bits[i] = v;
+        }
+    }
+    static std::vector<RGBQUAD> palette() {
+        std::vector<RGBQUAD> p;
+        for (int i = 0; i < 256; ++i)
+            p.push_back({uint8_t(i * 7), uint8_t(i * 13), uint8_t(i * 29), 0});
+        p[3] = {40, 30, 200, 0};
+        return p;
+    }
+    bool same() const { return std::memcmp(mask.bits, painted.bits, bytes) == 0; }
+
+    Canvas mask, painted;
+    size_t bytes;
+};
+
+// The fill as the painter draws it on the bitmap.
+void paintFill(HDC dc, const QPainterPath& path, COLORREF color) {
+    auto d = platform::gdi::findDc(dc);
+    platform::gdi::paintDevice(*d, path.controlPointRect(), [&](QPainter& p) {
+        p.fillPath(path, platform::gdi::toQColor(color));
+    });
+}
+
+void maskFill(HDC dc, const QPainterPath& path, COLORREF color) {
+    platform::gdi::fillDevice(*platform::gdi::findDc(dc), path, color);
+}
+
+QPainterPath polygon(const std::vector<QPointF>& points, Qt::FillRule rule) {
+    QPainterPath path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    path.closeSubpath();
+    path.setFillRule(rule);
+    return path;
+}
+
+std::vector<QPointF> ellipsePoints(QPointF centre, double a, double b, int n, bool backwards) {
+    std::vector<QPointF> points;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * std::numbers::pi * (backwards ? n - i : i) / n;
+        points.push_back(centre + QPointF(a * std::cos(t), b * std::sin(t)));
+    }
+    return points;
+}
+
+// A letter-like outline: an S-shaped stroke, its two sides ~100 points, at fractional places.
+std::vector<QPointF> strokeOutline() {
+    std::vector<QPointF> left, right;
+    for (int i = 0; i <= 50; ++i) {
+        const double t = i / 50.0;
+        const QPointF centre(11.3 + 6.7 * std::sin(2 * std::numbers::pi * t), 2.6 + 21.9 * t);
+        const double dx = 6.7 * 2 * std::numbers::pi * std::cos(2 * std::numbers::pi * t),
+                     dy = 21.9;
+        const double length = std::hypot(dx, dy), half = 1.9 + 0.8 * std::sin(7 * t);
+        left.push_back(centre + QPointF(-dy, dx) * (half / length));
+        right.push_back(centre - QPointF(-dy, dx) * (half / length));
+    }
+    left.insert(left.end(), right.rbegin(), right.rend());
+    return left;
+}
+
+struct Shape {
+    const char* name;
+    QPainterPath path;
+};
+
+std::vector<Shape> shapes() {
+    std::vector<Shape> out;
+    out.push_back({"letter stroke", polygon(strokeOutline(), Qt::WindingFill)});
+    for (const Qt::FillRule rule : {Qt::WindingFill, Qt::OddEvenFill}) {
+        // A ring: its counter turns the other way, so both rules leave it open.
+        QPainterPath ring = polygon(ellipsePoints({12.35, 14.6}, 9.3, 12.7, 64, false), rule);
+        ring.addPath(polygon(ellipsePoints({12.35, 14.6}, 5.1, 8.2, 48, true), rule));
+        ring.setFillRule(rule);
+        out.push_back({"ring", ring});
+        // A pentagram crosses itself: its middle is filled by one rule only.
+        std::vector<QPointF> star;
+        for (int i = 0; i < 5; ++i) {
+            const double t = std::numbers::pi * (0.5 + 0.8 * i);
+            star.push_back(QPointF(13.2 + 11.8 * std::cos(t), 12.7 - 11.8 * std::sin(t)));
+        }
+        out.push_back({"pentagram", polygon(star, rule)});
+        // Two overlapping squares turning the same way, and an open subpath the fill closes.
+        QPainterPath squares = polygon({{2, 2}, {14, 2}, {14, 14}, {2, 14}}, rule);
+        squares.addPath(polygon({{8.5, 8.5}, {20.5, 8.5}, {20.5, 20.5}, {8.5, 20.5}}, rule));
+        squares.moveTo(3.25, 17);
+        squares.lineTo(9.75, 22.5);
+        squares.lineTo(2.5, 24.125);
+        squares.setFillRule(rule);
+        out.push_back({"squares", squares});
+    }
+    // Figures running up to the bitmap's edges, drawn where they are and moved off them.
+    out.push_back(
+        {"full height", polygon({{3.3, 0}, {9.7, 0}, {12.1, 35.5}, {8.2, 70}, {2, 70}, {0, 40.25}},
+                                Qt::WindingFill)});
+    out.push_back(
+        {"full width", polygon({{0, 4.4}, {90, 2.2}, {90, 9.9}, {0.5, 12.5}}, Qt::OddEvenFill)});
+    out.push_back({"sliver", polygon({{1.2, 3.4}, {30.7, 9.9}, {30.7, 10.3}}, Qt::WindingFill)});
+    out.push_back({"thin column", polygon({{4.4, 1.1}, {4.6, 1.1}, {4.6, 25}}, Qt::OddEvenFill)});
+    out.push_back({"one pixel", polygon({{3, 3}, {4, 3}, {4, 4}, {3, 4}}, Qt::WindingFill)});
+    out.push_back(
+        {"pixel centres", polygon({{2.5, 2.5}, {9.5, 2.5}, {2.5, 6.5}}, Qt::WindingFill)});
+    out.push_back({"no centre", polygon({{5.1, 5.1}, {5.4, 5.2}, {5.2, 5.4}}, Qt::WindingFill)});
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(1.5, 2.5, 13, 9));
+    out.push_back({"ellipse", ellipse});
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(2.25, 1.75, 17.5, 11), 4.5, 3);
+    out.push_back({"rounded box", rounded});
+    QPainterPath pie;
+    pie.moveTo(10.5, 9.5);
+    pie.arcTo(QRectF(1.5, 1.5, 18, 16), 30, 250);
+    pie.closeSubpath();
+    pie.setFillRule(Qt::WindingFill);
+    out.push_back({"pie", pie});
+    return out;
+}
+
+// Each shape at many whole-pixel offsets (some reaching past the bitmap's edges) and at a few
+// fractional ones, one colour after another, drawn through masks and by the painter. A shape
+// drawn again at another whole-pixel offset, or on the next format, comes from the cache.
+TEST(FillMasks, SameBytesAsThePainterOnEveryFormat) {
+    const std::vector<Shape> all = shapes();
+    const double offsets[] = {-5, -0.5, 0, 1, 2, 7, 19, 33.25, 48, 61, 70.5, 77};
+    for (const Format& format : formats) {
+        Pair pair(format);
+        int drawn = 0;
+        for (const Shape& shape : all)
+            for (const double dy : offsets)
+                for (const double dx : offsets) {
+                    const QPainterPath path = shape.path.translated(dx, dy);
+                    const COLORREF color = colors[drawn++ % 3];
+                    maskFill(pair.mask.dc, path, color);
+                    paintFill(pair.painted.dc, path, color);
+                    ASSERT_TRUE(pair.same())
+                        << format.name << ", " << shape.name << " at " << dx << ", " << dy;
+                }
+    }
+}
+
+// A curved figure is flattened where it lies: ellipses as boxes make them (inside the pixel
+// centres of their outline), of every size up to 32 pixels at places near and far, drawn twice so
+// that the second comes from the cache.
+TEST(FillMasks, EllipsesOfEverySizeAsThePainterDrawsThem) {
+    for (const Format& format : {formats[0], formats[3], formats[6]}) {
+        Pair pair(format);
+        int drawn = 0;
+        for (int w = 1; w <= 32; ++w)
+            for (int h = 1; h <= 32; ++h)
+                for (const QPoint at :
+                     {QPoint(0, 0), QPoint(1, 2), QPoint(37, 5), QPoint(55, 36)}) {
+                    QPainterPath ellipse;
+                    ellipse.addEllipse(QRectF(at.x(), at.y(), w, h).adjusted(0.5, 0.5, -0.5, -0.5));
+                    for (int again = 0; again < 2; ++again) {
+                        const COLORREF color = colors[drawn++ % 3];
+                        maskFill(pair.mask.dc, ellipse, color);
+                        paintFill(pair.painted.dc, ellipse, color);
+                        ASSERT_TRUE(pair.same()) << format.name << ", " << w << " x " << h << " at "
+                                                 << at.x() << ", " << at.y();
+                    }
+                }
+    }
+}
+
+// Figures of hundreds of rows and columns, which the painter converts in several passes.
+TEST(FillMasks, LargeFiguresAsThePainterDrawsThem) {
+    std::vector<Shape> large;
+    for (const Shape& shape : shapes())
+        if (std::string(shape.name) == "letter stroke" || std::string(shape.name) == "ring" ||
+            std::string(shape.name) == "pie")
+            large.push_back({shape.name, shape.path * QTransform::fromScale(10.3, 10.7)});
+    for (const Format& format : {formats[0], formats[3], formats[5]}) {
+        Pair pair(format, 330, 290);
+        int drawn = 0;
+        for (const Shape& shape : large)
+            for (const double d : {0.0, 1.0, 13.5, 37.0}) {
+                const QPainterPath path = shape.path.translated(d, d * 0.5);
+                const COLORREF color = colors[drawn++ % 3];
+                maskFill(pair.mask.dc, path, color);
+                paintFill(pair.painted.dc, path, color);
+                ASSERT_TRUE(pair.same()) << format.name << ", " << shape.name << " at " << d;
+            }
+    }
+}
+
+// Within a clip the figure lies wholly inside, a clip that cuts it, and a clip of two rectangles.
+TEST(FillMasks, SameBytesAsThePainterWithinClips) {
+    const std::vector<Shape> all = shapes();
+    const RECT clips[][2] = {{{0, 0, 90, 70}, {0, 0, 0, 0}},
+                             {{10, 8, 50, 45}, {0, 0, 0, 0}},
+                             {{3, 4, 30, 20}, {28, 15, 80, 60}}};
+    for (const Format& format : {formats[0], formats[3], formats[5]}) {
+        Pair pair(format);
+        int drawn = 0;
+        for (const auto& parts : clips) {
+            for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+                HRGN region =
+                    CreateRectRgn(parts[0].left, parts[0].top, parts[0].right, parts[0].bottom);
+                HRGN second =
+                    CreateRectRgn(parts[1].left, parts[1].top, parts[1].right, parts[1].bottom);
+                CombineRgn(region, region, second, RGN_OR);
+                SelectClipRgn(canvas->dc, region);
+                DeleteObject(region);
+                DeleteObject(second);
+            }
+            for (const Shape& shape : all)
+                for (const double d : {0.0, 9.0, 12.0, 27.0, 40.0}) {
+                    const QPainterPath path = shape.path.translated(d, d * 0.75);
+                    const COLORREF color = colors[drawn++ % 3];
+                    maskFill(pair.mask.dc, path, color);
+                    paintFill(pair.painted.dc, path, color);
+                    ASSERT_TRUE(pair.same()) << format.name << ", " << shape.name << " at " << d
+                                             << " in clip " << parts[0].left;
+                }
+        }
+    }
+}
+
+} // namespace
