@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 TDibCanvas::~TDibCanvas() {
     Release();
     if (FDC) win::DeleteDC(FDC);
@@ -67,7 +71,7 @@ namespace {
 
 // Blue, green and red bytes to opaque 0xAARRGGBB pixels, four at a time from three whole words.
 static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
-void Bgr24ToRgb32(const unsigned char* in, QRgb* out, int count) {
+void Bgr24ToRgb32Words(const unsigned char* in, QRgb* out, int count) {
     int x = 0;
     for (; x + 4 <= count; x += 4, in += 12) {
         std::uint32_t w[3];
@@ -79,6 +83,31 @@ void Bgr24ToRgb32(const unsigned char* in, QRgb* out, int count) {
     }
     for (; x < count; ++x, in += 3)
         out[x] = qRgb(in[2], in[1], in[0]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with one byte shuffle per four pixels. Each 16-byte load reaches two pixels past the
+// four it converts, so the last pixels go the word way.
+__attribute__((target("ssse3"))) void Bgr24ToRgb32Shuffled(const unsigned char* in, QRgb* out,
+                                                           int count) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= count; x += 4, in += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+    }
+    Bgr24ToRgb32Words(in, out + x, count - x);
+}
+#endif
+
+void Bgr24ToRgb32(const unsigned char* in, QRgb* out, int count) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) return Bgr24ToRgb32Shuffled(in, out, count);
+#endif
+    Bgr24ToRgb32Words(in, out, count);
 }
 
 } // namespace
