@@ -69,4 +69,26 @@ void BM_Keystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Keystroke)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// The last step alone: the view's picture painted to the screen.
+void BM_PaintPicture(benchmark::State& state) {
+    StartAsTheProgram();
+    static TFontFace* face = bench::AddFace(454545, "DejaVu Sans");
+    bench::UseFixedMarkupTexts();
+    TScriptProject project;
+    bench::FillInscription(project, face, static_cast<int>(state.range(0)), kLettersPerLine);
+    TDibCanvas canvas;
+    canvas.Resize(0, 0);
+    TDibCanvas picture(TDibLayout::BottomUp24);
+    TQuorinScript script;
+    script.Project = &project;
+    const QSize size = PictureSize(project);
+    DrawScreenPicture(script, 1.0, size, canvas.Handle(), picture);
+    QImage window(size, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&window);
+        PaintScreenPicture(painter, QRect(QPoint(0, 0), size), picture);
+    }
+}
+BENCHMARK(BM_PaintPicture)->Arg(8)->Unit(benchmark::kMillisecond);
+
 } // namespace

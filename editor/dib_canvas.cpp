@@ -2,8 +2,13 @@
 
 #include "platform/gdi.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 TDibCanvas::~TDibCanvas() {
     Release();
@@ -62,6 +67,51 @@ QImage TDibCanvas::Image() const {
                   QImage::Format_RGB32);
 }
 
+namespace {
+
+// Blue, green and red bytes to opaque 0xAARRGGBB pixels, four at a time from three whole words.
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+void Bgr24ToRgb32Words(const unsigned char* in, QRgb* out, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4, in += 12) {
+        std::uint32_t w[3];
+        std::memcpy(w, in, sizeof w);
+        out[x] = 0xFF000000u | (w[0] & 0xFFFFFFu);
+        out[x + 1] = 0xFF000000u | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+        out[x + 2] = 0xFF000000u | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
+        out[x + 3] = 0xFF000000u | (w[2] >> 8);
+    }
+    for (; x < count; ++x, in += 3)
+        out[x] = qRgb(in[2], in[1], in[0]);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same with one byte shuffle per four pixels. Each 16-byte load reaches two pixels past the
+// four it converts, so the last pixels go the word way.
+__attribute__((target("ssse3"))) void Bgr24ToRgb32Shuffled(const unsigned char* in, QRgb* out,
+                                                           int count) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= count; x += 4, in += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+    }
+    Bgr24ToRgb32Words(in, out + x, count - x);
+}
+#endif
+
+void Bgr24ToRgb32(const unsigned char* in, QRgb* out, int count) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) return Bgr24ToRgb32Shuffled(in, out, count);
+#endif
+    Bgr24ToRgb32Words(in, out, count);
+}
+
+} // namespace
+
 QImage TDibCanvas::Copy(const QRect& area) const {
     if (!FBits || area.isEmpty() || !QRect(0, 0, FWidth, FHeight).contains(area)) return {};
     const bool topDown = FLayout == TDibLayout::TopDown32;
@@ -72,7 +122,13 @@ QImage TDibCanvas::Copy(const QRect& area) const {
     const QImage stored(first, area.width(), area.height(), FStride,
                         topDown ? QImage::Format_RGB32 : QImage::Format_BGR888);
     if (topDown) return stored.copy();
-    return stored.convertToFormat(QImage::Format_RGB32).mirrored(false, true);
+    QImage copy(area.size(), QImage::Format_RGB32);
+    if (copy.isNull()) return copy;
+    // Converted and turned upright in one pass: the area's top row is the last stored.
+    for (int y = 0; y < area.height(); ++y)
+        Bgr24ToRgb32(first + std::int64_t(area.height() - 1 - y) * FStride,
+                     reinterpret_cast<QRgb*>(copy.scanLine(y)), area.width());
+    return copy;
 }
 
 void TDibCanvas::Clear(win::COLORREF color) {

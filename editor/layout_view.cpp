@@ -278,8 +278,20 @@ void TMainWndLayoutView::RenderPreview() {
 void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& picture) {
     const QRect shown = area.intersected(QRect(0, 0, picture.Width(), picture.Height()));
     if (shown != area) painter.fillRect(area, Qt::white);
-    // The picture's colours as they are, pixel for pixel.
-    if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture.Copy(shown));
+    if (shown.isEmpty()) return;
+    // The picture's colours as they are, pixel for pixel. On a painter that only moves whole
+    // pixels they go in bands of rows that stay in the cache between copy and paint; any other
+    // painter gets the area in one piece, so that no band edge can show.
+    const QTransform moves = painter.deviceTransform();
+    const bool wholePixels = moves.type() <= QTransform::TxTranslate &&
+                             moves.dx() == std::trunc(moves.dx()) &&
+                             moves.dy() == std::trunc(moves.dy());
+    const int bandRows = wholePixels ? 32 : shown.height();
+    for (int top = shown.top(); top <= shown.bottom(); top += bandRows) {
+        const QRect band(shown.left(), top, shown.width(),
+                         std::min(bandRows, shown.bottom() + 1 - top));
+        painter.drawImage(band.topLeft(), picture.Copy(band));
+    }
 }
 
 void TMainWndLayoutView::PaintPreview(QPainter& painter, const QRect& area) {

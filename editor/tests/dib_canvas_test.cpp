@@ -31,6 +31,31 @@ TEST(DibCanvas, CopyShowsTheDrawnColoursTopRowFirstInBothLayouts) {
     }
 }
 
+// Every width up to two groups of four pixels and a rest, every area start: each copied pixel is
+// the colour the DC holds there.
+TEST(DibCanvas, CopyOfBottomUpRowsGivesEveryPixelsColour) {
+    for (int width = 1; width <= 9; ++width) {
+        TDibCanvas canvas(TDibLayout::BottomUp24);
+        ASSERT_TRUE(canvas.Resize(width, 3));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                win::SetPixel(canvas.Handle(), x, y,
+                              win::RGB(17 * x + 1, 80 * y + 3, 5 * x * y + 7));
+        for (int left = 0; left < width; ++left) {
+            const QRect area(left, 1, width - left, 2);
+            const QImage copy = canvas.Copy(area);
+            ASSERT_EQ(copy.size(), area.size());
+            for (int y = 0; y < area.height(); ++y)
+                for (int x = 0; x < area.width(); ++x) {
+                    const win::COLORREF c = win::GetPixel(canvas.Handle(), left + x, 1 + y);
+                    EXPECT_EQ(copy.pixel(x, y),
+                              qRgb(win::GetRValue(c), win::GetGValue(c), win::GetBValue(c)))
+                        << width << " " << left << " " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(DibCanvas, NoPixelsBelowOneByOne) {
     TDibCanvas canvas(TDibLayout::BottomUp24);
     ASSERT_TRUE(canvas.Resize(4, 4));

@@ -48,6 +48,28 @@ TEST(LayoutViewPaint, PaintsThePicturesPixelsAndWhiteBeyondThem) {
         }
 }
 
+// A picture taller than many bands of rows, painted at an offset: every row lands in its place.
+TEST(LayoutViewPaint, PaintsEveryRowOfATallPictureInPlace) {
+    TDibCanvas picture(TDibLayout::BottomUp24);
+    ASSERT_TRUE(picture.Resize(3, 101));
+    for (int y = 0; y < 101; ++y)
+        for (int x = 0; x < 3; ++x)
+            win::SetPixel(picture.Handle(), x, y, win::RGB(y, 2 * y, 40 * x));
+    QImage screen(5, 104, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    {
+        QPainter painter(&screen);
+        painter.translate(1, 2);
+        PaintScreenPicture(painter, QRect(0, 0, 3, 101), picture);
+    }
+    for (int y = 0; y < 104; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inside = x >= 1 && x <= 3 && y >= 2 && y <= 102;
+            const QRgb expected = inside ? qRgb(y - 2, 2 * (y - 2), 40 * (x - 1)) : qRgb(0, 0, 0);
+            EXPECT_EQ(screen.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(LayoutViewRulers, MarkEveryCentimetreRoundedPerMark) {
     const double pixelsPerCm = 96 * 100.0 / 254.0; // 37.795...
     const auto marks = RulerMarks(160, pixelsPerCm, 0, 0);
