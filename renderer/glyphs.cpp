@@ -96,8 +96,13 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
                           TruncToInt(t + boxHeight - (p.y - b.top) * sy)};
     };
     if (outline->Code() != kOn) {
-        std::vector<win::POINT> points;
-        std::vector<win::INT> counts;
+        // Kept from letter to letter, so that drawing a letter allocates nothing once the
+        // largest has been drawn (the renderer draws on one thread).
+        static std::vector<win::POINT> points;
+        static std::vector<win::INT> counts;
+        points.clear();
+        counts.clear();
+        points.reserve(static_cast<size_t>(strokes_->Count()) + 2);
         // The outline is finer than the device: many neighbouring points land on one pixel.
         // Only the first of such a run is kept (and a last point back on the first), which
         // leaves out edges of no length only; a contour keeps at least as many points as it
@@ -105,9 +110,7 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
         auto same = [](const win::POINT& a, const win::POINT& b) {
             return a.x == b.x && a.y == b.y;
         };
-        for (int32_t g = 0; g < strokes_->NumGlyphs(); ++g) {
-            int start = strokes_->StartOfGlyph(g), n = strokes_->GlyphNumStrokes(g);
-            if (start < 0 || n <= 0) continue;
+        strokes_->ForEachContour([&](int start, int n) {
             const size_t first = points.size();
             for (int k = 0; k < n; ++k) {
                 const win::POINT p = map(strokes_->GetFontStroke(start + k).Pt1);
@@ -117,7 +120,7 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
             while (points.size() - first < std::min<size_t>(size_t(n), 2))
                 points.push_back(points.back());
             counts.push_back(static_cast<win::INT>(points.size() - first));
-        }
+        });
         if (counts.empty()) return;
         win::HPEN pen = win::CreatePen(win::PS_SOLID, 0, fontcolor->ColorRef());
         win::HBRUSH brush = win::CreateSolidBrush(fontcolor->ColorRef());

@@ -59,13 +59,6 @@ std::string WriteNumber(double value) {
     return kept;
 }
 
-int32_t TruncToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= kMaxCoordinate) return kMaxCoordinate;
-    if (value <= -kMaxCoordinate) return -kMaxCoordinate;
-    return static_cast<int32_t>(value);
-}
-
 } // namespace folvane
 
 using namespace folvane;

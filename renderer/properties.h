@@ -73,8 +73,14 @@ std::string WriteNumber(double value);
 // Layout coordinates stay within this many pixels either way (at 600 pixels per inch more than
 // 10 km), so that sums of a few of them never overflow.
 constexpr int32_t kMaxCoordinate = 1 << 28;
-// A double truncated toward zero and saturated to +-kMaxCoordinate (NaN gives 0).
-int32_t TruncToInt(double value);
+// A double truncated toward zero and saturated to +-kMaxCoordinate (NaN gives 0). Inline: every
+// point of every letter drawn goes through it.
+inline int32_t TruncToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= kMaxCoordinate) return kMaxCoordinate;
+    if (value <= -kMaxCoordinate) return -kMaxCoordinate;
+    return static_cast<int32_t>(value);
+}
 
 } // namespace folvane
 
