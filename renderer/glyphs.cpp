@@ -33,7 +33,8 @@ uint32_t FirstCodePoint(const std::u16string& text) {
 
 TGlyph::TGlyph(TDocItem* parent) : TDocContent(parent) {
     typeCode_ = 23;
-    className->SetText(u"glyph");
+    static const std::u16string kClassName = u"glyph";
+    className->SetText(LastingText(kClassName));
     character = NewProperty<TTextProperty>("char");
     outline = NewProperty<TConstantProperty>("outline", uint32_t{kOn});
     proportions = NewProperty<TConstantProperty>("proportions", uint32_t{kFree});

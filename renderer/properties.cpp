@@ -207,11 +207,23 @@ uint64_t TAttributeTable::NameBit(std::string_view name) {
 }
 
 const XMLVariable* TAttributeTable::Find(std::string_view name) const {
-    if (!(nameBits_ & NameBit(name))) return nullptr;
-    for (const Entry& entry : entries_)
-        if (std::string_view(names_.data() + entry.offset, entry.size) == name)
-            return entry.variable;
-    return nullptr;
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : Variable(index);
+}
+
+int TAttributeTable::IndexOf(std::string_view name) const {
+    if (!(nameBits_ & NameBit(name))) return -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (std::string_view(names_.data() + entries_[i].offset, entries_[i].size) == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TAttributeTable::SameNames(const TAttributeTable& other) const {
+    if (entries_.size() != other.entries_.size() || names_ != other.names_) return false;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].size != other.entries_[i].size) return false;
+    return true;
 }
 
 // --- TTagProperty ------------------------------------------------------------------------------
@@ -479,18 +491,32 @@ std::string TConstantProperty::ToText() const {
 
 // --- TTextProperty -----------------------------------------------------------------------------
 
+const std::u16string TTextProperty::kEmpty;
+
 TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text)
+    : TTagProperty(owner, name, Kind::Text) {
+    SetText(std::move(text));
+}
+
+TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text)
     : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
+
+void TTextProperty::SetText(std::u16string text) {
+    if (text.empty())
+        text_.reset();
+    else
+        text_ = std::make_shared<const std::u16string>(std::move(text));
+}
 
 void TTextProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;
 }
 
 void TTextProperty::Parse(std::string_view text) {
-    text_ = textconv::utf8ToUtf16(text);
+    SetText(textconv::utf8ToUtf16(text));
     NotifyFollowers();
 }
 
 std::string TTextProperty::ToText() const {
-    return textconv::utf16ToUtf8(text_);
+    return textconv::utf16ToUtf8(Text());
 }

@@ -100,6 +100,14 @@ public:
     // The first attribute whose decoded name is exactly `name`, as the element's own lookup
     // answers; null when there is none.
     const XMLVariable* Find(std::string_view name) const;
+    // The same as its position among the attributes; -1 when there is none.
+    int IndexOf(std::string_view name) const;
+    int Count() const { return static_cast<int>(entries_.size()); }
+    const XMLVariable* Variable(int index) const {
+        return entries_[static_cast<std::size_t>(index)].variable;
+    }
+    // Whether both elements have the same attribute names in the same order.
+    bool SameNames(const TAttributeTable& other) const;
 
 private:
     struct Entry {
@@ -151,6 +159,8 @@ public:
     bool ReadXML(const XMLElement* element);
     // The same over attributes decoded once.
     bool ReadXML(const TAttributeTable& attributes);
+    // Parses the attribute's value.
+    void ReadValue(const XMLVariable* variable);
     void AddFollower(TTagProperty* follower);
     void Follow(TTagProperty* leader);
     void NotifyFollowers();
@@ -160,8 +170,6 @@ public:
     Kind GetKind() const { return kind_; }
 
 private:
-    void ReadValue(const XMLVariable* variable);
-
     TDocItem* owner_;
     // Both kept apart: an item has dozens of properties, nearly none with followers or a name
     // read from the markup, and the smaller they are the faster a tree is built and freed.
@@ -224,6 +232,9 @@ private:
 class TColorProperty : public TTagProperty {
 public:
     TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text);
+    // A default colour, without reading a text: items declare theirs by the thousand.
+    TColorProperty(TDocItem* owner, TPropertyName name, uint8_t red, uint8_t green, uint8_t blue)
+        : TTagProperty(owner, name, Kind::Color), blue_(blue), green_(green), red_(red) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -263,18 +274,29 @@ private:
     bool set_ = false;
 };
 
+// A text that properties share instead of copying: the font face that a tree of thousands of
+// items inherits from its top, or the class name of every item of one kind.
+using TSharedText = std::shared_ptr<const std::u16string>;
+// A text of the code that lasts as long as the program, shared without being counted.
+inline TSharedText LastingText(const std::u16string& text) {
+    return TSharedText(TSharedText(), &text);
+}
+
 class TTextProperty : public TTagProperty {
 public:
     TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text = {});
+    TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text);
 
     void Assign(const TTagProperty& other) override;
     // The text is UTF-8.
     void Parse(std::string_view text) override;
     std::string ToText() const override;
 
-    const std::u16string& Text() const { return text_; }
-    void SetText(std::u16string text) { text_ = std::move(text); }
+    const std::u16string& Text() const { return text_ ? *text_ : kEmpty; }
+    void SetText(std::u16string text);
+    void SetText(TSharedText text) { text_ = std::move(text); }
 
 private:
-    std::u16string text_;
+    static const std::u16string kEmpty;
+    TSharedText text_; // null when empty
 };
