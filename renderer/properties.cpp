@@ -229,25 +229,25 @@ bool TAttributeTable::SameNames(const TAttributeTable& other) const {
 // --- TTagProperty ------------------------------------------------------------------------------
 
 TTagProperty::TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
-    : owner_(owner), kind_(kind) {
+    : owner_(owner), nameText_(name.text_.data()),
+      nameSize_(static_cast<uint32_t>(name.text_.size())), kind_(kind) {
     if (name.isRead_) {
-        readName_ = std::make_unique<const std::string>(name.text_);
-        name_ = *readName_;
-    } else {
-        name_ = name.text_;
+        rare_ = std::make_unique<Rare>();
+        rare_->readName = name.text_;
+        nameText_ = rare_->readName.data();
     }
 }
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
     if (!element) return false;
-    int index = element->FindVariable(std::string(name_).c_str());
+    int index = element->FindVariable(std::string(Name()).c_str());
     if (index < 0) return false;
     ReadValue(element->GetVariables()[index]);
     return true;
 }
 
 bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
-    const XMLVariable* variable = attributes.Find(name_);
+    const XMLVariable* variable = attributes.Find(Name());
     if (!variable) return false;
     ReadValue(variable);
     return true;
@@ -263,10 +263,10 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {
-    if (!followers_) followers_ = std::make_unique<std::vector<TTagProperty*>>();
-    for (TTagProperty* existing : *followers_)
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    for (TTagProperty* existing : rare_->followers)
         if (existing == follower) return;
-    followers_->push_back(follower);
+    rare_->followers.push_back(follower);
 }
 
 void TTagProperty::Follow(TTagProperty* leader) {
@@ -274,8 +274,8 @@ void TTagProperty::Follow(TTagProperty* leader) {
 }
 
 void TTagProperty::NotifyFollowers() {
-    if (!followers_) return;
-    for (TTagProperty* follower : *followers_)
+    if (!rare_) return;
+    for (TTagProperty* follower : rare_->followers)
         follower->Assign(*this);
 }
 
@@ -288,7 +288,7 @@ TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::strin
 }
 
 TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
-    : TTagProperty(owner, name, Kind::Scalar), value_(value), unit_(unit) {}
+    : TTagProperty(owner, name, Kind::Scalar), unit_(unit), value_(value) {}
 
 void TScalarProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Scalar) return;
@@ -373,7 +373,7 @@ TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_
 }
 
 TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
-    : TTagProperty(owner, name, Kind::Angle), value_(value), unit_(unit) {}
+    : TTagProperty(owner, name, Kind::Angle), unit_(unit), value_(value) {}
 
 void TAngleProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Angle) return;
@@ -461,7 +461,7 @@ TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::s
 }
 
 TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
-    : TTagProperty(owner, name, Kind::Constant), code_(code), set_(true) {}
+    : TTagProperty(owner, name, Kind::Constant), set_(true), code_(code) {}
 
 void TConstantProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Constant) return;

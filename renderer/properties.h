@@ -165,18 +165,24 @@ public:
     void Follow(TTagProperty* leader);
     void NotifyFollowers();
 
-    std::string_view Name() const { return name_; }
+    std::string_view Name() const { return {nameText_, nameSize_}; }
     TDocItem* Owner() const { return owner_; }
     Kind GetKind() const { return kind_; }
 
 private:
+    // Kept apart: an item has dozens of properties, nearly none with followers or a name read
+    // from the markup, and the smaller they are the faster a tree is built, laid out and freed.
+    struct Rare {
+        std::vector<TTagProperty*> followers; // not owned
+        std::string readName;
+    };
+
     TDocItem* owner_;
-    // Both kept apart: an item has dozens of properties, nearly none with followers or a name
-    // read from the markup, and the smaller they are the faster a tree is built and freed.
-    std::unique_ptr<std::vector<TTagProperty*>> followers_; // the followers not owned
-    std::unique_ptr<const std::string> readName_;
-    std::string_view name_;
+    std::unique_ptr<Rare> rare_;
+    const char* nameText_;
+    uint32_t nameSize_;
     Kind kind_;
+    // The subclasses' smallest members follow here, in the room the alignment leaves.
 };
 
 class TScalarProperty : public TTagProperty {
@@ -204,10 +210,10 @@ public:
     bool ResolveToPixels(double& resolution);
 
 private:
-    double value_ = 0;
-    int32_t rounded_ = 0;
-    int32_t unit_ = folvane::kUnitPt;
+    uint8_t rounded_ = 0;
     uint8_t resolvable_ = 1;
+    int32_t unit_ = folvane::kUnitPt;
+    double value_ = 0;
 };
 
 class TAngleProperty : public TTagProperty {
@@ -225,8 +231,8 @@ public:
     long double GetDegrees() const;
 
 private:
-    long double value_ = 0;
     int32_t unit_ = folvane::kUnitDeg;
+    long double value_ = 0;
 };
 
 class TColorProperty : public TTagProperty {
@@ -248,7 +254,7 @@ public:
     uint8_t Blue() const { return blue_; }
 
 private:
-    uint8_t blue_ = 0, green_ = 0, red_ = 0, reserved_ = 0;
+    uint8_t blue_ = 0, green_ = 0, red_ = 0;
 };
 
 class TConstantProperty : public TTagProperty {
@@ -270,8 +276,8 @@ public:
     bool IsSet() const { return set_; }
 
 private:
-    uint32_t code_ = 0;
     bool set_ = false;
+    uint32_t code_ = 0;
 };
 
 // A text that properties share instead of copying: the font face that a tree of thousands of

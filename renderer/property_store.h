@@ -47,7 +47,7 @@ private:
     static constexpr std::size_t kBlockSize = 4096;
     // Enough for the list and the properties of a letter or a mark, which a template has by the
     // thousand, so that each is one allocation with its item.
-    static constexpr std::size_t kRoomSize = 2560;
+    static constexpr std::size_t kRoomSize = 1856;
 
     struct Block {
         Block* previous;
