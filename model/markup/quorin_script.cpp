@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -110,10 +112,31 @@ TQuorinScript::TQuorinScript() {
     FPageAdjustPadding = false;
 }
 
+namespace {
+
+// The text of each length written, by the bits of its value, kept from one markup to the next:
+// a template repeats the same few tops, sizes and mark offsets for every letter, and a change to
+// the inscription moves few letters. The texts hold for the number format they were made with.
+// Markup is made on the program's one user-interface thread.
+struct TLengthTexts {
+    kembrel::NumberFormat format;
+    std::unordered_map<std::uint64_t, std::string> texts;
+};
+
+TLengthTexts& lengthTexts() {
+    static TLengthTexts texts;
+    return texts;
+}
+
+// More lengths than any inscription's templates have; past it the texts are made afresh.
+constexpr std::size_t kMostLengthTexts = std::size_t{1} << 16;
+
+} // namespace
+
 const std::string& TQuorinScript::MmText(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    auto [text, added] = FLengthTexts.try_emplace(bits);
+    auto [text, added] = lengthTexts().texts.try_emplace(bits);
     if (added) text->second = mm(value);
     return text->second;
 }
@@ -121,7 +144,14 @@ const std::string& TQuorinScript::MmText(double value) {
 void TQuorinScript::Make(vcl::TStringList& output) {
     output.Clear();
     // The number format is the user's as it is now.
-    FLengthTexts.clear();
+    TLengthTexts& lengths = lengthTexts();
+    kembrel::NumberFormat format = kembrel::UserNumberFormat();
+    if (format.decimalSeparator != lengths.format.decimalSeparator ||
+        format.thousandSeparator != lengths.format.thousandSeparator ||
+        lengths.texts.size() > kMostLengthTexts) {
+        lengths.texts.clear();
+        lengths.format = std::move(format);
+    }
     FOutput = &output;
     FBaseFontSize = 8;
     SetMetrics();
