@@ -92,7 +92,8 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
     double sy = static_cast<double>(InclusiveHeight(box)) / InclusiveHeight(b);
     double l = left->GetValue(), t = top->GetValue();
     int32_t boxHeight = InclusiveHeight(box);
-    auto map = [&](const win::POINT& p) {
+    // By value, so that the figures stay in registers over a letter's thousands of points.
+    auto map = [=](const win::POINT& p) {
         return win::POINT{TruncToInt(l + (p.x - b.left) * sx),
                           TruncToInt(t + boxHeight - (p.y - b.top) * sy)};
     };
@@ -101,9 +102,11 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
         // largest has been drawn (the renderer draws on one thread).
         static std::vector<win::POINT> points;
         static std::vector<win::INT> counts;
-        points.clear();
         counts.clear();
-        points.reserve(static_cast<size_t>(strokes_->Count()) + 2);
+        // A contour of n strokes keeps at most n points, and contours share no strokes.
+        points.resize(static_cast<size_t>(strokes_->Count()));
+        win::POINT* const out = points.data();
+        const TFontStroke* const strokes = strokes_->Data();
         // The outline is finer than the device: many neighbouring points land on one pixel.
         // Only the first of such a run is kept (and a last point back on the first), which
         // leaves out edges of no length only; a contour keeps at least as many points as it
@@ -111,17 +114,21 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
         auto same = [](const win::POINT& a, const win::POINT& b) {
             return a.x == b.x && a.y == b.y;
         };
+        size_t written = 0;
         strokes_->ForEachContour([&](int start, int n) {
-            const size_t first = points.size();
+            const size_t first = written;
             for (int k = 0; k < n; ++k) {
-                const win::POINT p = map(strokes_->GetFontStroke(start + k).Pt1);
-                if (points.size() == first || !same(points.back(), p)) points.push_back(p);
+                const win::POINT p = map(strokes[start + k].Pt1);
+                if (written == first || !same(out[written - 1], p)) out[written++] = p;
             }
-            if (points.size() - first > 2 && same(points.back(), points[first])) points.pop_back();
-            while (points.size() - first < std::min<size_t>(size_t(n), 2))
-                points.push_back(points.back());
-            counts.push_back(static_cast<win::INT>(points.size() - first));
+            if (written - first > 2 && same(out[written - 1], out[first])) --written;
+            while (written - first < std::min<size_t>(size_t(n), 2)) {
+                out[written] = out[written - 1];
+                ++written;
+            }
+            counts.push_back(static_cast<win::INT>(written - first));
         });
+        points.resize(written);
         if (counts.empty()) return;
         win::HPEN pen = win::CreatePen(win::PS_SOLID, 0, fontcolor->ColorRef());
         win::HBRUSH brush = win::CreateSolidBrush(fontcolor->ColorRef());

@@ -60,6 +60,8 @@ public:
         if (index < 0 || index >= Count()) ThrowOutOfBounds();
         return strokes_[std::size_t(index)];
     }
+    // The strokes in order, Count() of them.
+    const TFontStroke* Data() const { return strokes_.data(); }
     // Calls `visit(start, count)` for every contour number from 0 to NumGlyphs() - 1 that has
     // strokes, in that order, with StartOfGlyph and GlyphNumStrokes of the number.
     template <class F> void ForEachContour(F&& visit) const {
