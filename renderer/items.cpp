@@ -303,8 +303,9 @@ double TRenderableItem::GetUnitResolution() {
 
 void TRenderableItem::ResolveLengths() {
     double resolution = -1;
+    // Lengths in pixels already stay as they are.
     ForEachScalarProperty([&](TScalarProperty* length) {
-        if (length != interln) length->ResolveToPixels(resolution);
+        if (length != interln && length->Unit() != kUnitPx) length->ResolveToPixels(resolution);
     });
 }
 

@@ -65,6 +65,14 @@ using namespace folvane;
 
 namespace {
 
+// Whether a stored text holds an entity to decode. Attribute names and values are a few letters
+// each, too short for a library search to pay for its call.
+bool HoldsEntity(std::string_view text) {
+    for (char c : text)
+        if (c == '&') return true;
+    return false;
+}
+
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
         text.remove_prefix(1);
@@ -192,7 +200,7 @@ void TAttributeTable::Read(const XMLElement* element) {
         // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
         // an entity.
         std::string_view name(names_.data() + offset, size);
-        if (name.find('&') != std::string_view::npos) {
+        if (HoldsEntity(name)) {
             const std::string decoded = xml::decodeEntities(name);
             names_.replace(offset, size, decoded);
         }
@@ -258,7 +266,7 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
     // markup values nearly never do.
     std::string value(variable->GetValue(nullptr, true), '\0');
     variable->GetValue(value.data(), true);
-    if (value.find('&') != std::string::npos) value = xml::decodeEntities(value);
+    if (HoldsEntity(value)) value = xml::decodeEntities(value);
     Parse(value);
 }
 
