@@ -256,16 +256,21 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
 
         TCharactersList* characters = line->Characters;
         const int count = characters ? characters->GetCount() : 0;
+        // Each letter's glyph is looked up once: the distances between two letters come from
+        // both glyphs, and a look-up first finds the letter's project.
+        TGlyph* glyph = nullptr;
         for (int i = 0; i < count; ++i) {
+            TGlyph* const previousGlyph = glyph;
             TCharacter* character = characters->ItemT(i);
-            TGlyph* glyph = character ? character->GetGlyph() : nullptr;
+            glyph = character ? character->GetGlyph() : nullptr;
             if (!glyph) continue;
             v += character->SpaceBefore.GetValue();
-            if (TCharacter* previous = i > 0 ? characters->ItemT(i - 1) : nullptr) {
-                v -= previous->GetDisback();
-                if (previous->GetDisnext() > 0 && character->GetDisnext() == 0)
-                    v -= previous->GetDisnext();
-                v += character->GetSpacing();
+            if (i > 0 && characters->ItemT(i - 1)) {
+                const double disback = previousGlyph ? previousGlyph->Disback.GetValue() : 0.0;
+                const double disnext = previousGlyph ? previousGlyph->Disnext.GetValue() : 0.0;
+                v -= disback;
+                if (disnext > 0 && glyph->Disnext.GetValue() == 0) v -= disnext;
+                v += glyph->Spacing.GetValue();
             }
             const double height = glyph->Height.GetValue();
             const double baseline = glyph->Baseline.GetValue();
