@@ -7,6 +7,9 @@
 #include "textconv/utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 using namespace folvane;
@@ -27,6 +30,99 @@ uint32_t FirstCodePoint(const std::u16string& text) {
         text[1] <= 0xDFFF)
         return 0x10000 + ((first - 0xD800u) << 10) + (text[1] - 0xDC00u);
     return first;
+}
+
+// Where a letter's outline lands for one placement: its strokes, their offset and scale into the
+// box, and the box's height.
+struct TPlacement {
+    const TStrokeCollection* strokes;
+    std::array<uint64_t, 4> figures; // the bits of left, top, x scale and y scale
+    int32_t boxHeight;
+
+    bool operator==(const TPlacement&) const = default;
+};
+
+struct TPlacementHash {
+    std::size_t operator()(const TPlacement& placement) const {
+        uint64_t hash = reinterpret_cast<std::uintptr_t>(placement.strokes);
+        for (uint64_t figure : placement.figures)
+            hash = (hash ^ figure) * 0x100000001B3ull;
+        return static_cast<std::size_t>(hash ^ static_cast<uint32_t>(placement.boxHeight));
+    }
+};
+
+// The points and contour sizes a filled letter is drawn with.
+struct TPlacedOutline {
+    // Keeps the strokes, so that no other letter's strokes take their address meanwhile.
+    std::shared_ptr<const TStrokeCollection> strokes;
+    std::vector<win::POINT> points;
+    std::vector<win::INT> counts;
+};
+
+// The outlines of the letters drawn lately, by placement: a view drawn again after a change draws
+// nearly every letter where it was, and mapping a letter's thousands of points is most of what
+// the renderer itself spends on drawing it. Bounded; the renderer draws on one thread.
+class TPlacedOutlines {
+public:
+    template <class Map>
+    const TPlacedOutline& Find(const std::shared_ptr<const TStrokeCollection>& strokes,
+                               const TPlacement& placement, Map&& map) {
+        if (auto found = outlines_.find(placement); found != outlines_.end()) return found->second;
+        if (outlines_.size() >= kMostOutlines || points_ >= kMostPoints) {
+            outlines_.clear();
+            points_ = 0;
+        }
+        TPlacedOutline& outline = outlines_[placement];
+        outline.strokes = strokes;
+        MapOutline(*strokes, map, outline);
+        points_ += outline.points.size();
+        return outline;
+    }
+
+private:
+    static constexpr std::size_t kMostOutlines = 4096;
+    static constexpr std::size_t kMostPoints = std::size_t{1} << 20;
+
+    template <class Map>
+    static void MapOutline(const TStrokeCollection& strokes, Map&& map, TPlacedOutline& outline) {
+        std::vector<win::POINT>& points = outline.points;
+        // A contour of n strokes keeps at most n points, and contours share no strokes.
+        points.resize(static_cast<size_t>(strokes.Count()));
+        win::POINT* const out = points.data();
+        const TFontStroke* const all = strokes.Data();
+        // The outline is finer than the device: many neighbouring points land on one pixel.
+        // Only the first of such a run is kept (and a last point back on the first), which
+        // leaves out edges of no length only; a contour keeps at least as many points as it
+        // had up to two, so the call sees the same shapes.
+        auto same = [](const win::POINT& a, const win::POINT& b) {
+            return a.x == b.x && a.y == b.y;
+        };
+        size_t written = 0;
+        strokes.ForEachContour([&](int start, int n) {
+            const size_t first = written;
+            for (int k = 0; k < n; ++k) {
+                const win::POINT p = map(all[start + k].Pt1);
+                if (written == first || !same(out[written - 1], p)) out[written++] = p;
+            }
+            if (written - first > 2 && same(out[written - 1], out[first])) --written;
+            while (written - first < std::min<size_t>(size_t(n), 2)) {
+                out[written] = out[written - 1];
+                ++written;
+            }
+            outline.counts.push_back(static_cast<win::INT>(written - first));
+        });
+        points.resize(written);
+        points.shrink_to_fit();
+    }
+
+    std::unordered_map<TPlacement, TPlacedOutline, TPlacementHash> outlines_;
+    std::size_t points_ = 0;
+};
+
+uint64_t BitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 } // namespace
@@ -98,37 +194,12 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
                           TruncToInt(t + boxHeight - (p.y - b.top) * sy)};
     };
     if (outline->Code() != kOn) {
-        // Kept from letter to letter, so that drawing a letter allocates nothing once the
-        // largest has been drawn (the renderer draws on one thread).
-        static std::vector<win::POINT> points;
-        static std::vector<win::INT> counts;
-        counts.clear();
-        // A contour of n strokes keeps at most n points, and contours share no strokes.
-        points.resize(static_cast<size_t>(strokes_->Count()));
-        win::POINT* const out = points.data();
-        const TFontStroke* const strokes = strokes_->Data();
-        // The outline is finer than the device: many neighbouring points land on one pixel.
-        // Only the first of such a run is kept (and a last point back on the first), which
-        // leaves out edges of no length only; a contour keeps at least as many points as it
-        // had up to two, so the call sees the same shapes.
-        auto same = [](const win::POINT& a, const win::POINT& b) {
-            return a.x == b.x && a.y == b.y;
-        };
-        size_t written = 0;
-        strokes_->ForEachContour([&](int start, int n) {
-            const size_t first = written;
-            for (int k = 0; k < n; ++k) {
-                const win::POINT p = map(strokes[start + k].Pt1);
-                if (written == first || !same(out[written - 1], p)) out[written++] = p;
-            }
-            if (written - first > 2 && same(out[written - 1], out[first])) --written;
-            while (written - first < std::min<size_t>(size_t(n), 2)) {
-                out[written] = out[written - 1];
-                ++written;
-            }
-            counts.push_back(static_cast<win::INT>(written - first));
-        });
-        points.resize(written);
+        static TPlacedOutlines placed;
+        const TPlacedOutline& filled = placed.Find(
+            strokes_, {strokes_.get(), {BitsOf(l), BitsOf(t), BitsOf(sx), BitsOf(sy)}, boxHeight},
+            map);
+        const std::vector<win::POINT>& points = filled.points;
+        const std::vector<win::INT>& counts = filled.counts;
         if (counts.empty()) return;
         win::HPEN pen = win::CreatePen(win::PS_SOLID, 0, fontcolor->ColorRef());
         win::HBRUSH brush = win::CreateSolidBrush(fontcolor->ColorRef());
