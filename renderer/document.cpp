@@ -32,70 +32,6 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) 
     return false;
 }
 
-// Address-checked builds leave items to the heap, which then checks each of them.
-#if defined(__SANITIZE_ADDRESS__)
-#define LETTORA_KEEP_ITEM_MEMORY 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LETTORA_KEEP_ITEM_MEMORY 0
-#endif
-#endif
-#ifndef LETTORA_KEEP_ITEM_MEMORY
-#define LETTORA_KEEP_ITEM_MEMORY 1
-#endif
-
-// The memory of freed items by size, up to a bound, for the items of the next document.
-class TItemMemory {
-public:
-    void* Take(std::size_t size) {
-        for (List& list : lists_) {
-            if (list.size != size) continue;
-            if (Free* block = list.head) {
-                list.head = block->next;
-                kept_ -= size;
-                return block;
-            }
-            break;
-        }
-        return ::operator new(size);
-    }
-
-    void Give(void* place, std::size_t size) {
-        if (kept_ + size <= kMostKept) {
-            for (List& list : lists_) {
-                if (list.size == 0) list.size = size;
-                if (list.size != size) continue;
-                auto* block = static_cast<Free*>(place);
-                block->next = list.head;
-                list.head = block;
-                kept_ += size;
-                return;
-            }
-        }
-        ::operator delete(place);
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    struct List {
-        std::size_t size = 0;
-        Free* head = nullptr;
-    };
-    // Enough for the view of the longest inscription; a large print gives the rest back.
-    static constexpr std::size_t kMostKept = std::size_t{32} << 20;
-    List lists_[16];
-    std::size_t kept_ = 0;
-};
-
-// One for the process, as the node registry: the renderer runs on one thread. Never destroyed,
-// so that an item freed at exit still finds it.
-TItemMemory& ItemMemory() {
-    static auto* memory = new TItemMemory;
-    return *memory;
-}
-
 } // namespace
 
 namespace folvane {
@@ -140,17 +76,6 @@ TDocItem::TDocItem(TDocItem* parent) : parent_(parent) {
 TDocItem::~TDocItem() {
     UnregisterNode(nodeId_);
     children_.clear();
-}
-
-void* TDocItem::operator new(std::size_t size) {
-    return LETTORA_KEEP_ITEM_MEMORY ? ItemMemory().Take(size) : ::operator new(size);
-}
-
-void TDocItem::operator delete(void* place, std::size_t size) {
-    if (LETTORA_KEEP_ITEM_MEMORY)
-        ItemMemory().Give(place, size);
-    else
-        ::operator delete(place);
 }
 
 TDocItem* TDocItem::GetSibling(int index) const {

@@ -45,11 +45,6 @@ public:
     TDocItem(const TDocItem&) = delete;
     TDocItem& operator=(const TDocItem&) = delete;
 
-    // Items come and go by the thousand with every change of a view, in a handful of sizes of
-    // some kilobytes: the memory of a freed item is kept for the next item of its size.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* place, std::size_t size);
-
     TTagProperty* GetProperty(int index) const { return properties_.At(index); }
     int GetPropertyCount() const { return properties_.Count(); }
     TDocItem* GetChild(int index) const { return children_[index].get(); }
