@@ -236,14 +236,10 @@ bool TAttributeTable::SameNames(const TAttributeTable& other) const {
 
 // --- TTagProperty ------------------------------------------------------------------------------
 
-TTagProperty::TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
-    : owner_(owner), nameText_(name.text_.data()),
-      nameSize_(static_cast<uint32_t>(name.text_.size())), kind_(kind) {
-    if (name.isRead_) {
-        rare_ = std::make_unique<Rare>();
-        rare_->readName = name.text_;
-        nameText_ = rare_->readName.data();
-    }
+void TTagProperty::KeepReadName(std::string_view name) {
+    rare_ = std::make_unique<Rare>();
+    rare_->readName = name;
+    nameText_ = rare_->readName.data();
 }
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
@@ -294,9 +290,6 @@ TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::strin
     unit_ = kUnitPt;
     Parse(text);
 }
-
-TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
-    : TTagProperty(owner, name, Kind::Scalar), unit_(unit), value_(value) {}
 
 void TScalarProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Scalar) return;
@@ -379,9 +372,6 @@ TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_
     : TTagProperty(owner, name, Kind::Angle) {
     Parse(text);
 }
-
-TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
-    : TTagProperty(owner, name, Kind::Angle), unit_(unit), value_(value) {}
 
 void TAngleProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Angle) return;
@@ -468,9 +458,6 @@ TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::s
     Parse(text);
 }
 
-TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
-    : TTagProperty(owner, name, Kind::Constant), set_(true), code_(code) {}
-
 void TConstantProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Constant) return;
     const auto& constant = static_cast<const TConstantProperty&>(other);
@@ -505,9 +492,6 @@ TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string
     : TTagProperty(owner, name, Kind::Text) {
     SetText(std::move(text));
 }
-
-TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text)
-    : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
 
 void TTextProperty::SetText(std::u16string text) {
     if (text.empty())

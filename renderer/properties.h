@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TDocItem;
@@ -146,7 +147,13 @@ public:
     // casts.
     enum class Kind : uint8_t { Scalar, Angle, Color, Constant, Text };
 
-    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind);
+    // Inline, as the constructors of the subclasses' defaults: an item declares some thirty
+    // properties, and a view thousands of items.
+    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
+        : owner_(owner), nameText_(name.text_.data()),
+          nameSize_(static_cast<uint32_t>(name.text_.size())), kind_(kind) {
+        if (name.isRead_) KeepReadName(name.text_);
+    }
     virtual ~TTagProperty() = default;
     TTagProperty(const TTagProperty&) = delete;
     TTagProperty& operator=(const TTagProperty&) = delete;
@@ -170,6 +177,9 @@ public:
     Kind GetKind() const { return kind_; }
 
 private:
+    // Copies a name read from the markup into the rare parts and names the property by it.
+    void KeepReadName(std::string_view name);
+
     // Kept apart: an item has dozens of properties, nearly none with followers or a name read
     // from the markup, and the smaller they are the faster a tree is built, laid out and freed.
     struct Rare {
@@ -189,7 +199,8 @@ class TScalarProperty : public TTagProperty {
 public:
     // From attribute text: a number without a suffix is in points.
     TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit);
+    TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
+        : TTagProperty(owner, name, Kind::Scalar), unit_(unit), value_(value) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -219,7 +230,8 @@ private:
 class TAngleProperty : public TTagProperty {
 public:
     TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit);
+    TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
+        : TTagProperty(owner, name, Kind::Angle), unit_(unit), value_(value) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -262,7 +274,8 @@ public:
     // From text: a word that is not a keyword leaves the property unset, and an unset property is
     // never handed on by a style class.
     TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code);
+    TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
+        : TTagProperty(owner, name, Kind::Constant), set_(true), code_(code) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -290,8 +303,10 @@ inline TSharedText LastingText(const std::u16string& text) {
 
 class TTextProperty : public TTagProperty {
 public:
-    TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text = {});
-    TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text);
+    TTextProperty(TDocItem* owner, TPropertyName name) : TTagProperty(owner, name, Kind::Text) {}
+    TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text);
+    TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text)
+        : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
 
     void Assign(const TTagProperty& other) override;
     // The text is UTF-8.
