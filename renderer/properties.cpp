@@ -468,10 +468,12 @@ void TConstantProperty::Assign(const TTagProperty& other) {
 
 void TConstantProperty::Parse(std::string_view text) {
     text = Trim(text);
+    // The words differ from one another: the search ends at the one found.
     for (const auto& keyword : kKeywords) {
         if (text == keyword.word) {
             code_ = keyword.code;
             set_ = true;
+            break;
         }
     }
     NotifyFollowers();
