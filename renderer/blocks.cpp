@@ -17,13 +17,13 @@ TDocBlock::TDocBlock(TDocItem* parent) : TRenderableItem(parent) {
     marginLeft = NewProperty<TScalarProperty>("margin-left", 0.0, kUnitPx);
     marginBottom = NewProperty<TScalarProperty>("margin-bottom", 0.0, kUnitPx);
     marginRight = NewProperty<TScalarProperty>("margin-right", 0.0, kUnitPx);
-    margincolor = NewProperty<TColorProperty>("margincolor", "white");
+    margincolor = NewProperty<TColorProperty>("margincolor", 255, 255, 255);
     padding = NewProperty<TScalarProperty>("padding", 0.0, kUnitPx);
     paddingTop = NewProperty<TScalarProperty>("padding-top", 0.0, kUnitPx);
     paddingLeft = NewProperty<TScalarProperty>("padding-left", 0.0, kUnitPx);
     paddingBottom = NewProperty<TScalarProperty>("padding-bottom", 0.0, kUnitPx);
     paddingRight = NewProperty<TScalarProperty>("padding-right", 0.0, kUnitPx);
-    bordercolor = NewProperty<TColorProperty>("bordercolor", "black");
+    bordercolor = NewProperty<TColorProperty>("bordercolor", 0, 0, 0);
     border = NewProperty<TScalarProperty>("border", 0.0, kUnitPx);
     borderTop = NewProperty<TScalarProperty>("border-top", 0.0, kUnitPx);
     borderLeft = NewProperty<TScalarProperty>("border-left", 0.0, kUnitPx);
@@ -34,7 +34,7 @@ TDocBlock::TDocBlock(TDocItem* parent) : TRenderableItem(parent) {
     borderstyleTop = NewProperty<TConstantProperty>("borderstyle-top", uint32_t{kSolid});
     borderstyleRight = NewProperty<TConstantProperty>("borderstyle-right", uint32_t{kSolid});
     borderstyleBottom = NewProperty<TConstantProperty>("borderstyle-bottom", uint32_t{kSolid});
-    bcgcolor = NewProperty<TColorProperty>("bcgcolor", "white");
+    bcgcolor = NewProperty<TColorProperty>("bcgcolor", 255, 255, 255);
     bcgimage = NewProperty<TTextProperty>("bcgimage");
     bcgimagescaling = NewProperty<TConstantProperty>("bcgimagescaling", uint32_t{kFast});
     transparent = NewProperty<TConstantProperty>("transparent", uint32_t{kOff});
@@ -374,11 +374,13 @@ TRenderableItem* TDocBlock::AddContent(int32_t type) {
 
 TPara::TPara(TDocItem* parent) : TDocBlock(parent) {
     typeCode_ = 7;
-    className->SetText(u"p");
+    static const std::u16string kClassName = u"p";
+    className->SetText(LastingText(kClassName));
     marginBottom->Parse("0.5ln");
 }
 
 TDiv::TDiv(TDocItem* parent) : TDocBlock(parent) {
     typeCode_ = 8;
-    className->SetText(u"div");
+    static const std::u16string kClassName = u"div";
+    className->SetText(LastingText(kClassName));
 }

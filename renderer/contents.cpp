@@ -83,7 +83,8 @@ void TDocContent::LeaveParentSpace(bool measureOnly) {
 
 TText::TText(TDocItem* parent) : TDocContent(parent) {
     typeCode_ = 18;
-    className->SetText(u"text");
+    static const std::u16string kClassName = u"text";
+    className->SetText(LastingText(kClassName));
 }
 
 void TText::ReadXML(const XMLElement* element) {
@@ -230,7 +231,8 @@ bool TText::RestoreBreakPoint(int32_t page) {
 
 TTextField::TTextField(TDocItem* parent) : TText(parent) {
     typeCode_ = 9;
-    className->SetText(u"textfield");
+    static const std::u16string kClassName = u"textfield";
+    className->SetText(LastingText(kClassName));
     rewrap_ = true;
     filltype = NewProperty<TConstantProperty>("filltype", uint32_t{kPageNum});
     fillpattern = NewProperty<TTextProperty>("fillpattern");

@@ -7,6 +7,9 @@
 #include "textconv/utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 using namespace folvane;
@@ -29,11 +32,105 @@ uint32_t FirstCodePoint(const std::u16string& text) {
     return first;
 }
 
+// Where a letter's outline lands for one placement: its strokes, their offset and scale into the
+// box, and the box's height.
+struct TPlacement {
+    const TStrokeCollection* strokes;
+    std::array<uint64_t, 4> figures; // the bits of left, top, x scale and y scale
+    int32_t boxHeight;
+
+    bool operator==(const TPlacement&) const = default;
+};
+
+struct TPlacementHash {
+    std::size_t operator()(const TPlacement& placement) const {
+        uint64_t hash = reinterpret_cast<std::uintptr_t>(placement.strokes);
+        for (uint64_t figure : placement.figures)
+            hash = (hash ^ figure) * 0x100000001B3ull;
+        return static_cast<std::size_t>(hash ^ static_cast<uint32_t>(placement.boxHeight));
+    }
+};
+
+// The points and contour sizes a filled letter is drawn with.
+struct TPlacedOutline {
+    // Keeps the strokes, so that no other letter's strokes take their address meanwhile.
+    std::shared_ptr<const TStrokeCollection> strokes;
+    std::vector<win::POINT> points;
+    std::vector<win::INT> counts;
+};
+
+// The outlines of the letters drawn lately, by placement: a view drawn again after a change draws
+// nearly every letter where it was, and mapping a letter's thousands of points is most of what
+// the renderer itself spends on drawing it. Bounded; the renderer draws on one thread.
+class TPlacedOutlines {
+public:
+    template <class Map>
+    const TPlacedOutline& Find(const std::shared_ptr<const TStrokeCollection>& strokes,
+                               const TPlacement& placement, Map&& map) {
+        if (auto found = outlines_.find(placement); found != outlines_.end()) return found->second;
+        if (outlines_.size() >= kMostOutlines || points_ >= kMostPoints) {
+            outlines_.clear();
+            points_ = 0;
+        }
+        TPlacedOutline& outline = outlines_[placement];
+        outline.strokes = strokes;
+        MapOutline(*strokes, map, outline);
+        points_ += outline.points.size();
+        return outline;
+    }
+
+private:
+    static constexpr std::size_t kMostOutlines = 4096;
+    static constexpr std::size_t kMostPoints = std::size_t{1} << 20;
+
+    template <class Map>
+    static void MapOutline(const TStrokeCollection& strokes, Map&& map, TPlacedOutline& outline) {
+        std::vector<win::POINT>& points = outline.points;
+        // A contour of n strokes keeps at most n points, and contours share no strokes.
+        points.resize(static_cast<size_t>(strokes.Count()));
+        win::POINT* const out = points.data();
+        const TFontStroke* const all = strokes.Data();
+        // The outline is finer than the device: many neighbouring points land on one pixel.
+        // Only the first of such a run is kept (and a last point back on the first), which
+        // leaves out edges of no length only; a contour keeps at least as many points as it
+        // had up to two, so the call sees the same shapes.
+        auto same = [](const win::POINT& a, const win::POINT& b) {
+            return a.x == b.x && a.y == b.y;
+        };
+        size_t written = 0;
+        strokes.ForEachContour([&](int start, int n) {
+            const size_t first = written;
+            for (int k = 0; k < n; ++k) {
+                const win::POINT p = map(all[start + k].Pt1);
+                if (written == first || !same(out[written - 1], p)) out[written++] = p;
+            }
+            if (written - first > 2 && same(out[written - 1], out[first])) --written;
+            while (written - first < std::min<size_t>(size_t(n), 2)) {
+                out[written] = out[written - 1];
+                ++written;
+            }
+            outline.counts.push_back(static_cast<win::INT>(written - first));
+        });
+        points.resize(written);
+        points.shrink_to_fit();
+    }
+
+    std::unordered_map<TPlacement, TPlacedOutline, TPlacementHash> outlines_;
+    std::size_t points_ = 0;
+};
+
+uint64_t BitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
 TGlyph::TGlyph(TDocItem* parent) : TDocContent(parent) {
     typeCode_ = 23;
-    className->SetText(u"glyph");
+    static const std::u16string kClassName = u"glyph";
+    className->SetText(LastingText(kClassName));
     character = NewProperty<TTextProperty>("char");
     outline = NewProperty<TConstantProperty>("outline", uint32_t{kOn});
     proportions = NewProperty<TConstantProperty>("proportions", uint32_t{kFree});
@@ -91,33 +188,18 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
     double sy = static_cast<double>(InclusiveHeight(box)) / InclusiveHeight(b);
     double l = left->GetValue(), t = top->GetValue();
     int32_t boxHeight = InclusiveHeight(box);
-    auto map = [&](const win::POINT& p) {
+    // By value, so that the figures stay in registers over a letter's thousands of points.
+    auto map = [=](const win::POINT& p) {
         return win::POINT{TruncToInt(l + (p.x - b.left) * sx),
                           TruncToInt(t + boxHeight - (p.y - b.top) * sy)};
     };
     if (outline->Code() != kOn) {
-        std::vector<win::POINT> points;
-        std::vector<win::INT> counts;
-        // The outline is finer than the device: many neighbouring points land on one pixel.
-        // Only the first of such a run is kept (and a last point back on the first), which
-        // leaves out edges of no length only; a contour keeps at least as many points as it
-        // had up to two, so the call sees the same shapes.
-        auto same = [](const win::POINT& a, const win::POINT& b) {
-            return a.x == b.x && a.y == b.y;
-        };
-        for (int32_t g = 0; g < strokes_->NumGlyphs(); ++g) {
-            int start = strokes_->StartOfGlyph(g), n = strokes_->GlyphNumStrokes(g);
-            if (start < 0 || n <= 0) continue;
-            const size_t first = points.size();
-            for (int k = 0; k < n; ++k) {
-                const win::POINT p = map(strokes_->GetFontStroke(start + k).Pt1);
-                if (points.size() == first || !same(points.back(), p)) points.push_back(p);
-            }
-            if (points.size() - first > 2 && same(points.back(), points[first])) points.pop_back();
-            while (points.size() - first < std::min<size_t>(size_t(n), 2))
-                points.push_back(points.back());
-            counts.push_back(static_cast<win::INT>(points.size() - first));
-        }
+        static TPlacedOutlines placed;
+        const TPlacedOutline& filled = placed.Find(
+            strokes_, {strokes_.get(), {BitsOf(l), BitsOf(t), BitsOf(sx), BitsOf(sy)}, boxHeight},
+            map);
+        const std::vector<win::POINT>& points = filled.points;
+        const std::vector<win::INT>& counts = filled.counts;
         if (counts.empty()) return;
         win::HPEN pen = win::CreatePen(win::PS_SOLID, 0, fontcolor->ColorRef());
         win::HBRUSH brush = win::CreateSolidBrush(fontcolor->ColorRef());

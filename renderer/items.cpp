@@ -7,6 +7,7 @@
 #include "xml/element.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace folvane;
 
@@ -30,8 +31,9 @@ TRenderableItem::TRenderableItem(TDocItem* parent) : TDocItem(parent) {
     name = NewProperty<TTextProperty>("name");
     textalign = NewProperty<TConstantProperty>("textalign", uint32_t{kLeft});
     textvalign = NewProperty<TConstantProperty>("textvalign", uint32_t{kTop});
-    fontface = NewProperty<TTextProperty>("fontface", u"Arial");
-    fontcolor = NewProperty<TColorProperty>("fontcolor", "black");
+    static const std::u16string kDefaultFace = u"Arial";
+    fontface = NewProperty<TTextProperty>("fontface", LastingText(kDefaultFace));
+    fontcolor = NewProperty<TColorProperty>("fontcolor", 0, 0, 0);
     fontsize = NewProperty<TScalarProperty>("fontsize", 10.0, kUnitPt);
     fontbold = NewProperty<TConstantProperty>("fontbold", uint32_t{kOff});
     fontitalic = NewProperty<TConstantProperty>("fontitalic", uint32_t{kOff});
@@ -49,7 +51,7 @@ TRenderableItem::TRenderableItem(TDocItem* parent) : TDocItem(parent) {
     rotation = NewProperty<TAngleProperty>("rotation", 0.0L, kUnitDeg);
     position = NewProperty<TConstantProperty>("position", uint32_t{kRelative});
     verticalorder = NewProperty<TConstantProperty>("verticalorder", uint32_t{kAbove});
-    pencolor = NewProperty<TColorProperty>("pencolor", "black");
+    pencolor = NewProperty<TColorProperty>("pencolor", 0, 0, 0);
     pensize = NewProperty<TScalarProperty>("pensize", 1.0, kUnitPx);
     penstyle = NewProperty<TConstantProperty>("penstyle", uint32_t{kSolid});
 
@@ -75,28 +77,57 @@ TRenderableItem::~TRenderableItem() {
     if (savedClip) win::DeleteObject(savedClip);
 }
 
+namespace {
+
+// Which property of an item reads which attribute of its element, in the order they read them.
+// The elements of a template repeat the same attribute names by the thousand (every letter, every
+// mark), so the look-ups are made once for each kind of item and list of names.
+struct TReadPlan {
+    int32_t propertyCount = -1;
+    TAttributeTable names;
+    int classAttribute = -1;
+    std::vector<std::pair<int, int>> reads; // property index, attribute index
+};
+
+} // namespace
+
 void TRenderableItem::ReadXML(const XMLElement* element) {
-    // Every property looks its name up among the attributes, so their names are decoded once for
-    // the whole element rather than once per property; and one table serves every element, as
-    // reading an element never reads another one meanwhile (the renderer runs on one thread, as
-    // its node registry does).
+    // The attribute names are decoded once for the whole element rather than once per property;
+    // one table serves every element, as reading an element never reads another one meanwhile
+    // (the renderer runs on one thread, as its node registry does).
     static TAttributeTable attributes;
     attributes.Read(element);
-    int count = element->GetVariableCount();
-    int matched = 0;
-    if (count != 0 && className->ReadXML(attributes)) matched = 1;
+    static TReadPlan plans[kTypeGlyph + 1];
+    static TReadPlan unusual;
+    const int32_t type = TypeCode();
+    TReadPlan& plan = type >= 0 && type <= kTypeGlyph ? plans[type] : unusual;
+    if (plan.propertyCount != GetPropertyCount() || !plan.names.SameNames(attributes)) {
+        // Each property takes the first attribute of its name; the class name comes first, and
+        // the look-ups end once every attribute has been taken.
+        plan.propertyCount = GetPropertyCount();
+        plan.names = attributes;
+        plan.reads.clear();
+        const int count = attributes.Count();
+        plan.classAttribute = count != 0 ? attributes.IndexOf(className->Name()) : -1;
+        int matched = plan.classAttribute >= 0 ? 1 : 0;
+        for (int i = 0; i < GetPropertyCount() && matched < count; ++i) {
+            TTagProperty* property = GetProperty(i);
+            if (property == className) continue;
+            const int index = attributes.IndexOf(property->Name());
+            if (index < 0) continue;
+            plan.reads.emplace_back(i, index);
+            ++matched;
+        }
+    }
+    if (plan.classAttribute >= 0) className->ReadValue(attributes.Variable(plan.classAttribute));
     // Most markup has no style classes, and then no item needs its class name converted.
     TDocument* document = GetDocument();
     if (document && document->GetClassCount() > 0) {
         const std::string styleName = platform::toSystemCodePage(className->Text());
         if (const TClass* style = document->FindClass(styleName)) ApplyClass(*style);
     }
-    if (count == 0 || matched >= count) return;
-    for (int i = 0; i < GetPropertyCount(); ++i) {
-        TTagProperty* property = GetProperty(i);
-        if (property == className) continue;
-        if (property->ReadXML(attributes) && ++matched >= count) return;
-    }
+    for (const auto& [property, attribute] : plan.reads)
+        GetProperty(property)->ReadValue(attributes.Variable(attribute));
 }
 
 void TRenderableItem::ApplyClass(const TClass& style) {
@@ -272,8 +303,9 @@ double TRenderableItem::GetUnitResolution() {
 
 void TRenderableItem::ResolveLengths() {
     double resolution = -1;
+    // Lengths in pixels already stay as they are.
     ForEachScalarProperty([&](TScalarProperty* length) {
-        if (length != interln) length->ResolveToPixels(resolution);
+        if (length != interln && length->Unit() != kUnitPx) length->ResolveToPixels(resolution);
     });
 }
 

@@ -9,10 +9,13 @@
 #include "xml/element.h"
 #include "xml/nodes.h"
 
+#include <string_view>
+
 namespace {
 
+// Tags as views, so that an element name of another length is told apart without a compare.
 struct TagCode {
-    const char* tag;
+    std::string_view tag;
     int32_t type;
 };
 constexpr TagCode kBlockTags[] = {{"page", 5},       {"p", 7},        {"div", 8},
@@ -29,7 +32,7 @@ template <std::size_t N> int32_t TypeOf(const TagCode (&tags)[N], const std::str
 
 template <std::size_t N> std::string TagOf(const TagCode (&tags)[N], int32_t type) {
     for (const auto& entry : tags)
-        if (type == entry.type) return entry.tag;
+        if (type == entry.type) return std::string(entry.tag);
     return "";
 }
 

@@ -129,9 +129,8 @@ int TStrokeCollection::GlyphNumStrokes(int32_t GlyphNumber) const {
     return index - start;
 }
 
-TFontStroke TStrokeCollection::GetFontStroke(int index) const {
-    if (index < 0 || index >= Count()) throw EListError("List   out   of   bounds.");
-    return strokes_[std::size_t(index)];
+void TStrokeCollection::ThrowOutOfBounds() {
+    throw EListError("List   out   of   bounds.");
 }
 
 void TStrokeCollection::EnumStrokes(const TEnumStrokesCallback& Callback) const {
@@ -147,6 +146,12 @@ void TStrokeCollection::Add(const TFontStroke& stroke) {
         bounds_.top = std::min(bounds_.top, p.y);
         bounds_.right = std::max(bounds_.right, p.x);
         bounds_.bottom = std::max(bounds_.bottom, p.y);
+    }
+    if (!runs_.empty() && runs_.back().number == stroke.GlyphNumber) {
+        ++runs_.back().count;
+    } else {
+        if (!runs_.empty() && runs_.back().number >= stroke.GlyphNumber) runsInOrder_ = false;
+        runs_.push_back({stroke.GlyphNumber, Count(), 1});
     }
     strokes_.push_back(stroke);
 }

@@ -40,6 +40,8 @@ public:
     void Add(const TFontStroke& stroke);
     void FreeStrokes() {
         strokes_.clear();
+        runs_.clear();
+        runsInOrder_ = true;
         bounds_ = {};
     }
 
@@ -53,7 +55,27 @@ public:
     // strokes were dropped).
     int GlyphNumStrokes(int32_t GlyphNumber) const;
     // A copy of the stroke; throws EListError "List   out   of   bounds." outside the list.
-    TFontStroke GetFontStroke(int index) const;
+    // Inline: a letter is drawn stroke by stroke every time the view changes.
+    TFontStroke GetFontStroke(int index) const {
+        if (index < 0 || index >= Count()) ThrowOutOfBounds();
+        return strokes_[std::size_t(index)];
+    }
+    // The strokes in order, Count() of them.
+    const TFontStroke* Data() const { return strokes_.data(); }
+    // Calls `visit(start, count)` for every contour number from 0 to NumGlyphs() - 1 that has
+    // strokes, in that order, with StartOfGlyph and GlyphNumStrokes of the number.
+    template <class F> void ForEachContour(F&& visit) const {
+        if (runsInOrder_) {
+            // Then every number has at most one run, and it is the first stroke of the number.
+            for (const Run& run : runs_)
+                if (run.number >= 0) visit(run.start, run.count);
+            return;
+        }
+        for (int32_t number = 0; number < NumGlyphs(); ++number) {
+            const int start = StartOfGlyph(number), count = GlyphNumStrokes(number);
+            if (start >= 0 && count > 0) visit(start, count);
+        }
+    }
     // Calls the callback for every stroke in order until it answers false; an empty callback
     // does nothing.
     void EnumStrokes(const TEnumStrokesCallback& Callback) const;
@@ -62,7 +84,21 @@ public:
     win::RECT GetBounds() const;
 
 private:
+    [[noreturn]] static void ThrowOutOfBounds();
+
+    // Neighbouring strokes of one contour number, recorded as strokes are added, so that a
+    // letter's contours are found without searching its strokes once per contour.
+    struct Run {
+        int32_t number;
+        int start;
+        int count;
+    };
+
     std::vector<TFontStroke> strokes_;
+    std::vector<Run> runs_;
+    // Whether every run's number is larger than the one before it, as the converter numbers
+    // contours.
+    bool runsInOrder_ = true;
     // Kept up to date by Add: a letter's box is asked every time it is placed and drawn.
     win::RECT bounds_{};
 };

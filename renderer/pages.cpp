@@ -11,7 +11,8 @@ using namespace folvane;
 
 TPage::TPage(TDocItem* parent) : TDocBlock(parent) {
     typeCode_ = 5;
-    className->SetText(u"page");
+    static const std::u16string kClassName = u"page";
+    className->SetText(LastingText(kClassName));
     width->Parse("21cm");
     height->Parse("29.7cm");
     padding->Parse("2.5cm");
@@ -373,7 +374,8 @@ TPageEnd::TPageEnd(TDocItem* parent) : TPageDelimiter(parent) {
 
 TPageBreak::TPageBreak(TDocItem* parent) : TDocBlock(parent) {
     typeCode_ = 17;
-    className->SetText(u"pagebreak");
+    static const std::u16string kClassName = u"pagebreak";
+    className->SetText(LastingText(kClassName));
     decorate = false;
 }
 

@@ -30,7 +30,8 @@ int32_t Height(const win::RECT& r) {
 
 TImg::TImg(TDocItem* parent) : TDocContent(parent) {
     typeCode_ = 19;
-    className->SetText(u"img");
+    static const std::u16string kClassName = u"img";
+    className->SetText(LastingText(kClassName));
     src = NewProperty<TTextProperty>("src");
     scaling = NewProperty<TConstantProperty>("scaling", uint32_t{kFast});
     proportions = NewProperty<TConstantProperty>("proportions", uint32_t{kFree});

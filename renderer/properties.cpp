@@ -59,18 +59,19 @@ std::string WriteNumber(double value) {
     return kept;
 }
 
-int32_t TruncToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= kMaxCoordinate) return kMaxCoordinate;
-    if (value <= -kMaxCoordinate) return -kMaxCoordinate;
-    return static_cast<int32_t>(value);
-}
-
 } // namespace folvane
 
 using namespace folvane;
 
 namespace {
+
+// Whether a stored text holds an entity to decode. Attribute names and values are a few letters
+// each, too short for a library search to pay for its call.
+bool HoldsEntity(std::string_view text) {
+    for (char c : text)
+        if (c == '&') return true;
+    return false;
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
@@ -199,7 +200,7 @@ void TAttributeTable::Read(const XMLElement* element) {
         // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
         // an entity.
         std::string_view name(names_.data() + offset, size);
-        if (name.find('&') != std::string_view::npos) {
+        if (HoldsEntity(name)) {
             const std::string decoded = xml::decodeEntities(name);
             names_.replace(offset, size, decoded);
         }
@@ -214,35 +215,43 @@ uint64_t TAttributeTable::NameBit(std::string_view name) {
 }
 
 const XMLVariable* TAttributeTable::Find(std::string_view name) const {
-    if (!(nameBits_ & NameBit(name))) return nullptr;
-    for (const Entry& entry : entries_)
-        if (std::string_view(names_.data() + entry.offset, entry.size) == name)
-            return entry.variable;
-    return nullptr;
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : Variable(index);
+}
+
+int TAttributeTable::IndexOf(std::string_view name) const {
+    if (!(nameBits_ & NameBit(name))) return -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (std::string_view(names_.data() + entries_[i].offset, entries_[i].size) == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TAttributeTable::SameNames(const TAttributeTable& other) const {
+    if (entries_.size() != other.entries_.size() || names_ != other.names_) return false;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].size != other.entries_[i].size) return false;
+    return true;
 }
 
 // --- TTagProperty ------------------------------------------------------------------------------
 
-TTagProperty::TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
-    : owner_(owner), kind_(kind) {
-    if (name.isRead_) {
-        readName_ = std::make_unique<const std::string>(name.text_);
-        name_ = *readName_;
-    } else {
-        name_ = name.text_;
-    }
+void TTagProperty::KeepReadName(std::string_view name) {
+    rare_ = std::make_unique<Rare>();
+    rare_->readName = name;
+    nameText_ = rare_->readName.data();
 }
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
     if (!element) return false;
-    int index = element->FindVariable(std::string(name_).c_str());
+    int index = element->FindVariable(std::string(Name()).c_str());
     if (index < 0) return false;
     ReadValue(element->GetVariables()[index]);
     return true;
 }
 
 bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
-    const XMLVariable* variable = attributes.Find(name_);
+    const XMLVariable* variable = attributes.Find(Name());
     if (!variable) return false;
     ReadValue(variable);
     return true;
@@ -253,15 +262,15 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
     // markup values nearly never do.
     std::string value(variable->GetValue(nullptr, true), '\0');
     variable->GetValue(value.data(), true);
-    if (value.find('&') != std::string::npos) value = xml::decodeEntities(value);
+    if (HoldsEntity(value)) value = xml::decodeEntities(value);
     Parse(value);
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {
-    if (!followers_) followers_ = std::make_unique<std::vector<TTagProperty*>>();
-    for (TTagProperty* existing : *followers_)
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    for (TTagProperty* existing : rare_->followers)
         if (existing == follower) return;
-    followers_->push_back(follower);
+    rare_->followers.push_back(follower);
 }
 
 void TTagProperty::Follow(TTagProperty* leader) {
@@ -269,8 +278,8 @@ void TTagProperty::Follow(TTagProperty* leader) {
 }
 
 void TTagProperty::NotifyFollowers() {
-    if (!followers_) return;
-    for (TTagProperty* follower : *followers_)
+    if (!rare_) return;
+    for (TTagProperty* follower : rare_->followers)
         follower->Assign(*this);
 }
 
@@ -281,9 +290,6 @@ TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::strin
     unit_ = kUnitPt;
     Parse(text);
 }
-
-TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
-    : TTagProperty(owner, name, Kind::Scalar), value_(value), unit_(unit) {}
 
 void TScalarProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Scalar) return;
@@ -366,9 +372,6 @@ TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_
     : TTagProperty(owner, name, Kind::Angle) {
     Parse(text);
 }
-
-TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
-    : TTagProperty(owner, name, Kind::Angle), value_(value), unit_(unit) {}
 
 void TAngleProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Angle) return;
@@ -455,9 +458,6 @@ TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::s
     Parse(text);
 }
 
-TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
-    : TTagProperty(owner, name, Kind::Constant), code_(code), set_(true) {}
-
 void TConstantProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() != Kind::Constant) return;
     const auto& constant = static_cast<const TConstantProperty&>(other);
@@ -468,10 +468,12 @@ void TConstantProperty::Assign(const TTagProperty& other) {
 
 void TConstantProperty::Parse(std::string_view text) {
     text = Trim(text);
+    // The words differ from one another: the search ends at the one found.
     for (const auto& keyword : kKeywords) {
         if (text == keyword.word) {
             code_ = keyword.code;
             set_ = true;
+            break;
         }
     }
     NotifyFollowers();
@@ -486,18 +488,29 @@ std::string TConstantProperty::ToText() const {
 
 // --- TTextProperty -----------------------------------------------------------------------------
 
+const std::u16string TTextProperty::kEmpty;
+
 TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text)
-    : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
+    : TTagProperty(owner, name, Kind::Text) {
+    SetText(std::move(text));
+}
+
+void TTextProperty::SetText(std::u16string text) {
+    if (text.empty())
+        text_.reset();
+    else
+        text_ = std::make_shared<const std::u16string>(std::move(text));
+}
 
 void TTextProperty::Assign(const TTagProperty& other) {
     if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;
 }
 
 void TTextProperty::Parse(std::string_view text) {
-    text_ = textconv::utf8ToUtf16(text);
+    SetText(textconv::utf8ToUtf16(text));
     NotifyFollowers();
 }
 
 std::string TTextProperty::ToText() const {
-    return textconv::utf16ToUtf8(text_);
+    return textconv::utf16ToUtf8(Text());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TDocItem;
@@ -73,8 +74,14 @@ std::string WriteNumber(double value);
 // Layout coordinates stay within this many pixels either way (at 600 pixels per inch more than
 // 10 km), so that sums of a few of them never overflow.
 constexpr int32_t kMaxCoordinate = 1 << 28;
-// A double truncated toward zero and saturated to +-kMaxCoordinate (NaN gives 0).
-int32_t TruncToInt(double value);
+// A double truncated toward zero and saturated to +-kMaxCoordinate (NaN gives 0). Inline: every
+// point of every letter drawn goes through it.
+inline int32_t TruncToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= kMaxCoordinate) return kMaxCoordinate;
+    if (value <= -kMaxCoordinate) return -kMaxCoordinate;
+    return static_cast<int32_t>(value);
+}
 
 } // namespace folvane
 
@@ -94,6 +101,14 @@ public:
     // The first attribute whose decoded name is exactly `name`, as the element's own lookup
     // answers; null when there is none.
     const XMLVariable* Find(std::string_view name) const;
+    // The same as its position among the attributes; -1 when there is none.
+    int IndexOf(std::string_view name) const;
+    int Count() const { return static_cast<int>(entries_.size()); }
+    const XMLVariable* Variable(int index) const {
+        return entries_[static_cast<std::size_t>(index)].variable;
+    }
+    // Whether both elements have the same attribute names in the same order.
+    bool SameNames(const TAttributeTable& other) const;
 
 private:
     struct Entry {
@@ -132,7 +147,13 @@ public:
     // casts.
     enum class Kind : uint8_t { Scalar, Angle, Color, Constant, Text };
 
-    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind);
+    // Inline, as the constructors of the subclasses' defaults: an item declares some thirty
+    // properties, and a view thousands of items.
+    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
+        : owner_(owner), nameText_(name.text_.data()),
+          nameSize_(static_cast<uint32_t>(name.text_.size())), kind_(kind) {
+        if (name.isRead_) KeepReadName(name.text_);
+    }
     virtual ~TTagProperty() = default;
     TTagProperty(const TTagProperty&) = delete;
     TTagProperty& operator=(const TTagProperty&) = delete;
@@ -145,31 +166,41 @@ public:
     bool ReadXML(const XMLElement* element);
     // The same over attributes decoded once.
     bool ReadXML(const TAttributeTable& attributes);
+    // Parses the attribute's value.
+    void ReadValue(const XMLVariable* variable);
     void AddFollower(TTagProperty* follower);
     void Follow(TTagProperty* leader);
     void NotifyFollowers();
 
-    std::string_view Name() const { return name_; }
+    std::string_view Name() const { return {nameText_, nameSize_}; }
     TDocItem* Owner() const { return owner_; }
     Kind GetKind() const { return kind_; }
 
 private:
-    void ReadValue(const XMLVariable* variable);
+    // Copies a name read from the markup into the rare parts and names the property by it.
+    void KeepReadName(std::string_view name);
+
+    // Kept apart: an item has dozens of properties, nearly none with followers or a name read
+    // from the markup, and the smaller they are the faster a tree is built, laid out and freed.
+    struct Rare {
+        std::vector<TTagProperty*> followers; // not owned
+        std::string readName;
+    };
 
     TDocItem* owner_;
-    // Both kept apart: an item has dozens of properties, nearly none with followers or a name
-    // read from the markup, and the smaller they are the faster a tree is built and freed.
-    std::unique_ptr<std::vector<TTagProperty*>> followers_; // the followers not owned
-    std::unique_ptr<const std::string> readName_;
-    std::string_view name_;
+    std::unique_ptr<Rare> rare_;
+    const char* nameText_;
+    uint32_t nameSize_;
     Kind kind_;
+    // The subclasses' smallest members follow here, in the room the alignment leaves.
 };
 
 class TScalarProperty : public TTagProperty {
 public:
     // From attribute text: a number without a suffix is in points.
     TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit);
+    TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
+        : TTagProperty(owner, name, Kind::Scalar), unit_(unit), value_(value) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -190,16 +221,17 @@ public:
     bool ResolveToPixels(double& resolution);
 
 private:
-    double value_ = 0;
-    int32_t rounded_ = 0;
-    int32_t unit_ = folvane::kUnitPt;
+    uint8_t rounded_ = 0;
     uint8_t resolvable_ = 1;
+    int32_t unit_ = folvane::kUnitPt;
+    double value_ = 0;
 };
 
 class TAngleProperty : public TTagProperty {
 public:
     TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit);
+    TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
+        : TTagProperty(owner, name, Kind::Angle), unit_(unit), value_(value) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -211,13 +243,16 @@ public:
     long double GetDegrees() const;
 
 private:
-    long double value_ = 0;
     int32_t unit_ = folvane::kUnitDeg;
+    long double value_ = 0;
 };
 
 class TColorProperty : public TTagProperty {
 public:
     TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text);
+    // A default colour, without reading a text: items declare theirs by the thousand.
+    TColorProperty(TDocItem* owner, TPropertyName name, uint8_t red, uint8_t green, uint8_t blue)
+        : TTagProperty(owner, name, Kind::Color), blue_(blue), green_(green), red_(red) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -231,7 +266,7 @@ public:
     uint8_t Blue() const { return blue_; }
 
 private:
-    uint8_t blue_ = 0, green_ = 0, red_ = 0, reserved_ = 0;
+    uint8_t blue_ = 0, green_ = 0, red_ = 0;
 };
 
 class TConstantProperty : public TTagProperty {
@@ -239,7 +274,8 @@ public:
     // From text: a word that is not a keyword leaves the property unset, and an unset property is
     // never handed on by a style class.
     TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code);
+    TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
+        : TTagProperty(owner, name, Kind::Constant), set_(true), code_(code) {}
 
     void Assign(const TTagProperty& other) override;
     void Parse(std::string_view text) override;
@@ -253,22 +289,35 @@ public:
     bool IsSet() const { return set_; }
 
 private:
-    uint32_t code_ = 0;
     bool set_ = false;
+    uint32_t code_ = 0;
 };
+
+// A text that properties share instead of copying: the font face that a tree of thousands of
+// items inherits from its top, or the class name of every item of one kind.
+using TSharedText = std::shared_ptr<const std::u16string>;
+// A text of the code that lasts as long as the program, shared without being counted.
+inline TSharedText LastingText(const std::u16string& text) {
+    return TSharedText(TSharedText(), &text);
+}
 
 class TTextProperty : public TTagProperty {
 public:
-    TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text = {});
+    TTextProperty(TDocItem* owner, TPropertyName name) : TTagProperty(owner, name, Kind::Text) {}
+    TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text);
+    TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text)
+        : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
 
     void Assign(const TTagProperty& other) override;
     // The text is UTF-8.
     void Parse(std::string_view text) override;
     std::string ToText() const override;
 
-    const std::u16string& Text() const { return text_; }
-    void SetText(std::u16string text) { text_ = std::move(text); }
+    const std::u16string& Text() const { return text_ ? *text_ : kEmpty; }
+    void SetText(std::u16string text);
+    void SetText(TSharedText text) { text_ = std::move(text); }
 
 private:
-    std::u16string text_;
+    static const std::u16string kEmpty;
+    TSharedText text_; // null when empty
 };

@@ -13,23 +13,19 @@ TPropertyStore::~TPropertyStore() {
     }
 }
 
-void* TPropertyStore::Allocate(std::size_t size, std::size_t alignment) {
-    std::size_t space = static_cast<std::size_t>(end_ - free_);
+void* TPropertyStore::AllocateInNewBlock(std::size_t size, std::size_t alignment) {
+    // A new block, large enough for this property whatever its size.
+    const std::size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) /
+                               alignof(std::max_align_t) * alignof(std::max_align_t);
+    const std::size_t capacity = std::max(kBlockSize, header + size + alignment);
+    auto* block = static_cast<Block*>(::operator new(capacity));
+    block->previous = last_;
+    last_ = block;
+    free_ = reinterpret_cast<std::byte*>(block) + header;
+    end_ = reinterpret_cast<std::byte*>(block) + capacity;
     void* place = free_;
-    if (!std::align(alignment, size, place, space)) {
-        // A new block, large enough for this property whatever its size.
-        const std::size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) /
-                                   alignof(std::max_align_t) * alignof(std::max_align_t);
-        const std::size_t capacity = std::max(kBlockSize, header + size + alignment);
-        auto* block = static_cast<Block*>(::operator new(capacity));
-        block->previous = last_;
-        last_ = block;
-        free_ = reinterpret_cast<std::byte*>(block) + header;
-        end_ = reinterpret_cast<std::byte*>(block) + capacity;
-        place = free_;
-        space = capacity - header;
-        std::align(alignment, size, place, space);
-    }
+    std::size_t space = capacity - header;
+    std::align(alignment, size, place, space);
     free_ = static_cast<std::byte*>(place) + size;
     return place;
 }

@@ -47,13 +47,25 @@ private:
     static constexpr std::size_t kBlockSize = 4096;
     // Enough for the list and the properties of a letter or a mark, which a template has by the
     // thousand, so that each is one allocation with its item.
-    static constexpr std::size_t kRoomSize = 2560;
+    static constexpr std::size_t kRoomSize = 1856;
 
     struct Block {
         Block* previous;
     };
 
-    void* Allocate(std::size_t size, std::size_t alignment);
+    // Inline while the room or the current block has space: an item places some thirty
+    // properties one after the other.
+    void* Allocate(std::size_t size, std::size_t alignment) {
+        const auto address = reinterpret_cast<std::uintptr_t>(free_);
+        const std::size_t padding = (alignment - address % alignment) % alignment;
+        if (padding + size <= static_cast<std::size_t>(end_ - free_)) {
+            std::byte* place = free_ + padding;
+            free_ = place + size;
+            return place;
+        }
+        return AllocateInNewBlock(size, alignment);
+    }
+    void* AllocateInNewBlock(std::size_t size, std::size_t alignment);
     // A longer list in the blocks; the shorter one stays unused until the blocks go.
     void Grow();
 

@@ -77,12 +77,13 @@ bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
 
 TFilledShape::TFilledShape(TDocItem* parent) : TShape(parent) {
     filled = NewProperty<TConstantProperty>("filled", uint32_t{kOff});
-    fillcolor = NewProperty<TColorProperty>("fillcolor", "black");
+    fillcolor = NewProperty<TColorProperty>("fillcolor", 0, 0, 0);
 }
 
 TRect::TRect(TDocItem* parent) : TFilledShape(parent) {
     typeCode_ = 20;
-    className->SetText(u"rect");
+    static const std::u16string kClassName = u"rect";
+    className->SetText(LastingText(kClassName));
 }
 
 void TRect::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
@@ -100,7 +101,8 @@ void TRect::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& 
 
 TEllipse::TEllipse(TDocItem* parent) : TFilledShape(parent) {
     typeCode_ = 21;
-    className->SetText(u"ellipse");
+    static const std::u16string kClassName = u"ellipse";
+    className->SetText(LastingText(kClassName));
 }
 
 void TEllipse::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
@@ -117,7 +119,8 @@ void TEllipse::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POIN
 
 TLine::TLine(TDocItem* parent) : TShape(parent) {
     typeCode_ = 22;
-    className->SetText(u"line");
+    static const std::u16string kClassName = u"line";
+    className->SetText(LastingText(kClassName));
 }
 
 void TLine::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {

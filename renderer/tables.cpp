@@ -51,7 +51,8 @@ void ReadTableColumns(const XMLElement* columns, TTable* table) {
 
 TTable::TTable(TDocItem* parent) : TTableFramework(parent) {
     typeCode_ = 10;
-    className->SetText(u"table");
+    static const std::u16string kClassName = u"table";
+    className->SetText(LastingText(kClassName));
 }
 
 TRenderableItem* TTable::AddBlock(int32_t type) {
@@ -221,7 +222,8 @@ int32_t TTable::Measure() {
 TTableRow::TTableRow(TTable* table, int index)
     : TTableFramework(table), table_(table), rowIndex_(index) {
     typeCode_ = 13;
-    className->SetText(u"trow");
+    static const std::u16string kClassName = u"trow";
+    className->SetText(LastingText(kClassName));
     decorate = false;
     breakable->SetCode(kOff);
     cellpadding->Assign(*table->cellpadding);
@@ -349,7 +351,8 @@ bool TTableRow::Render(TRenderPass* pass) {
 TTableCell::TTableCell(TTableRow* row)
     : TDocBlock(row), table_(row->GetTable()), row_(row), rowIndex_(row->RowIndex()) {
     typeCode_ = 14;
-    className->SetText(u"tcell");
+    static const std::u16string kClassName = u"tcell";
+    className->SetText(LastingText(kClassName));
     breakable->SetCode(kOff);
     colspan = NewProperty<TScalarProperty>("colspan", 1.0, kUnitPx);
     rowspan = NewProperty<TScalarProperty>("rowspan", 1.0, kUnitPx);

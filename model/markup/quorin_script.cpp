@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -110,10 +112,31 @@ TQuorinScript::TQuorinScript() {
     FPageAdjustPadding = false;
 }
 
+namespace {
+
+// The text of each length written, by the bits of its value, kept from one markup to the next:
+// a template repeats the same few tops, sizes and mark offsets for every letter, and a change to
+// the inscription moves few letters. The texts hold for the number format they were made with.
+// Markup is made on the program's one user-interface thread.
+struct TLengthTexts {
+    kembrel::NumberFormat format;
+    std::unordered_map<std::uint64_t, std::string> texts;
+};
+
+TLengthTexts& lengthTexts() {
+    static TLengthTexts texts;
+    return texts;
+}
+
+// More lengths than any inscription's templates have; past it the texts are made afresh.
+constexpr std::size_t kMostLengthTexts = std::size_t{1} << 16;
+
+} // namespace
+
 const std::string& TQuorinScript::MmText(double value) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    auto [text, added] = FLengthTexts.try_emplace(bits);
+    auto [text, added] = lengthTexts().texts.try_emplace(bits);
     if (added) text->second = mm(value);
     return text->second;
 }
@@ -121,7 +144,14 @@ const std::string& TQuorinScript::MmText(double value) {
 void TQuorinScript::Make(vcl::TStringList& output) {
     output.Clear();
     // The number format is the user's as it is now.
-    FLengthTexts.clear();
+    TLengthTexts& lengths = lengthTexts();
+    kembrel::NumberFormat format = kembrel::UserNumberFormat();
+    if (format.decimalSeparator != lengths.format.decimalSeparator ||
+        format.thousandSeparator != lengths.format.thousandSeparator ||
+        lengths.texts.size() > kMostLengthTexts) {
+        lengths.texts.clear();
+        lengths.format = std::move(format);
+    }
     FOutput = &output;
     FBaseFontSize = 8;
     SetMetrics();
@@ -226,16 +256,21 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
 
         TCharactersList* characters = line->Characters;
         const int count = characters ? characters->GetCount() : 0;
+        // Each letter's glyph is looked up once: the distances between two letters come from
+        // both glyphs, and a look-up first finds the letter's project.
+        TGlyph* glyph = nullptr;
         for (int i = 0; i < count; ++i) {
+            TGlyph* const previousGlyph = glyph;
             TCharacter* character = characters->ItemT(i);
-            TGlyph* glyph = character ? character->GetGlyph() : nullptr;
+            glyph = character ? character->GetGlyph() : nullptr;
             if (!glyph) continue;
             v += character->SpaceBefore.GetValue();
-            if (TCharacter* previous = i > 0 ? characters->ItemT(i - 1) : nullptr) {
-                v -= previous->GetDisback();
-                if (previous->GetDisnext() > 0 && character->GetDisnext() == 0)
-                    v -= previous->GetDisnext();
-                v += character->GetSpacing();
+            if (i > 0 && characters->ItemT(i - 1)) {
+                const double disback = previousGlyph ? previousGlyph->Disback.GetValue() : 0.0;
+                const double disnext = previousGlyph ? previousGlyph->Disnext.GetValue() : 0.0;
+                v -= disback;
+                if (disnext > 0 && glyph->Disnext.GetValue() == 0) v -= disnext;
+                v += glyph->Spacing.GetValue();
             }
             const double height = glyph->Height.GetValue();
             const double baseline = glyph->Baseline.GetValue();

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 class TScriptProject;
 
@@ -42,12 +41,9 @@ private:
     bool OnSheet(double left, double top, double width, double height) const;
     void WriteMarks(double left, double top);
     void WriteSheetHeader(double offsetX, double inscriptionWidth);
-    // A length as markup writes it in mm, made once per run for each value.
-    const std::string& MmText(double value);
+    // A length as markup writes it in mm, made once for each value and number format.
+    static const std::string& MmText(double value);
 
     // The markup line being built, kept so that its memory serves every line.
     std::string FLine;
-    // The text of each length written in this run, by the bits of its value: a template repeats
-    // the same few tops, sizes and mark offsets for every letter.
-    std::unordered_map<std::uint64_t, std::string> FLengthTexts;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,6 +209,30 @@ TEST(StrokeCollection, ContourQueries) {
     }
     strokes.FreeStrokes();
     EXPECT_EQ(strokes.Count(), 0);
+}
+
+// Walking the contours gives what asking for each number in turn gives, whether the contours
+// were added in order or not.
+TEST(StrokeCollection, ContourWalkMatchesQueries) {
+    using Contours = std::vector<std::pair<int, int>>;
+    struct Case {
+        std::vector<int32_t> numbers;
+        Contours expected;
+    };
+    for (const Case& c : {Case{{}, {}}, Case{{0, 0, 2}, {{0, 2}, {2, 1}}},
+                          Case{{-1, 0, 1, 1}, {{1, 1}, {2, 2}}}, Case{{1, 0, 1, 0}, {{1, 1}}},
+                          Case{{0, 2, 1, 2}, {{0, 1}, {2, 1}, {1, 1}}}, Case{{2, 3, -1}, {}}}) {
+        TStrokeCollection strokes;
+        for (int32_t number : c.numbers)
+            strokes.Add(stroke(number, 0, 0, 1, 1));
+        Contours walked, asked;
+        strokes.ForEachContour([&](int start, int count) { walked.emplace_back(start, count); });
+        for (int32_t number = 0; number < strokes.NumGlyphs(); ++number)
+            if (strokes.GlyphNumStrokes(number) > 0)
+                asked.emplace_back(strokes.StartOfGlyph(number), strokes.GlyphNumStrokes(number));
+        EXPECT_EQ(walked, c.expected) << c.numbers.size();
+        EXPECT_EQ(walked, asked) << c.numbers.size();
+    }
 }
 
 // Every stroke starts where the previous one of its contour ended, and the last one returns to

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +271,39 @@ TEST(TagProperty, TheFirstAttributeOfANameWinsAndNamesAreDecoded) {
     EXPECT_EQ(div->bcgcolor->ColorRef(), 0xFF0000u);
     EXPECT_EQ(div->top->ToText(), "0px");
     EXPECT_EQ(div->className->Text(), u"x");
+}
+
+// Elements of one kind read one after the other each take their own attributes, whether they
+// name the same attributes as the element before, the same in another order, or others.
+TEST(TagProperty, EachElementOfAKindReadsItsOwnAttributes) {
+    Job job("<document><page/><body>"
+            "<line left=\"1mm\" top=\"2mm\" class=\"a\"/>"
+            "<line left=\"3mm\" top=\"4mm\" class=\"b\"/>"
+            "<line top=\"5mm\" left=\"6mm\"/>"
+            "<line pencolor=\"red\"/>"
+            "<line left=\"7mm\" left=\"8mm\" pencolor=\"blue\"/>"
+            "</body></document>");
+    ASSERT_TRUE(job.built);
+    struct Expected {
+        const char* left;
+        const char* top;
+        const char16_t* className;
+        uint32_t pencolor;
+    };
+    const Expected expected[] = {{"1mm", "2mm", u"a", 0},
+                                 {"3mm", "4mm", u"b", 0},
+                                 {"6mm", "5mm", u"line", 0},
+                                 {"0px", "0px", u"line", 0x0000FFu},
+                                 {"7mm", "0px", u"line", 0xFF0000u}};
+    for (uint32_t i = 0; i < std::size(expected); ++i) {
+        auto* line = dynamic_cast<TRenderableItem*>(folvane::FindNode(3 + i));
+        ASSERT_NE(line, nullptr) << i;
+        EXPECT_EQ(line->TypeCode(), kTypeLine) << i;
+        EXPECT_EQ(line->left->ToText(), expected[i].left) << i;
+        EXPECT_EQ(line->top->ToText(), expected[i].top) << i;
+        EXPECT_EQ(line->className->Text(), expected[i].className) << i;
+        EXPECT_EQ(line->pencolor->ColorRef(), expected[i].pencolor) << i;
+    }
 }
 
 struct ResolveCase {

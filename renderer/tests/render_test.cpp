@@ -64,6 +64,39 @@ int Mm(double mm) {
     return MmToPx(mm, kDpi);
 }
 
+// A letter drawn again, in the same document or the next one, looks as it did the first time
+// wherever it stands, and a letter of another size is drawn at its own size.
+TEST(RenderRoad, ALetterDrawnAgainLooksTheSameWhereverItStands) {
+    const std::string letter = R"(<glyph char="B" outline="off" fontface="DejaVu Sans" )"
+                               R"(fontcolor="black" position="absolute" top="30px" )";
+    const std::string first = letter + R"(width="80px" height="120px" left="20px"/>)";
+    const std::string moved = letter + R"(width="80px" height="120px" left="220px"/>)";
+    const std::string taller = letter + R"(width="80px" height="160px" left="420px"/>)";
+    DibCanvas alone(kPageWidth, kPageHeight), again(kPageWidth, kPageHeight);
+    {
+        Job job(Template(first));
+        ASSERT_TRUE(job.built);
+        DrawAll(job, {&alone});
+    }
+    {
+        Job job(Template(first + "\n" + moved + "\n" + taller));
+        ASSERT_TRUE(job.built);
+        DrawAll(job, {&again});
+    }
+    int ink = 0, changed = 0, movedChanged = 0;
+    for (int y = 30; y < 150; ++y)
+        for (int x = 20; x < 100; ++x) {
+            ink += alone.Pixel(x, y) != 0xFFFFFFu;
+            changed += again.Pixel(x, y) != alone.Pixel(x, y);
+            movedChanged += again.Pixel(x + 200, y) != alone.Pixel(x, y);
+        }
+    EXPECT_GT(ink, 500);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(movedChanged, 0);
+    EXPECT_GT(again.InkIn(420, 160, 499, 189), 0);
+    EXPECT_EQ(alone.InkIn(20, 160, 99, 189), 0);
+}
+
 TEST(RenderRoad, MountingTemplateLandsAtItsMillimetres) {
     Job job(Template(kTemplateBody));
     ASSERT_TRUE(job.built);

@@ -301,12 +301,14 @@ TEST_F(QuorinScriptTest, ScaleTicksAndLabels) {
 
 TEST_F(QuorinScriptTest, LetterPlacement) {
     // g and j: descenders, placed by the distance from their top to their reference point;
-    // Q overshoots the line by 1 mm (Dislb -1). The size reaches 30 mm above its line.
+    // Q overshoots the line by 1 mm (Dislb -1); V pulls the next letter back by 3 mm, but not
+    // past a letter the face lacks. The size reaches 30 mm above its line.
     TFontFace* descenders = AddFace("D", "D", 30,
                                     {{'A', 20, 30, 2},
                                      {'g', 15, 22, 1, 0, 0, 0, 15},
                                      {'Q', 21, 31, 2, -1},
-                                     {'j', 8, 21, 1, 8, 0, 0, 5}});
+                                     {'j', 8, 21, 1, 8, 0, 0, 5},
+                                     {'V', 22, 30, 2, 0, 3}});
     struct Case {
         const char* text;
         int alignment;
@@ -316,6 +318,8 @@ TEST_F(QuorinScriptTest, LetterPlacement) {
     // Line 2 holds "AAg", 20 + 22 + 16 = 58 mm wide, when the first line is aligned.
     const Case cases[] = {
         {"AgQj", 0, 0, {"0mm", "21mm", "38mm", "60mm"}, {"0mm", "15mm", "0mm", "17mm"}},
+        {"VA", 0, 0, {"0mm", "21mm"}, {"0mm", "0mm"}},
+        {"VzA", 0, 0, {"0mm", "24mm"}, {"0mm", "0mm"}},
         {"AA", 0, 5, {"0mm", "27mm"}, {"0mm", "0mm"}},
         {"AA", 1, 0, {"16mm", "38mm"}, {"0mm", "0mm"}}, // right
         {"AA", 2, 0, {"8mm", "30mm"}, {"0mm", "0mm"}},  // centre
