@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -136,7 +137,11 @@ private:
         // Only the steps that can land inside the drawable box are visited: all of them when
         // both ends lie inside (as the short edges of an outline mostly do).
         if (inside(box_, a.x(), a.y()) && inside(box_, b.x(), b.y())) {
-            plotSteps(a, dx, dy, n, 0, n - 1);
+            // Every step lies between the ends, so inside a drawable area of one rectangle.
+            if (clip_.size() == 1 && solid())
+                plotInside(a, dx, dy, n);
+            else
+                plotSteps(a, dx, dy, n, 0, n - 1);
             return;
         }
         double lo = 0, hi = double(n - 1);
@@ -194,6 +199,34 @@ private:
                 plot(int(x.value()), int(y.value()), value_);
             else if (opaqueGaps_)
                 plot(int(x.value()), int(y.value()), bkValue_);
+        }
+        position_ += n;
+    }
+
+    // plotSteps for a solid pen whose steps all lie inside the drawable area: the pixels are
+    // written straight into their rows.
+    void plotInside(QPoint a, int64_t dx, int64_t dy, int64_t n) {
+        Surface& s = *surface_;
+        uint8_t* const top = s.row(0);
+        const ptrdiff_t rowStep = s.topDown ? s.stride : -ptrdiff_t(s.stride);
+        Steps x(a.x(), dx, n, 0), y(a.y(), dy, n, 0);
+        const auto each = [&](const auto& write) {
+            for (int64_t i = 0; i < n; ++i, x.next(), y.next())
+                write(top + y.value() * rowStep, x.value());
+        };
+        switch (s.bitsPerPixel) {
+        case 32:
+            each([v = value_](uint8_t* row, int64_t at) { std::memcpy(row + 4 * at, &v, 4); });
+            break;
+        case 24: {
+            const uint8_t bytes[3] = {uint8_t(value_), uint8_t(value_ >> 8), uint8_t(value_ >> 16)};
+            each([&bytes](uint8_t* row, int64_t at) { std::memcpy(row + 3 * at, bytes, 3); });
+            break;
+        }
+        default:
+            for (int64_t i = 0; i < n; ++i, x.next(), y.next())
+                s.setIndex(int(x.value()), int(y.value()), value_);
+            break;
         }
         position_ += n;
     }
