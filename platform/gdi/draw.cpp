@@ -446,6 +446,18 @@ void roundOutline(CosmeticLine& line, const QRect& box, int cornerW, int cornerH
 
 enum class BoxShape { Rectangle, Ellipse, RoundRect };
 
+// The path of a box shape; (rx, ry) are the rounded corners' radii.
+QPainterPath boxPath(BoxShape shape, const QRectF& rect, double rx, double ry) {
+    QPainterPath path;
+    if (shape == BoxShape::Rectangle)
+        path.addRect(rect);
+    else if (shape == BoxShape::Ellipse)
+        path.addEllipse(rect);
+    else
+        path.addRoundedRect(rect, rx, ry);
+    return path;
+}
+
 win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, BoxShape shape,
                   double cornerW = 0, double cornerH = 0) {
     auto d = findDc(handle);
@@ -455,16 +467,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
     const PenKind pen = penKind(dc, width);
     const QRectF logical = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
     // Made only where it is drawn: a box on the device route mostly needs none.
-    const auto logicalPath = [&] {
-        QPainterPath path;
-        if (shape == BoxShape::Rectangle)
-            path.addRect(logical);
-        else if (shape == BoxShape::Ellipse)
-            path.addEllipse(logical);
-        else
-            path.addRoundedRect(logical, cornerW / 2, cornerH / 2);
-        return path;
-    };
+    const auto logicalPath = [&] { return boxPath(shape, logical, cornerW / 2, cornerH / 2); };
     if (recordingPath(dc)) {
         pathAdd(dc, logicalPath());
         return win::TRUE;
@@ -505,14 +508,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
             // Lines run through pixel centres: the outermost pixels are left and right - 1.
             const double inset = (p.width - 1) / 2.0;
             const QRectF frame = logical.adjusted(inset, inset, -1 - inset, -1 - inset);
-            QPainterPath inside;
-            if (shape == BoxShape::Rectangle)
-                inside.addRect(frame);
-            else if (shape == BoxShape::Ellipse)
-                inside.addEllipse(frame);
-            else
-                inside.addRoundedRect(frame, cornerW / 2, cornerH / 2);
-            stroke(dc, inside, {});
+            stroke(dc, boxPath(shape, frame, cornerW / 2, cornerH / 2), {});
             return win::TRUE;
         }
         stroke(dc, logicalPath(), {});
@@ -532,14 +528,9 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         return win::TRUE;
     }
     const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
-    QPainterPath outline;
-    if (shape == BoxShape::Rectangle)
-        outline.addRect(pixels);
-    else if (shape == BoxShape::Ellipse)
-        outline.addEllipse(pixels);
-    else
-        outline.addRoundedRect(pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
-                               cornerH * box.height() / std::max(1.0, logical.height()) / 2);
+    const QPainterPath outline =
+        boxPath(shape, pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
+                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
     line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
 }

@@ -255,10 +255,23 @@ struct Spot {
     int stride = 0;
 };
 
-// The spot of a figure whose points (as the painter maps them) lie within [minX, maxX] x
-// [minY, maxY], or false for a figure the masks cannot vouch for.
-bool spotOf(const Placement& placement, double minX, double minY, double maxX, double maxY,
-            bool curved, Spot& spot) {
+// The smallest rectangle holding some points.
+struct Bounds {
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+
+    void add(const QPointF& p) {
+        minX = std::min(minX, p.x());
+        minY = std::min(minY, p.y());
+        maxX = std::max(maxX, p.x());
+        maxY = std::max(maxY, p.y());
+    }
+};
+
+// The spot of a figure whose points (as the painter maps them) lie within `bounds`, or false for
+// a figure the masks cannot vouch for.
+bool spotOf(const Placement& placement, const Bounds& bounds, bool curved, Spot& spot) {
+    const auto [minX, minY, maxX, maxY] = bounds;
     // Negative coordinates would grow when moved to the mask's corner, which need not be exact.
     if (minX < 0 || minY < 0 || maxX >= coordinateLimit || maxY >= coordinateLimit) return false;
     // A pixel is filled when its centre lies inside. The painter scan converts each row from the
@@ -312,8 +325,7 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     std::vector<QPointF>& points = state.points;
     points.resize(size_t(count));
     bool curved = false;
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    double maxX = -minX, maxY = -minX;
+    Bounds bounds;
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
         curved = curved ||
@@ -322,13 +334,10 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
         // A curve lies within its control points.
         const QPointF p = placement.map(e.x, e.y);
         points[size_t(i)] = p;
-        minX = std::min(minX, p.x());
-        minY = std::min(minY, p.y());
-        maxX = std::max(maxX, p.x());
-        maxY = std::max(maxY, p.y());
+        bounds.add(p);
     }
     Spot spot;
-    if (!spotOf(placement, minX, minY, maxX, maxY, curved, spot)) return false;
+    if (!spotOf(placement, bounds, curved, spot)) return false;
 
     // The key: the fill rule and every point with its kind. Straight edges are taken relative to
     // the mask's corner, so that the shape is found wherever it lies; curves are flattened by the
@@ -377,17 +386,13 @@ bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& 
     const auto mapped = [&](const win::POINT& p) {
         return placement.map(p.x + polygons.dx, p.y + polygons.dy);
     };
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    double maxX = -minX, maxY = -minX;
+    Bounds bounds;
     for (int64_t i = 0; i < polygons.total; ++i) {
         const QPointF p = mapped(polygons.points[i]);
-        minX = std::min(minX, p.x());
-        minY = std::min(minY, p.y());
-        maxX = std::max(maxX, p.x());
-        maxY = std::max(maxY, p.y());
+        bounds.add(p);
     }
     Spot spot;
-    if (!spotOf(placement, minX, minY, maxX, maxY, false, spot)) return false;
+    if (!spotOf(placement, bounds, false, spot)) return false;
 
     // The key: the fill rule, each figure's count and its points from the mask's corner, which
     // lie below the coordinate limit and so fit 16 bits. It begins with its own letter: the
