@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -136,7 +137,11 @@ private:
         // Only the steps that can land inside the drawable box are visited: all of them when
         // both ends lie inside (as the short edges of an outline mostly do).
         if (inside(box_, a.x(), a.y()) && inside(box_, b.x(), b.y())) {
-            plotSteps(a, dx, dy, n, 0, n - 1);
+            // Every step lies between the ends, so inside a drawable area of one rectangle.
+            if (clip_.size() == 1 && solid())
+                plotInside(a, dx, dy, n);
+            else
+                plotSteps(a, dx, dy, n, 0, n - 1);
             return;
         }
         double lo = 0, hi = double(n - 1);
@@ -194,6 +199,34 @@ private:
                 plot(int(x.value()), int(y.value()), value_);
             else if (opaqueGaps_)
                 plot(int(x.value()), int(y.value()), bkValue_);
+        }
+        position_ += n;
+    }
+
+    // plotSteps for a solid pen whose steps all lie inside the drawable area: the pixels are
+    // written straight into their rows.
+    void plotInside(QPoint a, int64_t dx, int64_t dy, int64_t n) {
+        Surface& s = *surface_;
+        uint8_t* const top = s.row(0);
+        const ptrdiff_t rowStep = s.topDown ? s.stride : -ptrdiff_t(s.stride);
+        Steps x(a.x(), dx, n, 0), y(a.y(), dy, n, 0);
+        const auto each = [&](const auto& write) {
+            for (int64_t i = 0; i < n; ++i, x.next(), y.next())
+                write(top + y.value() * rowStep, x.value());
+        };
+        switch (s.bitsPerPixel) {
+        case 32:
+            each([v = value_](uint8_t* row, int64_t at) { std::memcpy(row + 4 * at, &v, 4); });
+            break;
+        case 24: {
+            const uint8_t bytes[3] = {uint8_t(value_), uint8_t(value_ >> 8), uint8_t(value_ >> 16)};
+            each([&bytes](uint8_t* row, int64_t at) { std::memcpy(row + 3 * at, bytes, 3); });
+            break;
+        }
+        default:
+            for (int64_t i = 0; i < n; ++i, x.next(), y.next())
+                s.setIndex(int(x.value()), int(y.value()), value_);
+            break;
         }
         position_ += n;
     }
@@ -413,6 +446,18 @@ void roundOutline(CosmeticLine& line, const QRect& box, int cornerW, int cornerH
 
 enum class BoxShape { Rectangle, Ellipse, RoundRect };
 
+// The path of a box shape; (rx, ry) are the rounded corners' radii.
+QPainterPath boxPath(BoxShape shape, const QRectF& rect, double rx, double ry) {
+    QPainterPath path;
+    if (shape == BoxShape::Rectangle)
+        path.addRect(rect);
+    else if (shape == BoxShape::Ellipse)
+        path.addEllipse(rect);
+    else
+        path.addRoundedRect(rect, rx, ry);
+    return path;
+}
+
 win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, BoxShape shape,
                   double cornerW = 0, double cornerH = 0) {
     auto d = findDc(handle);
@@ -421,15 +466,10 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
     double width = 0;
     const PenKind pen = penKind(dc, width);
     const QRectF logical = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
-    QPainterPath logicalPath;
-    if (shape == BoxShape::Rectangle)
-        logicalPath.addRect(logical);
-    else if (shape == BoxShape::Ellipse)
-        logicalPath.addEllipse(logical);
-    else
-        logicalPath.addRoundedRect(logical, cornerW / 2, cornerH / 2);
+    // Made only where it is drawn: a box on the device route mostly needs none.
+    const auto logicalPath = [&] { return boxPath(shape, logical, cornerW / 2, cornerH / 2); };
     if (recordingPath(dc)) {
-        pathAdd(dc, logicalPath);
+        pathAdd(dc, logicalPath());
         return win::TRUE;
     }
     if (!drawable(d)) return win::FALSE;
@@ -437,8 +477,9 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
 
     QRect box;
     if (!boxOnDevice(dc, left, top, right, bottom, box)) {
-        fillBrush(dc, dc.toDevice().map(logicalPath));
-        stroke(dc, logicalPath, devicePolylines(dc, logicalPath));
+        const QPainterPath path = logicalPath();
+        fillBrush(dc, dc.toDevice().map(path));
+        stroke(dc, path, devicePolylines(dc, path));
         return win::TRUE;
     }
     if (box.width() < 1 || box.height() < 1) return win::TRUE;
@@ -467,29 +508,13 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
             // Lines run through pixel centres: the outermost pixels are left and right - 1.
             const double inset = (p.width - 1) / 2.0;
             const QRectF frame = logical.adjusted(inset, inset, -1 - inset, -1 - inset);
-            QPainterPath inside;
-            if (shape == BoxShape::Rectangle)
-                inside.addRect(frame);
-            else if (shape == BoxShape::Ellipse)
-                inside.addEllipse(frame);
-            else
-                inside.addRoundedRect(frame, cornerW / 2, cornerH / 2);
-            stroke(dc, inside, {});
+            stroke(dc, boxPath(shape, frame, cornerW / 2, cornerH / 2), {});
             return win::TRUE;
         }
-        stroke(dc, logicalPath, {});
+        stroke(dc, logicalPath(), {});
         return win::TRUE;
     }
     // One-pixel outlines run through the outermost pixels of the box.
-    const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
-    QPainterPath outline;
-    if (shape == BoxShape::Rectangle)
-        outline.addRect(pixels);
-    else if (shape == BoxShape::Ellipse)
-        outline.addEllipse(pixels);
-    else
-        outline.addRoundedRect(pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
-                               cornerH * box.height() / std::max(1.0, logical.height()) / 2);
     CosmeticLine line(dc);
     if (shape != BoxShape::Rectangle && line.solid() && line.onBitmap()) {
         if (shape == BoxShape::Ellipse)
@@ -502,6 +527,10 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
                                                       std::max(1.0, logical.height()))));
         return win::TRUE;
     }
+    const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
+    const QPainterPath outline =
+        boxPath(shape, pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
+                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
     line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
 }
@@ -581,6 +610,37 @@ QPainterPath openPath(const win::POINT* points, int count) {
 void drawOpen(Dc& dc, const QPainterPath& path) {
     if (!figureShows(dc, path.controlPointRect())) return;
     stroke(dc, path, devicePolylines(dc, path));
+}
+
+// Whether `t` only moves by whole numbers (dx, dy), so that it takes whole-number points to
+// whole numbers, exactly.
+bool wholeTranslation(const QTransform& t, double& dx, double& dy) {
+    if (t.type() > QTransform::TxTranslate || t.m11() != 1 || t.m12() != 0 || t.m21() != 0 ||
+        t.m22() != 1 || t.m13() != 0 || t.m23() != 0 || t.m33() != 1)
+        return false;
+    dx = t.dx();
+    dy = t.dy();
+    // Far below where a double holds every whole number.
+    constexpr double limit = 1LL << 40;
+    return std::floor(dx) == dx && std::floor(dy) == dy && std::fabs(dx) < limit &&
+           std::fabs(dy) < limit;
+}
+
+// The device polylines of closed polygons under a whole-number move: each figure's points and its
+// first again, as their path's polygons hold them but for repeated points (which draw nothing).
+std::vector<QPolygonF> closedPolylines(const WholePolygons& polygons) {
+    std::vector<QPolygonF> lines(size_t(polygons.count));
+    const win::POINT* p = polygons.points;
+    for (int k = 0; k < polygons.count; ++k) {
+        const int n = polygons.counts[k];
+        QPolygonF& line = lines[size_t(k)];
+        line.resize(n + 1);
+        for (int i = 0; i < n; ++i)
+            line[i] = QPointF(p[i].x + polygons.dx, p[i].y + polygons.dy);
+        line[n] = line[0];
+        p += n;
+    }
+    return lines;
 }
 
 // Points of a Bézier chain (1 + 3n points) appended to a path.
@@ -740,22 +800,54 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
         }
         if (!figureShows(*d, QRectF(QPointF(left, top), QPointF(right, bottom)))) return TRUE;
     }
-    QPainterPath path;
-    int64_t used = 0;
-    for (int i = 0; i < polygons; ++i) {
-        const POINT* p = points + used;
-        path.moveTo(p[0].x, p[0].y);
-        for (int k = 1; k < counts[i]; ++k)
-            path.lineTo(p[k].x, p[k].y);
-        path.closeSubpath();
-        used += counts[i];
-    }
+    const auto logicalPath = [&] {
+        QPainterPath path;
+        int64_t used = 0;
+        for (int i = 0; i < polygons; ++i) {
+            const POINT* p = points + used;
+            path.moveTo(p[0].x, p[0].y);
+            for (int k = 1; k < counts[i]; ++k)
+                path.lineTo(p[k].x, p[k].y);
+            path.closeSubpath();
+            used += counts[i];
+        }
+        path.setFillRule(d->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        return path;
+    };
     if (recordingPath(*d)) {
-        pathAdd(*d, path);
+        pathAdd(*d, logicalPath());
         return TRUE;
     }
-    path.setFillRule(d->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    QPainterPath device = d->toDevice().map(path);
+    const QTransform t = d->toDevice();
+    double dx = 0, dy = 0;
+    if (d->device == platform::gdi::Device::Memory && wholeTranslation(t, dx, dy)) {
+        // A letter drawn on a bitmap again: its fill comes from a kept mask and its outline from
+        // its points, with no path made for either.
+        const WholePolygons whole{
+            points, counts, polygons, total, dx, dy, d->state.polyFillMode == WINDING};
+        const Brush* brush = d->state.brush.object.get();
+        if (brush != nullptr && brush->style == BS_SOLID)
+            fillDevicePolygons(*d, whole, brush->color, [&] {
+                const QPainterPath path = logicalPath();
+                QPainterPath device = t.map(path);
+                device.setFillRule(path.fillRule());
+                return device;
+            });
+        double width = 0;
+        switch (penKind(*d, width)) {
+        case PenKind::None:
+            break;
+        case PenKind::Cosmetic:
+            CosmeticLine(*d).polylines(closedPolylines(whole));
+            break;
+        case PenKind::Geometric:
+            stroke(*d, logicalPath(), {});
+            break;
+        }
+        return TRUE;
+    }
+    const QPainterPath path = logicalPath();
+    QPainterPath device = t.map(path);
     device.setFillRule(path.fillRule());
     fillBrush(*d, device);
     stroke(*d, path, devicePolylines(*d, path));

@@ -136,6 +136,13 @@ struct ThreadState {
     MaskCache cache;
 };
 
+// One look-up of the thread's own state a fill: every use of a thread-local in a shared library
+// costs a call.
+ThreadState& threadState() {
+    thread_local ThreadState state;
+    return state;
+}
+
 // Appends the runs of painted pixels (not 0) among pixels [from, to) of a row, counted from
 // `from`, passing over four pixels at a time where it can.
 void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& runs) {
@@ -240,36 +247,31 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
     }
 }
 
-} // namespace
+// Where a figure's mask goes: its corner (left, top) in the painter's device pixels, the box
+// holding every pixel the figure can reach, and the scratch rows' stride.
+struct Spot {
+    int left = 0, top = 0;
+    QRect box;
+    int stride = 0;
+};
 
-bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color) {
-    if (region.rectCount() != 1 || s.bits == nullptr) return false;
-    const Placement placement = placementOf(s, region.boundingRect());
-    const int count = path.elementCount();
-    if (count == 0 || count > elementLimit) return false;
-
-    // One look-up of the thread's own state: every use of a thread-local in a shared library
-    // costs a call.
-    thread_local ThreadState threadState;
-    ThreadState& state = threadState;
-    std::vector<QPointF>& points = state.points;
-    points.resize(size_t(count));
-    bool curved = false;
+// The smallest rectangle holding some points.
+struct Bounds {
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
     double maxX = -minX, maxY = -minX;
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
-        curved = curved ||
-                 (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement);
-        if (!std::isfinite(e.x) || !std::isfinite(e.y)) return false;
-        // A curve lies within its control points.
-        const QPointF p = placement.map(e.x, e.y);
-        points[size_t(i)] = p;
+
+    void add(const QPointF& p) {
         minX = std::min(minX, p.x());
         minY = std::min(minY, p.y());
         maxX = std::max(maxX, p.x());
         maxY = std::max(maxY, p.y());
     }
+};
+
+// The spot of a figure whose points (as the painter maps them) lie within `bounds`, or false for
+// a figure the masks cannot vouch for.
+bool spotOf(const Placement& placement, const Bounds& bounds, bool curved, Spot& spot) {
+    const auto [minX, minY, maxX, maxY] = bounds;
     // Negative coordinates would grow when moved to the mask's corner, which need not be exact.
     if (minX < 0 || minY < 0 || maxX >= coordinateLimit || maxY >= coordinateLimit) return false;
     // A pixel is filled when its centre lies inside. The painter scan converts each row from the
@@ -279,11 +281,63 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     const QRect reach(QPoint(int(std::floor(minX)), int(std::floor(minY))),
                       QPoint(int(std::ceil(maxX)) - 1, int(std::ceil(maxY)) - 1));
     if (!placement.clip.contains(reach)) return false;
-    const int left = std::max(reach.left() - 1, 0), top = std::max(reach.top() - 1, 0);
-    const QRect box(QPoint(left, top), reach.bottomRight() + QPoint(1, 1));
+    spot.left = std::max(reach.left() - 1, 0);
+    spot.top = std::max(reach.top() - 1, 0);
+    spot.box = QRect(QPoint(spot.left, spot.top), reach.bottomRight() + QPoint(1, 1));
     // A curved figure is drawn where it lies, in rows as wide as its right edge.
-    const int stride = (curved ? box.right() + 1 : box.width()) * 4;
-    if (int64_t(stride) * box.height() > scratchByteLimit) return false;
+    spot.stride = (curved ? spot.box.right() + 1 : spot.box.width()) * 4;
+    return int64_t(spot.stride) * spot.box.height() <= scratchByteLimit;
+}
+
+// The mask of a straight-edged `path` whose points, moved to the mask's corner, are `points`.
+Mask straightMask(const QPainterPath& path, const std::vector<QPointF>& points, const Spot& spot) {
+    QPainterPath shape = path;
+    for (int i = 0; i < path.elementCount(); ++i)
+        shape.setElementPositionAt(i, points[size_t(i)].x(), points[size_t(i)].y());
+    return rasterise(shape, QTransform(), QRect(QPoint(0, 0), spot.box.size()), spot.stride);
+}
+
+// Stamps the mask kept under `key`, made by `make` when there is none yet.
+template <class Make>
+void stampCached(Surface& s, const Placement& placement, const Spot& spot, win::COLORREF color,
+                 const Make& make) {
+    ThreadState& state = threadState();
+    const Mask* mask = state.cache.find(state.key);
+    Mask fresh;
+    if (mask == nullptr) {
+        fresh = make();
+        mask = MaskCache::worthKeeping(state.key, fresh)
+                   ? &state.cache.add(state.key, std::move(fresh))
+                   : &fresh;
+    }
+    stamp(s, placement, *mask, spot.left, spot.top, color);
+}
+
+} // namespace
+
+bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color) {
+    if (region.rectCount() != 1 || s.bits == nullptr) return false;
+    const Placement placement = placementOf(s, region.boundingRect());
+    const int count = path.elementCount();
+    if (count == 0 || count > elementLimit) return false;
+
+    ThreadState& state = threadState();
+    std::vector<QPointF>& points = state.points;
+    points.resize(size_t(count));
+    bool curved = false;
+    Bounds bounds;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        curved = curved ||
+                 (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+        // A curve lies within its control points.
+        const QPointF p = placement.map(e.x, e.y);
+        points[size_t(i)] = p;
+        bounds.add(p);
+    }
+    Spot spot;
+    if (!spotOf(placement, bounds, curved, spot)) return false;
 
     // The key: the fill rule and every point with its kind. Straight edges are taken relative to
     // the mask's corner, so that the shape is found wherever it lies; curves are flattened by the
@@ -305,8 +359,8 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
         QPointF p(e.x, e.y);
         if (!curved) {
             p = points[size_t(i)];
-            if (!sameFixedPoint(p.x(), left) || !sameFixedPoint(p.y(), top)) return false;
-            p = QPointF(p.x() - left, p.y() - top);
+            if (!sameFixedPoint(p.x(), spot.left) || !sameFixedPoint(p.y(), spot.top)) return false;
+            p = QPointF(p.x() - spot.left, p.y() - spot.top);
             points[size_t(i)] = p;
         }
         const char kind = char('0' + e.type);
@@ -314,21 +368,66 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
         write(&p, sizeof p);
     }
 
-    MaskCache& cache = state.cache;
-    const Mask* mask = cache.find(key);
-    Mask fresh;
-    if (mask == nullptr) {
-        if (curved) {
-            fresh = rasterise(path, placement.transform(), box, stride);
-        } else {
-            QPainterPath shape = path;
-            for (int i = 0; i < count; ++i)
-                shape.setElementPositionAt(i, points[size_t(i)].x(), points[size_t(i)].y());
-            fresh = rasterise(shape, QTransform(), QRect(QPoint(0, 0), box.size()), stride);
-        }
-        mask = MaskCache::worthKeeping(key, fresh) ? &cache.add(key, std::move(fresh)) : &fresh;
+    stampCached(s, placement, spot, color, [&] {
+        return curved ? rasterise(path, placement.transform(), spot.box, spot.stride)
+                      : straightMask(path, points, spot);
+    });
+    return true;
+}
+
+bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
+                        win::COLORREF color, const std::function<QPainterPath()>& devicePath) {
+    if (region.rectCount() != 1 || s.bits == nullptr || polygons.count <= 0) return false;
+    const Placement placement = placementOf(s, region.boundingRect());
+    // Every figure's path holds at most its points and one more to close it.
+    if (polygons.total + polygons.count > elementLimit) return false;
+
+    // Whole numbers moved by whole numbers: every value below is exact, as the painter's are.
+    const auto mapped = [&](const win::POINT& p) {
+        return placement.map(p.x + polygons.dx, p.y + polygons.dy);
+    };
+    Bounds bounds;
+    for (int64_t i = 0; i < polygons.total; ++i) {
+        const QPointF p = mapped(polygons.points[i]);
+        bounds.add(p);
     }
-    stamp(s, placement, *mask, left, top, color);
+    Spot spot;
+    if (!spotOf(placement, bounds, false, spot)) return false;
+
+    // The key: the fill rule, each figure's count and its points from the mask's corner, which
+    // lie below the coordinate limit and so fit 16 bits. It begins with its own letter: the
+    // path a figure makes need not hold every point it was given.
+    static_assert(coordinateLimit <= 65536);
+    ThreadState& state = threadState();
+    std::string& key = state.key;
+    key.resize(2 + sizeof(int32_t) * size_t(polygons.count) +
+               2 * sizeof(uint16_t) * size_t(polygons.total));
+    char* out = key.data();
+    *out++ = 'p';
+    *out++ = polygons.winding ? 'w' : 'o';
+    const win::POINT* point = polygons.points;
+    for (int k = 0; k < polygons.count; ++k) {
+        const int32_t n = polygons.counts[k];
+        std::memcpy(out, &n, sizeof n);
+        out += sizeof n;
+        for (int32_t i = 0; i < n; ++i, ++point) {
+            const QPointF p = mapped(*point);
+            const uint16_t xy[2] = {uint16_t(p.x() - spot.left), uint16_t(p.y() - spot.top)};
+            std::memcpy(out, xy, sizeof xy);
+            out += sizeof xy;
+        }
+    }
+
+    stampCached(s, placement, spot, color, [&] {
+        const QPainterPath path = devicePath();
+        std::vector<QPointF>& points = state.points;
+        points.resize(size_t(path.elementCount()));
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            points[size_t(i)] = placement.map(e.x, e.y) - QPointF(spot.left, spot.top);
+        }
+        return straightMask(path, points, spot);
+    });
     return true;
 }
 

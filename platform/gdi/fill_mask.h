@@ -11,6 +11,9 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <cstdint>
+#include <functional>
+
 namespace platform::gdi {
 
 // Fills `path` (device pixels) with `color` on the bitmap within `region` (device pixels, on
@@ -20,5 +23,21 @@ namespace platform::gdi {
 // ones past the range where the painter's fixed point is exact, or a figure too large (in pixels
 // or points) for a mask.
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
+
+// Closed polygons of whole-number points, moved onto the device by whole numbers (dx, dy): `count`
+// figures of counts[k] points each, `total` points in all.
+struct WholePolygons {
+    const win::POINT* points;
+    const win::INT* counts;
+    int count;
+    int64_t total;
+    double dx, dy;
+    bool winding;
+};
+
+// fillByMask for polygons as given, keyed by their points, so that a figure drawn again needs no
+// path: `devicePath` (their path on the device) is only asked for to make a mask not yet kept.
+bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
+                        win::COLORREF color, const std::function<QPainterPath()>& devicePath);
 
 } // namespace platform::gdi

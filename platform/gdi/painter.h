@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/fill_mask.h"
 
 #include <QPainter>
 #include <QRectF>
@@ -21,6 +22,11 @@ bool paintDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter&)
 // cached coverage mask wherever that gives the same bytes (see fill_mask.h); otherwise only the
 // pixels the path's edges can reach are examined and cleaned up, not its whole bounding box.
 bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color);
+
+// fillDevice for polygons of whole-number points on the device, which on a bitmap go to a kept
+// mask without their path; `devicePath` gives the path where one is needed after all.
+bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF color,
+                        const std::function<QPainterPath()>& devicePath);
 
 // Whether drawing inside `area` (device pixels) can change anything the DC shows: on a bitmap
 // its drawable part, on a page the paper, within the clip. True for an area that is not finite,

@@ -477,6 +477,42 @@ TEST(Pens, CosmeticLinesSetExactlyTheirPixelsOnEveryFormat) {
             }
 }
 
+// Solid one-pixel lines lying wholly inside a clip of one rectangle set the very pixels they set
+// under the same clip with a far-off pixel added (which makes every pixel be tested against the
+// clip's pieces): lines of every slope and direction, short and long, on every format.
+TEST(Pens, SolidLinesInsideOneClipRectangleAsUnderAClipOfPieces) {
+    const int depths[] = {1, 4, 8, 16, 24, 32};
+    const std::vector<RGBQUAD> palette = {{0, 0, 0, 0}, {0, 0, 255, 0}};
+    constexpr int width = 41, height = 23;
+    const RECT inside = {3, 2, 38, 21};
+    for (const int bpp : depths)
+        for (const int rows : {height, -height}) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, " << rows << " rows");
+            PatternedCanvas one(width, rows, bpp, palette), pieces(width, rows, bpp, palette);
+            selectClip(one.dc, {inside});
+            selectClip(pieces.dc, {inside, {0, 0, 1, 1}});
+            for (PatternedCanvas* c : {&one, &pieces}) {
+                Tools pen(c->dc, CreatePen(PS_SOLID, 1, RGB(255, 0, 0)), nullptr);
+                // From the middle to points round the clip's edge and back, and a short run.
+                for (int x = 3; x < 38; x += 4)
+                    for (const int y : {2, 20}) {
+                        MoveToEx(c->dc, 20, 11, nullptr);
+                        LineTo(c->dc, x, y);
+                        LineTo(c->dc, 20 - (x - 20) / 2, 11);
+                    }
+                for (int y = 2; y < 21; y += 3)
+                    for (const int x : {3, 37}) {
+                        MoveToEx(c->dc, x, y, nullptr);
+                        LineTo(c->dc, 20, 10);
+                    }
+                MoveToEx(c->dc, 36, 19, nullptr);
+                LineTo(c->dc, 37, 20);
+            }
+            EXPECT_NE(one.bytes(), one.expected);
+            EXPECT_EQ(one.bytes(), pieces.bytes());
+        }
+}
+
 // A one-pixel line that starts or ends far outside the bitmap sets the pixels inside that the
 // same line sets on a bitmap large enough to hold it whole, at every slope and direction.
 TEST(Pens, CosmeticLinesReachingInFromFarAwayKeepTheirPixels) {

@@ -283,4 +283,122 @@ TEST(FillMasks, SameBytesAsThePainterWithinClips) {
     }
 }
 
+// Polygons of whole-number points as PolyPolygon draws them on a bitmap, set beside their path:
+// filled by the painter and outlined through a recorded path, under whole and fractional moves
+// and a scale, within one and two clip rectangles, with both fill rules, near and past the edges.
+struct WholeShape {
+    const char* name;
+    std::vector<POINT> points;
+    std::vector<INT> counts;
+};
+
+std::vector<WholeShape> wholeShapes() {
+    std::vector<WholeShape> out;
+    const auto rounded = [](const std::vector<QPointF>& points, double scale) {
+        std::vector<POINT> whole;
+        for (const QPointF& p : points)
+            whole.push_back({int(std::lround(p.x() * scale)), int(std::lround(p.y() * scale))});
+        return whole;
+    };
+    const std::vector<POINT> letter = rounded(strokeOutline(), 1.5);
+    out.push_back({"letter", letter, {INT(letter.size())}});
+    std::vector<POINT> ring = rounded(ellipsePoints({14, 16}, 12, 14, 40, false), 1);
+    const std::vector<POINT> counter = rounded(ellipsePoints({14, 16}, 6, 9, 24, true), 1);
+    ring.insert(ring.end(), counter.begin(), counter.end());
+    out.push_back({"ring", ring, {40, 24}});
+    std::vector<POINT> star;
+    for (int i = 0; i < 5; ++i) {
+        const double t = std::numbers::pi * (0.5 + 0.8 * i);
+        star.push_back(
+            {int(std::lround(15 + 14 * std::cos(t))), int(std::lround(15 - 14 * std::sin(t)))});
+    }
+    out.push_back({"pentagram", star, {5}});
+    // Repeated points, a figure of one point repeated, a figure already closed and a line.
+    out.push_back({"repeats",
+                   {{2, 2},
+                    {2, 2},
+                    {20, 3},
+                    {20, 3},
+                    {12, 18},
+                    {7, 7},
+                    {7, 7},
+                    {7, 7},
+                    {4, 20},
+                    {25, 20},
+                    {25, 26},
+                    {4, 20},
+                    {1, 28},
+                    {26, 29}},
+                   {5, 3, 4, 2}});
+    return out;
+}
+
+TEST(FillMasks, WholePolygonsAsTheirPathDrawsThem) {
+    const std::vector<WholeShape> all = wholeShapes();
+    const XFORM moves[] = {
+        {1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 3, -2}, {1, 0, 0, 1, 0.5, 0.25}, {2, 0, 0, 1.5, 1, 0}};
+    const RECT clips[][2] = {{{0, 0, 0, 0}, {0, 0, 0, 0}},
+                             {{10, 8, 50, 45}, {0, 0, 0, 0}},
+                             {{3, 4, 30, 20}, {28, 15, 80, 60}}};
+    const int offsets[] = {-9, 0, 1, 23, 60, 75};
+    for (const Format& format : formats) {
+        Pair pair(format);
+        int drawn = 0;
+        for (const XFORM& move : moves)
+            for (const auto& parts : clips) {
+                for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+                    SetGraphicsMode(canvas->dc, GM_ADVANCED);
+                    SetWorldTransform(canvas->dc, &move);
+                    HRGN region = nullptr;
+                    if (parts[0].right > 0) {
+                        region = CreateRectRgn(parts[0].left, parts[0].top, parts[0].right,
+                                               parts[0].bottom);
+                        HRGN second = CreateRectRgn(parts[1].left, parts[1].top, parts[1].right,
+                                                    parts[1].bottom);
+                        CombineRgn(region, region, second, RGN_OR);
+                        DeleteObject(second);
+                    }
+                    SelectClipRgn(canvas->dc, region);
+                    if (region) DeleteObject(region);
+                }
+                for (const WholeShape& shape : all)
+                    for (const int mode : {WINDING, ALTERNATE})
+                        for (const int d : offsets) {
+                            std::vector<POINT> points = shape.points;
+                            for (POINT& p : points)
+                                p = {p.x + d, p.y + d * 3 / 4};
+                            const COLORREF brush = colors[drawn % 3], pen = colors[(drawn + 1) % 3];
+                            ++drawn;
+                            for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+                                SetPolyFillMode(canvas->dc, mode);
+                                DeleteObject(SelectObject(canvas->dc, CreateSolidBrush(brush)));
+                                DeleteObject(SelectObject(canvas->dc, CreatePen(PS_SOLID, 1, pen)));
+                            }
+                            ASSERT_TRUE(PolyPolygon(pair.mask.dc, points.data(),
+                                                    shape.counts.data(), int(shape.counts.size())));
+                            // The reference: the figures' path on the device, filled by the
+                            // painter and then outlined.
+                            HDC ref = pair.painted.dc;
+                            BeginPath(ref);
+                            PolyPolygon(ref, points.data(), shape.counts.data(),
+                                        int(shape.counts.size()));
+                            EndPath(ref);
+                            auto dc = platform::gdi::findDc(ref);
+                            QPainterPath path = dc->state.path;
+                            path.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+                            paintFill(ref, path, brush);
+                            ASSERT_TRUE(StrokePath(ref));
+                            ASSERT_TRUE(pair.same())
+                                << format.name << ", " << shape.name << " at " << d << " moved by "
+                                << move.eDx << ", " << move.eDy << " in clip " << parts[0].left
+                                << (mode == WINDING ? ", winding" : ", alternate");
+                        }
+            }
+        for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+            DeleteObject(SelectObject(canvas->dc, GetStockObject(WHITE_BRUSH)));
+            DeleteObject(SelectObject(canvas->dc, GetStockObject(BLACK_PEN)));
+        }
+    }
+}
+
 } // namespace
