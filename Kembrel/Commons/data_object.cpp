@@ -44,7 +44,7 @@ void TBasicDataObject::ChildDestroyed(TBasicDataObject* child) {
 
 TKembrelProject* TBasicDataObject::GetProject() {
     for (TBasicDataObject* ancestor = Parent; ancestor; ancestor = ancestor->Parent)
-        if (auto* project = dynamic_cast<TKembrelProject*>(ancestor)) return project;
+        if (TKembrelProject* project = ancestor->AsProject()) return project;
     return nullptr;
 }
 

@@ -32,6 +32,9 @@ public:
 
     // The nearest project at or above this object, or none.
     virtual TKembrelProject* GetProject();
+    // This object when it is a project; letters ask for their project on every measure, and a
+    // virtual answer is far cheaper per ancestor than a type check.
+    virtual TKembrelProject* AsProject() { return nullptr; }
     virtual int GetPropertyCount() const { return Properties.getCount(); }
     virtual TObjectProperty* GetProperty(int index) const { return Properties.getItem(index); }
     // False when the stream took fewer bytes than written.

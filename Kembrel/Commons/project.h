@@ -16,6 +16,7 @@ public:
     ~TKembrelProject() override;
 
     TKembrelProject* GetProject() override { return this; }
+    TKembrelProject* AsProject() override { return this; }
 
     virtual TUndoGroup* NewUndoGroup() { return new TUndoGroup; }
     virtual void TrimUndoStack();
