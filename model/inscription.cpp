@@ -119,22 +119,28 @@ double TTextLine::GetWidth() {
     const int count = Characters->GetCount();
     double x = 0.0;
     double result = 0.0;
-    TCharacter* previous = nullptr;
+    bool hasPrevious = false;
+    // Each letter's glyph is looked up once: a look-up first finds the letter's project, and the
+    // distances between two letters come from both glyphs.
+    TGlyph* previousGlyph = nullptr;
     for (int i = 0; i < count; ++i) {
         TCharacter* character = Characters->ItemT(i);
         if (!character) continue;
-        x += character->GetWidth();
+        TGlyph* glyph = character->GetGlyph();
+        x += glyph ? glyph->Width.GetValue() : 0.0;
         if (i < count - 1 && fixedSpacingOn) x += fixedSpacing;
         x += character->SpaceBefore.GetValue();
-        if (i > 0 && previous) {
-            x -= previous->GetDisback();
-            if (previous->GetDisnext() > 0 && character->GetDisnext() == 0)
-                x -= previous->GetDisnext();
-            x += character->GetSpacing();
+        if (hasPrevious) {
+            const double previousDisnext = previousGlyph ? previousGlyph->Disnext.GetValue() : 0.0;
+            x -= previousGlyph ? previousGlyph->Disback.GetValue() : 0.0;
+            if (previousDisnext > 0 && (glyph ? glyph->Disnext.GetValue() : 0.0) == 0)
+                x -= previousDisnext;
+            x += glyph ? glyph->Spacing.GetValue() : 0.0;
         }
         x += character->SpaceAfter.GetValue();
         result = std::max(result, x);
-        previous = character;
+        hasPrevious = true;
+        previousGlyph = glyph;
     }
     return result;
 }

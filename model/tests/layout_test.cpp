@@ -97,6 +97,7 @@ TEST_F(LayoutTest, LineWidthFollowsSpacingPullBackAndFixedSpacing) {
         {"VA", false, 0, 41},                         // 22 | +20 -3 +2
         {"LA", false, 0, 36},  // 18 | +20 -4 +2: A has no Disnext, so L's applies
         {"LT", false, 0, 39},  // 18 | +20 +1: T has its own Disnext, so L's does not
+        {"VZA", false, 0, 41}, // 22 | -3 | +20 +2: Z has no glyph and passes no pull-back on
         {"AVL", true, 5, 70},  // two fixed spaces for three letters
         {"A", true, 5, 20},    // none for one
         {"AVL", false, 5, 60}, // the value alone does nothing
