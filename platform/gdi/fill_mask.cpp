@@ -226,7 +226,20 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
                 int remaining = to - from;
                 for (; remaining >= 4; remaining -= 4, out += sizeof fourPixels)
                     std::memcpy(out, fourPixels, sizeof fourPixels);
-                std::memcpy(out, fourPixels, 3 * size_t(remaining));
+                // Fixed sizes, so that the tail is a few stores rather than a call.
+                switch (remaining) {
+                case 3:
+                    std::memcpy(out + 6, fourPixels, 3);
+                    [[fallthrough]];
+                case 2:
+                    std::memcpy(out + 3, fourPixels, 3);
+                    [[fallthrough]];
+                case 1:
+                    std::memcpy(out, fourPixels, 3);
+                    break;
+                default:
+                    break;
+                }
                 break;
             }
             case Placement::Rows32: {
