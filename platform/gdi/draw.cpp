@@ -76,6 +76,10 @@ public:
                 // The raw values are looked up once, not for every pixel.
                 value_ = surface_->valueOf(color_);
                 if (!pattern_.empty() && opaqueGaps_) bkValue_ = surface_->valueOf(bk_);
+                // Rows are found from the first one by a signed step, whichever way they run.
+                rows_ = surface_->row(0);
+                rowStep_ = surface_->topDown ? surface_->stride : -ptrdiff_t(surface_->stride);
+                inOneRectangle_ = clip_.size() == 1 && solid();
             }
         }
     }
@@ -85,9 +89,13 @@ public:
             drawOnPage(std::initializer_list<QPolygonF>{points});
             return;
         }
-        for (int i = 0; i + 1 < points.size(); ++i)
-            segment(QPoint(roundCoordinate(points[i].x()), roundCoordinate(points[i].y())),
-                    QPoint(roundCoordinate(points[i + 1].x()), roundCoordinate(points[i + 1].y())));
+        if (points.size() < 2) return;
+        QPoint a(roundCoordinate(points[0].x()), roundCoordinate(points[0].y()));
+        for (int i = 1; i < points.size(); ++i) {
+            const QPoint b(roundCoordinate(points[i].x()), roundCoordinate(points[i].y()));
+            segment(a, b);
+            a = b;
+        }
     }
 
     // A solid pen on a page draws all the lines as one path: one stroke in the printed file
@@ -138,7 +146,7 @@ private:
         // both ends lie inside (as the short edges of an outline mostly do).
         if (inside(box_, a.x(), a.y()) && inside(box_, b.x(), b.y())) {
             // Every step lies between the ends, so inside a drawable area of one rectangle.
-            if (clip_.size() == 1 && solid())
+            if (inOneRectangle_)
                 plotInside(a, dx, dy, n);
             else
                 plotSteps(a, dx, dy, n, 0, n - 1);
@@ -166,6 +174,9 @@ private:
     // carry at most brings the remainder back into [0, 2n).
     class Steps {
     public:
+        // From the first step, whose value is the start and whose remainder is n: no division.
+        Steps(int64_t start, int64_t d, int64_t n)
+            : step_(2 * d), span_(2 * n), value_(start), rest_(n) {}
         Steps(int64_t start, int64_t d, int64_t n, int64_t i) : step_(2 * d), span_(2 * n) {
             const int64_t numerator = 2 * i * d + n;
             const int64_t whole = floorDiv(numerator, span_);
@@ -207,10 +218,8 @@ private:
     // written straight into their rows.
     void plotInside(QPoint a, int64_t dx, int64_t dy, int64_t n) {
         Surface& s = *surface_;
-        uint8_t* const top = s.row(0);
-        const ptrdiff_t rowStep = s.topDown ? s.stride : -ptrdiff_t(s.stride);
-        Steps x(a.x(), dx, n, 0), y(a.y(), dy, n, 0);
-        const auto each = [&](const auto& write) {
+        Steps x(a.x(), dx, n), y(a.y(), dy, n);
+        const auto each = [&, top = rows_, rowStep = rowStep_](const auto& write) {
             for (int64_t i = 0; i < n; ++i, x.next(), y.next())
                 write(top + y.value() * rowStep, x.value());
         };
@@ -295,6 +304,12 @@ private:
     // The surface's raw values of the pen and background colours.
     uint32_t value_ = 0;
     uint32_t bkValue_ = 0;
+    // The surface's first row and the step from row to row.
+    uint8_t* rows_ = nullptr;
+    ptrdiff_t rowStep_ = 0;
+    // A solid pen within a drawable area of one rectangle: steps between two inside ends need
+    // no checks.
+    bool inOneRectangle_ = false;
     int64_t position_ = 0;
 };
 
