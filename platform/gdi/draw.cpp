@@ -507,13 +507,29 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         // Under a one-pixel outline the fill stays inside the outline's pixel centres.
         const QRectF area =
             pen == PenKind::Cosmetic ? QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(inner);
-        QPainterPath fill;
-        if (shape == BoxShape::Ellipse)
-            fill.addEllipse(area);
-        else
-            fill.addRoundedRect(area, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
-                                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
-        fillBrush(dc, fill);
+        const Brush* brush = dc.state.brush.object.get();
+        if (shape == BoxShape::Ellipse && brush && brush->style == win::BS_SOLID) {
+            // An ellipse's rectangle gives its path exactly. Its sides lie on whole or half
+            // pixels, so the path's control points span exactly that rectangle.
+            char name[1 + 4 * sizeof(double)];
+            name[0] = 'e';
+            const double values[] = {area.x(), area.y(), area.width(), area.height()};
+            std::memcpy(name + 1, values, sizeof values);
+            fillDeviceNamed(dc, area, std::string_view(name, sizeof name), brush->color, [&] {
+                QPainterPath fill;
+                fill.addEllipse(area);
+                return fill;
+            });
+        } else {
+            QPainterPath fill;
+            if (shape == BoxShape::Ellipse)
+                fill.addEllipse(area);
+            else
+                fill.addRoundedRect(area,
+                                    cornerW * box.width() / std::max(1.0, logical.width()) / 2,
+                                    cornerH * box.height() / std::max(1.0, logical.height()) / 2);
+            fillBrush(dc, fill);
+        }
     }
     if (pen == PenKind::None) return win::TRUE;
     if (pen == PenKind::Geometric) {
