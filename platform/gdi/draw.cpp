@@ -64,6 +64,8 @@ public:
         const Pen& pen = *dc.state.pen.object;
         color_ = pen.color;
         pattern_ = dashes(pen.kind());
+        for (int v : pattern_)
+            patternLength_ += v;
         opaqueGaps_ = dc.state.bkMode == win::OPAQUE;
         bk_ = dc.state.bkColor;
         if (dc.device == Device::Memory) {
@@ -201,7 +203,7 @@ private:
 
     // Plots steps first..last of the n steps from a by (dx, dy), and moves the pattern on by n.
     void plotSteps(QPoint a, int64_t dx, int64_t dy, int64_t n, int64_t first, int64_t last) {
-        const int64_t length = patternLength();
+        const int64_t length = patternLength_;
         Steps x(a.x(), dx, n, first), y(a.y(), dy, n, first);
         for (int64_t i = first; i <= last; ++i, x.next(), y.next()) {
             bool on = true;
@@ -244,13 +246,6 @@ private:
         int64_t q = a / b;
         if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
         return q;
-    }
-
-    int64_t patternLength() const {
-        int64_t total = 0;
-        for (int v : pattern_)
-            total += v;
-        return total;
     }
 
     bool dashOn(int64_t at) const {
@@ -299,6 +294,8 @@ private:
     QRect box_;
     win::COLORREF color_ = 0;
     std::vector<int> pattern_;
+    // The pattern's whole length in pixels (0 for a solid pen).
+    int64_t patternLength_ = 0;
     bool opaqueGaps_ = false;
     win::COLORREF bk_ = 0;
     // The surface's raw values of the pen and background colours.
