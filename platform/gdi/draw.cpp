@@ -64,6 +64,8 @@ public:
         const Pen& pen = *dc.state.pen.object;
         color_ = pen.color;
         pattern_ = dashes(pen.kind());
+        for (int v : pattern_)
+            patternLength_ += v;
         opaqueGaps_ = dc.state.bkMode == win::OPAQUE;
         bk_ = dc.state.bkColor;
         if (dc.device == Device::Memory) {
@@ -76,6 +78,10 @@ public:
                 // The raw values are looked up once, not for every pixel.
                 value_ = surface_->valueOf(color_);
                 if (!pattern_.empty() && opaqueGaps_) bkValue_ = surface_->valueOf(bk_);
+                // Rows are found from the first one by a signed step, whichever way they run.
+                rows_ = surface_->row(0);
+                rowStep_ = surface_->topDown ? surface_->stride : -ptrdiff_t(surface_->stride);
+                inOneRectangle_ = clip_.size() == 1 && solid();
             }
         }
     }
@@ -85,9 +91,13 @@ public:
             drawOnPage(std::initializer_list<QPolygonF>{points});
             return;
         }
-        for (int i = 0; i + 1 < points.size(); ++i)
-            segment(QPoint(roundCoordinate(points[i].x()), roundCoordinate(points[i].y())),
-                    QPoint(roundCoordinate(points[i + 1].x()), roundCoordinate(points[i + 1].y())));
+        if (points.size() < 2) return;
+        QPoint a(roundCoordinate(points[0].x()), roundCoordinate(points[0].y()));
+        for (int i = 1; i < points.size(); ++i) {
+            const QPoint b(roundCoordinate(points[i].x()), roundCoordinate(points[i].y()));
+            segment(a, b);
+            a = b;
+        }
     }
 
     // A solid pen on a page draws all the lines as one path: one stroke in the printed file
@@ -138,7 +148,7 @@ private:
         // both ends lie inside (as the short edges of an outline mostly do).
         if (inside(box_, a.x(), a.y()) && inside(box_, b.x(), b.y())) {
             // Every step lies between the ends, so inside a drawable area of one rectangle.
-            if (clip_.size() == 1 && solid())
+            if (inOneRectangle_)
                 plotInside(a, dx, dy, n);
             else
                 plotSteps(a, dx, dy, n, 0, n - 1);
@@ -166,6 +176,9 @@ private:
     // carry at most brings the remainder back into [0, 2n).
     class Steps {
     public:
+        // From the first step, whose value is the start and whose remainder is n: no division.
+        Steps(int64_t start, int64_t d, int64_t n)
+            : step_(2 * d), span_(2 * n), value_(start), rest_(n) {}
         Steps(int64_t start, int64_t d, int64_t n, int64_t i) : step_(2 * d), span_(2 * n) {
             const int64_t numerator = 2 * i * d + n;
             const int64_t whole = floorDiv(numerator, span_);
@@ -190,7 +203,7 @@ private:
 
     // Plots steps first..last of the n steps from a by (dx, dy), and moves the pattern on by n.
     void plotSteps(QPoint a, int64_t dx, int64_t dy, int64_t n, int64_t first, int64_t last) {
-        const int64_t length = patternLength();
+        const int64_t length = patternLength_;
         Steps x(a.x(), dx, n, first), y(a.y(), dy, n, first);
         for (int64_t i = first; i <= last; ++i, x.next(), y.next()) {
             bool on = true;
@@ -207,10 +220,8 @@ private:
     // written straight into their rows.
     void plotInside(QPoint a, int64_t dx, int64_t dy, int64_t n) {
         Surface& s = *surface_;
-        uint8_t* const top = s.row(0);
-        const ptrdiff_t rowStep = s.topDown ? s.stride : -ptrdiff_t(s.stride);
-        Steps x(a.x(), dx, n, 0), y(a.y(), dy, n, 0);
-        const auto each = [&](const auto& write) {
+        Steps x(a.x(), dx, n), y(a.y(), dy, n);
+        const auto each = [&, top = rows_, rowStep = rowStep_](const auto& write) {
             for (int64_t i = 0; i < n; ++i, x.next(), y.next())
                 write(top + y.value() * rowStep, x.value());
         };
@@ -235,13 +246,6 @@ private:
         int64_t q = a / b;
         if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
         return q;
-    }
-
-    int64_t patternLength() const {
-        int64_t total = 0;
-        for (int v : pattern_)
-            total += v;
-        return total;
     }
 
     bool dashOn(int64_t at) const {
@@ -290,11 +294,19 @@ private:
     QRect box_;
     win::COLORREF color_ = 0;
     std::vector<int> pattern_;
+    // The pattern's whole length in pixels (0 for a solid pen).
+    int64_t patternLength_ = 0;
     bool opaqueGaps_ = false;
     win::COLORREF bk_ = 0;
     // The surface's raw values of the pen and background colours.
     uint32_t value_ = 0;
     uint32_t bkValue_ = 0;
+    // The surface's first row and the step from row to row.
+    uint8_t* rows_ = nullptr;
+    ptrdiff_t rowStep_ = 0;
+    // A solid pen within a drawable area of one rectangle: steps between two inside ends need
+    // no checks.
+    bool inOneRectangle_ = false;
     int64_t position_ = 0;
 };
 
@@ -492,13 +504,29 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         // Under a one-pixel outline the fill stays inside the outline's pixel centres.
         const QRectF area =
             pen == PenKind::Cosmetic ? QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(inner);
-        QPainterPath fill;
-        if (shape == BoxShape::Ellipse)
-            fill.addEllipse(area);
-        else
-            fill.addRoundedRect(area, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
-                                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
-        fillBrush(dc, fill);
+        const Brush* brush = dc.state.brush.object.get();
+        if (shape == BoxShape::Ellipse && brush && brush->style == win::BS_SOLID) {
+            // An ellipse's rectangle gives its path exactly. Its sides lie on whole or half
+            // pixels, so the path's control points span exactly that rectangle.
+            char name[1 + 4 * sizeof(double)];
+            name[0] = 'e';
+            const double values[] = {area.x(), area.y(), area.width(), area.height()};
+            std::memcpy(name + 1, values, sizeof values);
+            fillDeviceNamed(dc, area, std::string_view(name, sizeof name), brush->color, [&] {
+                QPainterPath fill;
+                fill.addEllipse(area);
+                return fill;
+            });
+        } else {
+            QPainterPath fill;
+            if (shape == BoxShape::Ellipse)
+                fill.addEllipse(area);
+            else
+                fill.addRoundedRect(area,
+                                    cornerW * box.width() / std::max(1.0, logical.width()) / 2,
+                                    cornerH * box.height() / std::max(1.0, logical.height()) / 2);
+            fillBrush(dc, fill);
+        }
     }
     if (pen == PenKind::None) return win::TRUE;
     if (pen == PenKind::Geometric) {

@@ -36,6 +36,9 @@ constexpr size_t cacheByteLimit = size_t(8) << 20;
 struct Mask {
     std::vector<int32_t> rowStart;
     std::vector<int32_t> runs;
+    // Where a mask kept by its figure's name goes, and the pixels that figure can reach.
+    int left = 0, top = 0;
+    QRect reach;
 
     size_t bytes() const { return (rowStart.size() + runs.size()) * sizeof(int32_t); }
 };
@@ -226,7 +229,20 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
                 int remaining = to - from;
                 for (; remaining >= 4; remaining -= 4, out += sizeof fourPixels)
                     std::memcpy(out, fourPixels, sizeof fourPixels);
-                std::memcpy(out, fourPixels, 3 * size_t(remaining));
+                // Fixed sizes, so that the tail is a few stores rather than a call.
+                switch (remaining) {
+                case 3:
+                    std::memcpy(out + 6, fourPixels, 3);
+                    [[fallthrough]];
+                case 2:
+                    std::memcpy(out + 3, fourPixels, 3);
+                    [[fallthrough]];
+                case 1:
+                    std::memcpy(out, fourPixels, 3);
+                    break;
+                default:
+                    break;
+                }
                 break;
             }
             case Placement::Rows32: {
@@ -252,6 +268,8 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
 struct Spot {
     int left = 0, top = 0;
     QRect box;
+    // The pixels the figure can reach.
+    QRect reach;
     int stride = 0;
 };
 
@@ -281,6 +299,7 @@ bool spotOf(const Placement& placement, const Bounds& bounds, bool curved, Spot&
     const QRect reach(QPoint(int(std::floor(minX)), int(std::floor(minY))),
                       QPoint(int(std::ceil(maxX)) - 1, int(std::ceil(maxY)) - 1));
     if (!placement.clip.contains(reach)) return false;
+    spot.reach = reach;
     spot.left = std::max(reach.left() - 1, 0);
     spot.top = std::max(reach.top() - 1, 0);
     spot.box = QRect(QPoint(spot.left, spot.top), reach.bottomRight() + QPoint(1, 1));
@@ -296,6 +315,33 @@ Mask straightMask(const QPainterPath& path, const std::vector<QPointF>& points, 
         shape.setElementPositionAt(i, points[size_t(i)].x(), points[size_t(i)].y());
     return rasterise(shape, QTransform(), QRect(QPoint(0, 0), spot.box.size()), spot.stride);
 }
+
+// The points of `path` as the painter maps them, whether any is a curve's, and their bounds; false
+// for a figure of no points, too many, or one that is not finite.
+bool mapPoints(const Placement& placement, const QPainterPath& path, std::vector<QPointF>& points,
+               bool& curved, Bounds& bounds) {
+    const int count = path.elementCount();
+    if (count == 0 || count > elementLimit) return false;
+    points.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        curved = curved ||
+                 (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y)) return false;
+        // A curve lies within its control points.
+        const QPointF p = placement.map(e.x, e.y);
+        points[size_t(i)] = p;
+        bounds.add(p);
+    }
+    return true;
+}
+
+// The painter's mapping as key bytes: whether it turns rows over, and its move.
+void writeMapping(const Placement& placement, char* out) {
+    const double mapping[] = {placement.flip ? 1.0 : 0.0, placement.dx, placement.dy};
+    std::memcpy(out, mapping, sizeof mapping);
+}
+constexpr size_t mappingBytes = 3 * sizeof(double);
 
 // Stamps the mask kept under `key`, made by `make` when there is none yet.
 template <class Make>
@@ -319,23 +365,12 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     if (region.rectCount() != 1 || s.bits == nullptr) return false;
     const Placement placement = placementOf(s, region.boundingRect());
     const int count = path.elementCount();
-    if (count == 0 || count > elementLimit) return false;
 
     ThreadState& state = threadState();
     std::vector<QPointF>& points = state.points;
-    points.resize(size_t(count));
     bool curved = false;
     Bounds bounds;
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
-        curved = curved ||
-                 (e.type != QPainterPath::MoveToElement && e.type != QPainterPath::LineToElement);
-        if (!std::isfinite(e.x) || !std::isfinite(e.y)) return false;
-        // A curve lies within its control points.
-        const QPointF p = placement.map(e.x, e.y);
-        points[size_t(i)] = p;
-        bounds.add(p);
-    }
+    if (!mapPoints(placement, path, points, curved, bounds)) return false;
     Spot spot;
     if (!spotOf(placement, bounds, curved, spot)) return false;
 
@@ -344,16 +379,18 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     // painter in floating point where they lie, and a moved copy need not flatten alike, so a
     // curved figure is kept with its own points and the painter's mapping.
     std::string& key = state.key;
-    const double mapping[] = {placement.flip ? 1.0 : 0.0, placement.dx, placement.dy};
     const size_t pointBytes = 1 + sizeof(QPointF);
-    key.resize(1 + (curved ? sizeof mapping : 0) + pointBytes * size_t(count));
+    key.resize(1 + (curved ? mappingBytes : 0) + pointBytes * size_t(count));
     char* out = key.data();
     const auto write = [&out](const void* data, size_t size) {
         std::memcpy(out, data, size);
         out += size;
     };
     write(path.fillRule() == Qt::WindingFill ? "w" : "o", 1);
-    if (curved) write(mapping, sizeof mapping);
+    if (curved) {
+        writeMapping(placement, out);
+        out += mappingBytes;
+    }
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
         QPointF p(e.x, e.y);
@@ -428,6 +465,42 @@ bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& 
         }
         return straightMask(path, points, spot);
     });
+    return true;
+}
+
+bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, win::COLORREF color,
+                     const std::function<QPainterPath()>& devicePath) {
+    if (region.rectCount() != 1 || s.bits == nullptr) return false;
+    const Placement placement = placementOf(s, region.boundingRect());
+    // The key: its own letter, the painter's mapping (the figure is drawn where it lies) and the
+    // name, which gives the path and so everything the mask depends on.
+    ThreadState& state = threadState();
+    std::string& key = state.key;
+    key.resize(1 + mappingBytes + name.size());
+    key[0] = 'n';
+    writeMapping(placement, key.data() + 1);
+    std::memcpy(key.data() + 1 + mappingBytes, name.data(), name.size());
+    if (const Mask* kept = state.cache.find(key)) {
+        // The clip may have changed since; the figure's reach has not.
+        if (!placement.clip.contains(kept->reach)) return false;
+        stamp(s, placement, *kept, kept->left, kept->top, color);
+        return true;
+    }
+
+    const QPainterPath path = devicePath();
+    bool curved = false;
+    Bounds bounds;
+    if (!mapPoints(placement, path, state.points, curved, bounds)) return false;
+    Spot spot;
+    // Drawn where it lies, as the painter draws it, whether curved or not.
+    if (!spotOf(placement, bounds, true, spot)) return false;
+    Mask fresh = rasterise(path, placement.transform(), spot.box, spot.stride);
+    fresh.left = spot.left;
+    fresh.top = spot.top;
+    fresh.reach = spot.reach;
+    const Mask& mask =
+        MaskCache::worthKeeping(key, fresh) ? state.cache.add(key, std::move(fresh)) : fresh;
+    stamp(s, placement, mask, spot.left, spot.top, color);
     return true;
 }
 

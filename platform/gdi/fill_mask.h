@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace platform::gdi {
 
@@ -39,5 +40,11 @@ struct WholePolygons {
 // path: `devicePath` (their path on the device) is only asked for to make a mask not yet kept.
 bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
                         win::COLORREF color, const std::function<QPainterPath()>& devicePath);
+
+// fillByMask for a figure that `name` gives exactly: the same name always gives the same path
+// from `devicePath`, which is only asked for to make a mask not yet kept. A figure drawn again
+// where it was then needs no path.
+bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, win::COLORREF color,
+                     const std::function<QPainterPath()>& devicePath);
 
 } // namespace platform::gdi

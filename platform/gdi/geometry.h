@@ -21,7 +21,14 @@ inline int clampCoordinate(double v) {
 
 // GDI rounds device coordinates half up.
 inline int roundCoordinate(double v) {
-    return clampCoordinate(std::floor(v + 0.5));
+    const double w = v + 0.5;
+    // Within the limit the floor is the truncation, one less where that went up: no call, and
+    // nothing to clamp. Everything else (not a number, infinite, past the limit) is clamped.
+    if (w > -coordinateLimit && w < coordinateLimit) {
+        const int t = static_cast<int>(w);
+        return t - (double(t) > w ? 1 : 0);
+    }
+    return clampCoordinate(std::floor(w));
 }
 
 // The rectangle between two corners in either order (right and bottom excluded).

@@ -326,4 +326,15 @@ bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF col
     return fillDevice(dc, devicePath(), color);
 }
 
+bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
+                     const std::function<QPainterPath()>& devicePath) {
+    Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
+    if (s != nullptr && finite(area)) {
+        const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
+        if (region.isEmpty()) return true;
+        if (fillNamedByMask(*s, region, name, color, devicePath)) return true;
+    }
+    return fillDevice(dc, devicePath(), color);
+}
+
 } // namespace platform::gdi

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <string_view>
 
 namespace platform::gdi {
 
@@ -27,6 +28,11 @@ bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color);
 // mask without their path; `devicePath` gives the path where one is needed after all.
 bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF color,
                         const std::function<QPainterPath()>& devicePath);
+
+// fillDevice for a path that `name` gives exactly (see fillNamedByMask), whose control points'
+// bounding rectangle is `area`: on a bitmap a figure drawn again where it was needs no path.
+bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
+                     const std::function<QPainterPath()>& devicePath);
 
 // Whether drawing inside `area` (device pixels) can change anything the DC shows: on a bitmap
 // its drawable part, on a page the paper, within the clip. True for an area that is not finite,

@@ -1,5 +1,6 @@
 // Vector drawing with GDI's edge rules, pens, clipping, regions, transforms and map modes.
 #include "platform/gdi.h"
+#include "platform/gdi/geometry.h"
 #include "platform/tests/gdi_fixture.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,38 @@ void selectClip(HDC dc, const std::vector<RECT>& parts) {
     }
     SelectClipRgn(dc, clip);
     DeleteObject(clip);
+}
+
+// Device coordinates round half up, negative ones too, and are clamped to the coordinate limit;
+// a value that is not a number counts as 0.
+TEST(EdgeRules, CoordinatesRoundHalfUpWithinTheLimit) {
+    using platform::gdi::coordinateLimit;
+    using platform::gdi::roundCoordinate;
+    const struct {
+        double value;
+        int rounded;
+    } cases[] = {{0, 0},
+                 {0.49, 0},
+                 {0.5, 1},
+                 {-0.5, 0},
+                 {-0.49, 0},
+                 {-0.5 - 1e-9, -1},
+                 {-1.5, -1},
+                 {-2.7, -3},
+                 {7.49, 7},
+                 {coordinateLimit - 0.5, coordinateLimit},
+                 {coordinateLimit - 0.75, coordinateLimit - 1},
+                 {-coordinateLimit - 0.5, -coordinateLimit},
+                 {-coordinateLimit - 0.25, -coordinateLimit},
+                 {-coordinateLimit + 0.25, -coordinateLimit},
+                 {-coordinateLimit + 0.75, -coordinateLimit + 1},
+                 {1e300, coordinateLimit},
+                 {-1e300, -coordinateLimit},
+                 {INFINITY, coordinateLimit},
+                 {-INFINITY, -coordinateLimit},
+                 {NAN, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(roundCoordinate(c.value), c.rounded) << c.value;
 }
 
 TEST(EdgeRules, FillRectLeavesOutRightAndBottom) {

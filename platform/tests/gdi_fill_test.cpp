@@ -401,4 +401,69 @@ TEST(FillMasks, WholePolygonsAsTheirPathDrawsThem) {
     }
 }
 
+// Filled ellipses as Ellipse draws them on a bitmap, set beside their path filled by the painter
+// and the outline drawn alone: without a pen and with a one-pixel one, drawn again where they
+// were (from the mask kept for them) under a clip that holds them, one that cuts them and one of
+// two rectangles, and past the bitmap's edges.
+TEST(FillMasks, EllipsesAsTheirPathDrawsThem) {
+    struct Clip {
+        const char* name;
+        RECT parts[2];
+    };
+    const Clip clips[] = {{"no clip", {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+                          {"a clip holding them", {{0, 0, 90, 70}, {0, 0, 0, 0}}},
+                          {"a clip cutting them", {{10, 8, 50, 45}, {0, 0, 0, 0}}},
+                          {"two rectangles", {{3, 4, 30, 20}, {28, 15, 80, 60}}}};
+    const RECT boxes[] = {{12, 9, 13, 10}, {12, 9, 14, 11},  {12, 9, 25, 18},  {0, 0, 31, 27},
+                          {5, 30, 70, 66}, {-6, -4, 15, 12}, {70, 50, 95, 80}, {40, 2, 47, 58}};
+    for (const Format& format : formats) {
+        Pair pair(format);
+        int drawn = 0;
+        for (const int penStyle : {PS_NULL, PS_SOLID})
+            for (const Clip& clip : clips) {
+                for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+                    HRGN region = nullptr;
+                    if (clip.parts[0].right > 0) {
+                        const RECT* r = clip.parts;
+                        region = CreateRectRgn(r[0].left, r[0].top, r[0].right, r[0].bottom);
+                        HRGN second = CreateRectRgn(r[1].left, r[1].top, r[1].right, r[1].bottom);
+                        CombineRgn(region, region, second, RGN_OR);
+                        DeleteObject(second);
+                    }
+                    SelectClipRgn(canvas->dc, region);
+                    if (region) DeleteObject(region);
+                }
+                for (const RECT& box : boxes) {
+                    const COLORREF brush = colors[drawn % 3], pen = colors[(drawn + 1) % 3];
+                    ++drawn;
+                    for (Canvas* canvas : {&pair.mask, &pair.painted})
+                        DeleteObject(SelectObject(canvas->dc, CreatePen(penStyle, 1, pen)));
+                    DeleteObject(SelectObject(pair.mask.dc, CreateSolidBrush(brush)));
+                    ASSERT_TRUE(Ellipse(pair.mask.dc, box.left, box.top, box.right, box.bottom));
+                    // The reference: the fill within the outline's pixel centres (within the box
+                    // less its last column and row without a pen), then the outline alone.
+                    const QRectF area =
+                        penStyle == PS_NULL
+                            ? QRectF(box.left, box.top, box.right - box.left - 1,
+                                     box.bottom - box.top - 1)
+                            : QRectF(box.left + 0.5, box.top + 0.5, box.right - box.left - 1,
+                                     box.bottom - box.top - 1);
+                    QPainterPath path;
+                    path.addEllipse(area);
+                    paintFill(pair.painted.dc, path, brush);
+                    SelectObject(pair.painted.dc, GetStockObject(NULL_BRUSH));
+                    ASSERT_TRUE(Ellipse(pair.painted.dc, box.left, box.top, box.right, box.bottom));
+                    ASSERT_TRUE(pair.same())
+                        << format.name << ", " << box.left << ", " << box.top << " to " << box.right
+                        << ", " << box.bottom << " in " << clip.name
+                        << (penStyle == PS_NULL ? ", no pen" : ", one-pixel pen");
+                }
+            }
+        for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+            DeleteObject(SelectObject(canvas->dc, GetStockObject(WHITE_BRUSH)));
+            DeleteObject(SelectObject(canvas->dc, GetStockObject(BLACK_PEN)));
+        }
+    }
+}
+
 } // namespace
