@@ -42,12 +42,17 @@ void StartAsTheProgram() {
     if (!FolvaneModule) InitFolvaneer(dir + FolvaneFileName);
 }
 
-void BM_Keystroke(benchmark::State& state) {
+// The program started and the project holding `lines` lines of the bench face's letters.
+void StartWithInscription(TScriptProject& project, int lines) {
     StartAsTheProgram();
     static TFontFace* face = bench::AddFace(454545, "DejaVu Sans");
     bench::UseFixedMarkupTexts();
+    bench::FillInscription(project, face, lines, kLettersPerLine);
+}
+
+void BM_Keystroke(benchmark::State& state) {
     TScriptProject project;
-    bench::FillInscription(project, face, static_cast<int>(state.range(0)), kLettersPerLine);
+    StartWithInscription(project, static_cast<int>(state.range(0)));
     TTextLine* last = project.Lines->ItemT(project.Lines->GetCount() - 1);
     TCharacter* typed = last->Characters->ItemT(last->Characters->GetCount() - 1);
     TDibCanvas canvas;
@@ -71,11 +76,8 @@ BENCHMARK(BM_Keystroke)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillis
 
 // The last step alone: the view's picture painted to the screen.
 void BM_PaintPicture(benchmark::State& state) {
-    StartAsTheProgram();
-    static TFontFace* face = bench::AddFace(454545, "DejaVu Sans");
-    bench::UseFixedMarkupTexts();
     TScriptProject project;
-    bench::FillInscription(project, face, static_cast<int>(state.range(0)), kLettersPerLine);
+    StartWithInscription(project, static_cast<int>(state.range(0)));
     TDibCanvas canvas;
     canvas.Resize(0, 0);
     TDibCanvas picture(TDibLayout::BottomUp24);
