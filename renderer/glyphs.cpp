@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
 #include <unordered_map>
 #include <vector>
 
@@ -119,12 +119,6 @@ private:
     std::size_t points_ = 0;
 };
 
-uint64_t BitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 } // namespace
 
 TGlyph::TGlyph(TDocItem* parent) : TDocContent(parent) {
@@ -195,9 +189,13 @@ void TGlyph::DrawStrokes(const win::RECT& box) {
     };
     if (outline->Code() != kOn) {
         static TPlacedOutlines placed;
-        const TPlacedOutline& filled = placed.Find(
-            strokes_, {strokes_.get(), {BitsOf(l), BitsOf(t), BitsOf(sx), BitsOf(sy)}, boxHeight},
-            map);
+        const TPlacedOutline& filled =
+            placed.Find(strokes_,
+                        {strokes_.get(),
+                         {std::bit_cast<uint64_t>(l), std::bit_cast<uint64_t>(t),
+                          std::bit_cast<uint64_t>(sx), std::bit_cast<uint64_t>(sy)},
+                         boxHeight},
+                        map);
         const std::vector<win::POINT>& points = filled.points;
         const std::vector<win::INT>& counts = filled.counts;
         if (counts.empty()) return;

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,9 +134,7 @@ constexpr std::size_t kMostLengthTexts = std::size_t{1} << 16;
 } // namespace
 
 const std::string& TQuorinScript::MmText(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    auto [text, added] = lengthTexts().texts.try_emplace(bits);
+    auto [text, added] = lengthTexts().texts.try_emplace(std::bit_cast<std::uint64_t>(value));
     if (added) text->second = mm(value);
     return text->second;
 }

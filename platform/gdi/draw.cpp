@@ -495,6 +495,9 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         return win::TRUE;
     }
     if (box.width() < 1 || box.height() < 1) return win::TRUE;
+    // A rounded box's corner sizes on the device.
+    const double deviceCornerW = cornerW * box.width() / std::max(1.0, logical.width());
+    const double deviceCornerH = cornerH * box.height() / std::max(1.0, logical.height());
     // Without a pen the shape loses its last column and row as well.
     const QRect inner = pen == PenKind::None ? box.adjusted(0, 0, -1, -1) : box;
     if (shape == BoxShape::Rectangle) {
@@ -518,14 +521,7 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
                 return fill;
             });
         } else {
-            QPainterPath fill;
-            if (shape == BoxShape::Ellipse)
-                fill.addEllipse(area);
-            else
-                fill.addRoundedRect(area,
-                                    cornerW * box.width() / std::max(1.0, logical.width()) / 2,
-                                    cornerH * box.height() / std::max(1.0, logical.height()) / 2);
-            fillBrush(dc, fill);
+            fillBrush(dc, boxPath(shape, area, deviceCornerW / 2, deviceCornerH / 2));
         }
     }
     if (pen == PenKind::None) return win::TRUE;
@@ -548,17 +544,12 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         if (shape == BoxShape::Ellipse)
             roundOutline(line, box, box.width(), box.height());
         else
-            roundOutline(line, box,
-                         static_cast<int>(
-                             std::lround(cornerW * box.width() / std::max(1.0, logical.width()))),
-                         static_cast<int>(std::lround(cornerH * box.height() /
-                                                      std::max(1.0, logical.height()))));
+            roundOutline(line, box, static_cast<int>(std::lround(deviceCornerW)),
+                         static_cast<int>(std::lround(deviceCornerH)));
         return win::TRUE;
     }
     const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
-    const QPainterPath outline =
-        boxPath(shape, pixels, cornerW * box.width() / std::max(1.0, logical.width()) / 2,
-                cornerH * box.height() / std::max(1.0, logical.height()) / 2);
+    const QPainterPath outline = boxPath(shape, pixels, deviceCornerW / 2, deviceCornerH / 2);
     line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
 }
@@ -818,15 +809,17 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
         if (counts[i] < 2 || total + counts[i] > maxPoints) return FALSE;
         total += counts[i];
     }
+    RECT bounds{points[0].x, points[0].y, points[0].x, points[0].y};
     if (!recordingPath(*d)) {
-        int left = points[0].x, top = points[0].y, right = left, bottom = top;
         for (int64_t i = 1; i < total; ++i) {
-            left = std::min(left, points[i].x);
-            top = std::min(top, points[i].y);
-            right = std::max(right, points[i].x);
-            bottom = std::max(bottom, points[i].y);
+            bounds.left = std::min(bounds.left, points[i].x);
+            bounds.top = std::min(bounds.top, points[i].y);
+            bounds.right = std::max(bounds.right, points[i].x);
+            bounds.bottom = std::max(bounds.bottom, points[i].y);
         }
-        if (!figureShows(*d, QRectF(QPointF(left, top), QPointF(right, bottom)))) return TRUE;
+        if (!figureShows(
+                *d, QRectF(QPointF(bounds.left, bounds.top), QPointF(bounds.right, bounds.bottom))))
+            return TRUE;
     }
     const auto logicalPath = [&] {
         QPainterPath path;
@@ -851,8 +844,8 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
     if (d->device == platform::gdi::Device::Memory && wholeTranslation(t, dx, dy)) {
         // A letter drawn on a bitmap again: its fill comes from a kept mask and its outline from
         // its points, with no path made for either.
-        const WholePolygons whole{
-            points, counts, polygons, total, dx, dy, d->state.polyFillMode == WINDING};
+        const WholePolygons whole{points, counts, polygons, total,
+                                  bounds, dx,     dy,       d->state.polyFillMode == WINDING};
         const Brush* brush = d->state.brush.object.get();
         if (brush != nullptr && brush->style == BS_SOLID)
             fillDevicePolygons(*d, whole, brush->color, [&] {

@@ -423,11 +423,10 @@ bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& 
     const auto mapped = [&](const win::POINT& p) {
         return placement.map(p.x + polygons.dx, p.y + polygons.dy);
     };
+    // Both moves keep each axis in or against its order, so the corners map to the bounds.
     Bounds bounds;
-    for (int64_t i = 0; i < polygons.total; ++i) {
-        const QPointF p = mapped(polygons.points[i]);
-        bounds.add(p);
-    }
+    bounds.add(mapped({polygons.bounds.left, polygons.bounds.top}));
+    bounds.add(mapped({polygons.bounds.right, polygons.bounds.bottom}));
     Spot spot;
     if (!spotOf(placement, bounds, false, spot)) return false;
 

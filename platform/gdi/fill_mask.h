@@ -26,12 +26,14 @@ namespace platform::gdi {
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
 
 // Closed polygons of whole-number points, moved onto the device by whole numbers (dx, dy): `count`
-// figures of counts[k] points each, `total` points in all.
+// figures of counts[k] points each, `total` points in all, within `bounds` (the least and
+// greatest coordinates, before the move).
 struct WholePolygons {
     const win::POINT* points;
     const win::INT* counts;
     int count;
     int64_t total;
+    win::RECT bounds;
     double dx, dy;
     bool winding;
 };

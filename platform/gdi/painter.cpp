@@ -310,15 +310,9 @@ bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF col
     Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
     if (s != nullptr && polygons.total > 0) {
         // The area paintOnDevice takes from the path: its points' bounds, the same doubles.
-        double left = polygons.points[0].x, top = polygons.points[0].y, right = left, bottom = top;
-        for (int64_t i = 1; i < polygons.total; ++i) {
-            left = std::min(left, double(polygons.points[i].x));
-            top = std::min(top, double(polygons.points[i].y));
-            right = std::max(right, double(polygons.points[i].x));
-            bottom = std::max(bottom, double(polygons.points[i].y));
-        }
-        const QRectF area(QPointF(left + polygons.dx, top + polygons.dy),
-                          QPointF(right + polygons.dx, bottom + polygons.dy));
+        const win::RECT& b = polygons.bounds;
+        const QRectF area(QPointF(b.left + polygons.dx, b.top + polygons.dy),
+                          QPointF(b.right + polygons.dx, b.bottom + polygons.dy));
         const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
         if (region.isEmpty()) return true;
         if (fillPolygonsByMask(*s, region, polygons, color, devicePath)) return true;
