@@ -46,6 +46,7 @@ public:
     TDocItem& operator=(const TDocItem&) = delete;
 
     TTagProperty* GetProperty(int index) const { return properties_.At(index); }
+    void NoteRareProperty() { properties_.NoteRareProperty(); }
     int GetPropertyCount() const { return properties_.Count(); }
     TDocItem* GetChild(int index) const { return children_[index].get(); }
     int GetChildCount() const { return static_cast<int>(children_.size()); }

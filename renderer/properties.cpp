@@ -8,6 +8,7 @@
 #include "xml/nodes.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,8 +24,42 @@ bool IsNumberCharacter(char c) {
 
 } // namespace
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A plain decimal ("-12.75", "5", ".5") of at most 15 digits, read as its digits over a power of
+// ten: both are exact doubles, so their quotient is the correctly rounded value the general
+// reading gives. False for anything else, which the general reading handles.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++decimals;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double ReadNumber(std::string_view text) {
-    // Nearly every number of the markup holds nothing else and is read where it lies.
+    // Nearly every number of the markup is a plain decimal and is read without the general route.
+    if (double value; ReadPlainDecimal(text, value)) return value;
     std::string kept;
     if (!std::all_of(text.begin(), text.end(), IsNumberCharacter)) {
         std::copy_if(text.begin(), text.end(), std::back_inserter(kept), IsNumberCharacter);
@@ -82,7 +117,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 struct UnitSuffix {
-    const char* text;
+    std::string_view text;
     int32_t unit;
 };
 constexpr UnitSuffix kLengthSuffixes[] = {{"mm", kUnitMm}, {"cm", kUnitCm},     {"in", kUnitIn},
@@ -90,7 +125,7 @@ constexpr UnitSuffix kLengthSuffixes[] = {{"mm", kUnitMm}, {"cm", kUnitCm},     
                                           {"px", kUnitPx}};
 constexpr UnitSuffix kAngleSuffixes[] = {{"deg", kUnitDeg}, {"rad", kUnitRad}};
 
-const char* SuffixOf(int32_t unit) {
+std::string_view SuffixOf(int32_t unit) {
     for (const auto& s : kLengthSuffixes)
         if (s.unit == unit) return s.text;
     for (const auto& s : kAngleSuffixes)
@@ -102,7 +137,7 @@ const char* SuffixOf(int32_t unit) {
 template <std::size_t N>
 double ReadWithSuffix(std::string_view text, const UnitSuffix (&suffixes)[N], int32_t& unit) {
     for (const auto& s : suffixes) {
-        std::string_view suffix = s.text;
+        const std::string_view suffix = s.text;
         if (text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix) {
             unit = s.unit;
             return ReadNumber(text.substr(0, text.size() - suffix.size()));
@@ -152,6 +187,13 @@ constexpr KeywordName kKeywords[] = {
     {"pagecount", kPageCount, "PAGECOUNT"},
 };
 
+constexpr std::size_t kLongestKeyword = [] {
+    std::size_t longest = 0;
+    for (const auto& keyword : kKeywords)
+        longest = std::max(longest, keyword.word.size());
+    return longest;
+}();
+
 struct ColorName {
     std::string_view name;
     const char* hex;
@@ -180,33 +222,33 @@ uint8_t HexByte(char high, char low) {
 // --- TAttributeTable ---------------------------------------------------------------------------
 
 void TAttributeTable::Read(const XMLElement* element) {
-    names_.clear();
     entries_.clear();
     nameBits_ = 0;
+    std::size_t used = 0;
     const int count = element->GetVariableCount();
-    entries_.reserve(static_cast<std::size_t>(count));
-    std::size_t length = 0;
-    for (int i = 0; i < count; ++i)
-        length += element->GetVariables()[i]->GetName(nullptr, true) + 1;
-    names_.reserve(length);
+    XMLVariable* const* variables = element->GetVariables();
     for (int i = 0; i < count; ++i) {
-        const XMLVariable* variable = element->GetVariables()[i];
-        const std::size_t offset = names_.size();
-        const std::size_t size = variable->GetName(nullptr, true);
-        // Room for the name and the terminator the copy writes after it.
-        names_.resize(offset + size + 1);
-        variable->GetName(names_.data() + offset, true);
-        names_.resize(offset + size);
+        const XMLVariable* variable = variables[i];
+        std::size_t size = variable->GetName(nullptr, true);
+        // Room for the name and the terminator the copy writes after it; the memory stays from
+        // one element to the next.
+        MakeRoom(used + size + 1);
+        variable->GetName(names_.data() + used, true);
         // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
         // an entity.
-        std::string_view name(names_.data() + offset, size);
-        if (HoldsEntity(name)) {
-            const std::string decoded = xml::decodeEntities(name);
-            names_.replace(offset, size, decoded);
+        if (HoldsEntity(std::string_view(names_.data() + used, size))) {
+            const std::string decoded =
+                xml::decodeEntities(std::string_view(names_.data() + used, size));
+            size = decoded.size();
+            MakeRoom(used + size);
+            decoded.copy(names_.data() + used, size);
         }
-        entries_.push_back({offset, names_.size() - offset, variable});
-        nameBits_ |= NameBit(std::string_view(names_).substr(offset));
+        const std::string_view name(names_.data() + used, size);
+        entries_.push_back({used, size, variable});
+        nameBits_ |= NameBit(name);
+        used += size;
     }
+    used_ = used;
 }
 
 uint64_t TAttributeTable::NameBit(std::string_view name) {
@@ -228,7 +270,9 @@ int TAttributeTable::IndexOf(std::string_view name) const {
 }
 
 bool TAttributeTable::SameNames(const TAttributeTable& other) const {
-    if (entries_.size() != other.entries_.size() || names_ != other.names_) return false;
+    if (entries_.size() != other.entries_.size() || used_ != other.used_ ||
+        names_.compare(0, used_, other.names_, 0, used_) != 0)
+        return false;
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].size != other.entries_[i].size) return false;
     return true;
@@ -239,7 +283,67 @@ bool TAttributeTable::SameNames(const TAttributeTable& other) const {
 void TTagProperty::KeepReadName(std::string_view name) {
     rare_ = std::make_unique<Rare>();
     rare_->readName = name;
-    nameText_ = rare_->readName.data();
+}
+
+void TTagProperty::Assign(const TTagProperty& other) {
+    switch (kind_) {
+    case Kind::Scalar:
+        return static_cast<TScalarProperty*>(this)->Assign(other);
+    case Kind::Angle:
+        return static_cast<TAngleProperty*>(this)->Assign(other);
+    case Kind::Color:
+        return static_cast<TColorProperty*>(this)->Assign(other);
+    case Kind::Constant:
+        return static_cast<TConstantProperty*>(this)->Assign(other);
+    case Kind::Text:
+        return static_cast<TTextProperty*>(this)->Assign(other);
+    }
+}
+
+void TTagProperty::Parse(std::string_view text) {
+    switch (kind_) {
+    case Kind::Scalar:
+        return static_cast<TScalarProperty*>(this)->Parse(text);
+    case Kind::Angle:
+        return static_cast<TAngleProperty*>(this)->Parse(text);
+    case Kind::Color:
+        return static_cast<TColorProperty*>(this)->Parse(text);
+    case Kind::Constant:
+        return static_cast<TConstantProperty*>(this)->Parse(text);
+    case Kind::Text:
+        return static_cast<TTextProperty*>(this)->Parse(text);
+    }
+}
+
+std::string TTagProperty::ToText() const {
+    switch (kind_) {
+    case Kind::Scalar:
+        return static_cast<const TScalarProperty*>(this)->ToText();
+    case Kind::Angle:
+        return static_cast<const TAngleProperty*>(this)->ToText();
+    case Kind::Color:
+        return static_cast<const TColorProperty*>(this)->ToText();
+    case Kind::Constant:
+        return static_cast<const TConstantProperty*>(this)->ToText();
+    case Kind::Text:
+        return static_cast<const TTextProperty*>(this)->ToText();
+    }
+    return "";
+}
+
+void TTagProperty::Destroy() {
+    switch (kind_) {
+    case Kind::Scalar:
+        return static_cast<TScalarProperty*>(this)->~TScalarProperty();
+    case Kind::Angle:
+        return static_cast<TAngleProperty*>(this)->~TAngleProperty();
+    case Kind::Color:
+        return static_cast<TColorProperty*>(this)->~TColorProperty();
+    case Kind::Constant:
+        return static_cast<TConstantProperty*>(this)->~TConstantProperty();
+    case Kind::Text:
+        return static_cast<TTextProperty*>(this)->~TTextProperty();
+    }
 }
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
@@ -259,15 +363,29 @@ bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
 
 void TTagProperty::ReadValue(const XMLVariable* variable) {
     // The stored text is copied once and decoded only when it holds an entity at all, which
-    // markup values nearly never do.
-    std::string value(variable->GetValue(nullptr, true), '\0');
+    // markup values nearly never do; the short values of nearly every attribute go on the stack.
+    const std::size_t size = variable->GetValue(nullptr, true);
+    char buffer[64];
+    if (size < sizeof buffer) {
+        variable->GetValue(buffer, true);
+        const std::string_view value(buffer, size);
+        if (!HoldsEntity(value)) {
+            Parse(value);
+            return;
+        }
+    }
+    std::string value(size, '\0');
     variable->GetValue(value.data(), true);
     if (HoldsEntity(value)) value = xml::decodeEntities(value);
     Parse(value);
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {
-    if (!rare_) rare_ = std::make_unique<Rare>();
+    if (!rare_) {
+        rare_ = std::make_unique<Rare>();
+        // The owner's store leaves the properties without rare parts alone when it is freed.
+        if (owner_) owner_->NoteRareProperty();
+    }
     for (TTagProperty* existing : rare_->followers)
         if (existing == follower) return;
     rare_->followers.push_back(follower);
@@ -277,8 +395,7 @@ void TTagProperty::Follow(TTagProperty* leader) {
     leader->AddFollower(this);
 }
 
-void TTagProperty::NotifyFollowers() {
-    if (!rare_) return;
+void TTagProperty::NotifyRareFollowers() {
     for (TTagProperty* follower : rare_->followers)
         follower->Assign(*this);
 }
@@ -312,7 +429,7 @@ void TScalarProperty::Parse(std::string_view text) {
 }
 
 std::string TScalarProperty::ToText() const {
-    return WriteNumber(value_) + SuffixOf(unit_);
+    return WriteNumber(value_).append(SuffixOf(unit_));
 }
 
 void TScalarProperty::SetUnit(int32_t unit) {
@@ -391,7 +508,7 @@ void TAngleProperty::Parse(std::string_view text) {
 }
 
 std::string TAngleProperty::ToText() const {
-    return WriteNumber(static_cast<double>(value_)) + SuffixOf(unit_);
+    return WriteNumber(static_cast<double>(value_)).append(SuffixOf(unit_));
 }
 
 void TAngleProperty::SetUnit(int32_t unit) {
@@ -426,8 +543,12 @@ void TColorProperty::Parse(std::string_view text) {
     std::string_view hex = text.empty() ? std::string_view("#000000") : text;
     if (hex.front() != '#') {
         std::string_view found = "#000000";
-        for (const auto& color : kColors)
-            if (hex == color.name) found = color.hex;
+        for (const auto& color : kColors) {
+            if (hex == color.name) {
+                found = color.hex;
+                break;
+            }
+        }
         hex = found;
     }
     if (hex.size() != 7) hex = "#000000";
@@ -468,12 +589,21 @@ void TConstantProperty::Assign(const TTagProperty& other) {
 
 void TConstantProperty::Parse(std::string_view text) {
     text = Trim(text);
-    // The words differ from one another: the search ends at the one found.
-    for (const auto& keyword : kKeywords) {
-        if (text == keyword.word) {
-            code_ = keyword.code;
-            set_ = true;
-            break;
+    // The words differ from one another: the search ends at the one found, and looks only at the
+    // words of the text's length.
+    static const auto byLength = [] {
+        std::array<std::vector<const KeywordName*>, kLongestKeyword + 1> table;
+        for (const auto& keyword : kKeywords)
+            table[keyword.word.size()].push_back(&keyword);
+        return table;
+    }();
+    if (text.size() <= kLongestKeyword) {
+        for (const KeywordName* keyword : byLength[text.size()]) {
+            if (text == keyword->word) {
+                code_ = keyword->code;
+                set_ = true;
+                break;
+            }
         }
     }
     NotifyFollowers();

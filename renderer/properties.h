@@ -3,6 +3,7 @@
 // properties that follow it (the four sides).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -118,8 +119,13 @@ private:
     };
     // A bit standing for every name of this length and last letter.
     static uint64_t NameBit(std::string_view name);
+    void MakeRoom(std::size_t size) {
+        if (names_.size() < size) names_.resize(std::max(2 * names_.size(), size));
+    }
 
+    // The decoded names one after the other in the first `used_` characters.
     std::string names_;
+    std::size_t used_ = 0;
     std::vector<Entry> entries_;
     // The bits of all the names: most of an item's properties have no attribute, and their
     // look-ups end here.
@@ -141,27 +147,22 @@ private:
     bool isRead_ = false;
 };
 
+// The base of the property kinds below. A tree holds thousands of items with some thirty
+// properties each, so a property is plain data without a table of virtual functions: the calls
+// through the base go to the kind's own by its kind code, and only the owner's store destroys one.
 class TTagProperty {
 public:
     // The property classes; a tree of thousands of items asks this far more cheaply than it
     // casts.
     enum class Kind : uint8_t { Scalar, Angle, Color, Constant, Text };
 
-    // Inline, as the constructors of the subclasses' defaults: an item declares some thirty
-    // properties, and a view thousands of items.
-    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
-        : owner_(owner), nameText_(name.text_.data()),
-          nameSize_(static_cast<uint32_t>(name.text_.size())), kind_(kind) {
-        if (name.isRead_) KeepReadName(name.text_);
-    }
-    virtual ~TTagProperty() = default;
     TTagProperty(const TTagProperty&) = delete;
     TTagProperty& operator=(const TTagProperty&) = delete;
 
     // Copies the value of a property of the same kind; another kind leaves this one unchanged.
-    virtual void Assign(const TTagProperty& other) = 0;
-    virtual void Parse(std::string_view text) = 0;
-    virtual std::string ToText() const = 0;
+    void Assign(const TTagProperty& other);
+    void Parse(std::string_view text);
+    std::string ToText() const;
     // Parses the element's attribute of exactly this name; false when there is none.
     bool ReadXML(const XMLElement* element);
     // The same over attributes decoded once.
@@ -170,13 +171,35 @@ public:
     void ReadValue(const XMLVariable* variable);
     void AddFollower(TTagProperty* follower);
     void Follow(TTagProperty* leader);
-    void NotifyFollowers();
+    // Inline: every value parsed asks, and nearly no property has followers.
+    void NotifyFollowers() {
+        if (rare_) NotifyRareFollowers();
+    }
 
-    std::string_view Name() const { return {nameText_, nameSize_}; }
+    // Whether destroying the property frees anything: only a text and the rare parts hold memory,
+    // and every other member of every kind is plain data, so a tree being freed can leave the
+    // others as they are.
+    bool HoldsMemory() const { return rare_ != nullptr || kind_ == Kind::Text; }
+    // Ends the life of a property built in place, as its kind's destructor does.
+    void Destroy();
+
+    std::string_view Name() const {
+        return nameText_ ? std::string_view(nameText_) : std::string_view(rare_->readName);
+    }
     TDocItem* Owner() const { return owner_; }
     Kind GetKind() const { return kind_; }
 
+protected:
+    // Inline, as the constructors of the subclasses' defaults: an item declares some thirty
+    // properties, and a view thousands of items.
+    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
+        : owner_(owner), nameText_(name.isRead_ ? nullptr : name.text_.data()), kind_(kind) {
+        if (name.isRead_) KeepReadName(name.text_);
+    }
+    ~TTagProperty() = default;
+
 private:
+    void NotifyRareFollowers();
     // Copies a name read from the markup into the rare parts and names the property by it.
     void KeepReadName(std::string_view name);
 
@@ -189,22 +212,23 @@ private:
 
     TDocItem* owner_;
     std::unique_ptr<Rare> rare_;
+    // A name of the code, whose literal ends with its terminator; null for a name read from the
+    // markup, which the rare parts hold.
     const char* nameText_;
-    uint32_t nameSize_;
     Kind kind_;
     // The subclasses' smallest members follow here, in the room the alignment leaves.
 };
 
-class TScalarProperty : public TTagProperty {
+class TScalarProperty final : public TTagProperty {
 public:
     // From attribute text: a number without a suffix is in points.
     TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text);
     TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
         : TTagProperty(owner, name, Kind::Scalar), unit_(unit), value_(value) {}
 
-    void Assign(const TTagProperty& other) override;
-    void Parse(std::string_view text) override;
-    std::string ToText() const override;
+    void Assign(const TTagProperty& other);
+    void Parse(std::string_view text);
+    std::string ToText() const;
 
     double GetValue() const { return rounded_ ? std::trunc(value_ + 0.5) : value_; }
     double RawValue() const { return value_; }
@@ -227,15 +251,15 @@ private:
     double value_ = 0;
 };
 
-class TAngleProperty : public TTagProperty {
+class TAngleProperty final : public TTagProperty {
 public:
     TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text);
     TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
         : TTagProperty(owner, name, Kind::Angle), unit_(unit), value_(value) {}
 
-    void Assign(const TTagProperty& other) override;
-    void Parse(std::string_view text) override;
-    std::string ToText() const override;
+    void Assign(const TTagProperty& other);
+    void Parse(std::string_view text);
+    std::string ToText() const;
 
     void SetUnit(int32_t unit);
     int32_t Unit() const { return unit_; }
@@ -247,16 +271,16 @@ private:
     long double value_ = 0;
 };
 
-class TColorProperty : public TTagProperty {
+class TColorProperty final : public TTagProperty {
 public:
     TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text);
     // A default colour, without reading a text: items declare theirs by the thousand.
     TColorProperty(TDocItem* owner, TPropertyName name, uint8_t red, uint8_t green, uint8_t blue)
         : TTagProperty(owner, name, Kind::Color), blue_(blue), green_(green), red_(red) {}
 
-    void Assign(const TTagProperty& other) override;
-    void Parse(std::string_view text) override;
-    std::string ToText() const override;
+    void Assign(const TTagProperty& other);
+    void Parse(std::string_view text);
+    std::string ToText() const;
 
     // red + green * 256 + blue * 65536
     uint32_t ColorRef() const;
@@ -269,7 +293,7 @@ private:
     uint8_t blue_ = 0, green_ = 0, red_ = 0;
 };
 
-class TConstantProperty : public TTagProperty {
+class TConstantProperty final : public TTagProperty {
 public:
     // From text: a word that is not a keyword leaves the property unset, and an unset property is
     // never handed on by a style class.
@@ -277,9 +301,9 @@ public:
     TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
         : TTagProperty(owner, name, Kind::Constant), set_(true), code_(code) {}
 
-    void Assign(const TTagProperty& other) override;
-    void Parse(std::string_view text) override;
-    std::string ToText() const override;
+    void Assign(const TTagProperty& other);
+    void Parse(std::string_view text);
+    std::string ToText() const;
 
     uint32_t Code() const { return code_; }
     void SetCode(uint32_t code) {
@@ -301,17 +325,17 @@ inline TSharedText LastingText(const std::u16string& text) {
     return TSharedText(TSharedText(), &text);
 }
 
-class TTextProperty : public TTagProperty {
+class TTextProperty final : public TTagProperty {
 public:
     TTextProperty(TDocItem* owner, TPropertyName name) : TTagProperty(owner, name, Kind::Text) {}
     TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text);
     TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text)
         : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
 
-    void Assign(const TTagProperty& other) override;
+    void Assign(const TTagProperty& other);
     // The text is UTF-8.
-    void Parse(std::string_view text) override;
-    std::string ToText() const override;
+    void Parse(std::string_view text);
+    std::string ToText() const;
 
     const std::u16string& Text() const { return text_ ? *text_ : kEmpty; }
     void SetText(std::u16string text);

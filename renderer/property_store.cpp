@@ -4,8 +4,11 @@
 #include <memory>
 
 TPropertyStore::~TPropertyStore() {
-    for (int i = 0; i < count_; ++i)
-        list_[i]->~TTagProperty();
+    const int marked = rareLater_ ? 0 : std::min(count_, kMarkedCount);
+    for (std::uint64_t rest = rareLater_ ? 0 : holders_; rest != 0; rest &= rest - 1)
+        list_[std::countr_zero(rest)]->Destroy();
+    for (int i = marked; i < count_; ++i)
+        if (list_[i]->HoldsMemory()) list_[i]->Destroy();
     while (last_) {
         Block* previous = last_->previous;
         ::operator delete(last_);

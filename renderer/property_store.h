@@ -23,11 +23,17 @@ public:
         // Room in the list first, so that a property once built is always listed and destroyed.
         if (count_ == capacity_) Grow();
         P* property = new (Allocate(sizeof(P), alignof(P))) P(std::forward<Args>(args)...);
-        if (property->GetKind() == TTagProperty::Kind::Scalar && count_ < kMarkedCount)
-            scalars_ |= std::uint64_t{1} << count_;
+        if (count_ < kMarkedCount) {
+            const std::uint64_t bit = std::uint64_t{1} << count_;
+            if (property->GetKind() == TTagProperty::Kind::Scalar) scalars_ |= bit;
+            if (property->HoldsMemory()) holders_ |= bit;
+        }
         list_[count_++] = property;
         return property;
     }
+
+    // A property of this store took rare parts after it was built.
+    void NoteRareProperty() { rareLater_ = true; }
 
     TTagProperty* At(int index) const { return list_[index]; }
     int Count() const { return count_; }
@@ -47,7 +53,7 @@ private:
     static constexpr std::size_t kBlockSize = 4096;
     // Enough for the list and the properties of a letter or a mark, which a template has by the
     // thousand, so that each is one allocation with its item.
-    static constexpr std::size_t kRoomSize = 1856;
+    static constexpr std::size_t kRoomSize = 1408;
 
     struct Block {
         Block* previous;
@@ -69,11 +75,14 @@ private:
     // A longer list in the blocks; the shorter one stays unused until the blocks go.
     void Grow();
 
-    // The first properties that are scalars are marked by their index.
+    // The first properties that are scalars, and those that held memory when built, are marked
+    // by their index: freeing a tree destroys only what holds memory.
     static constexpr int kMarkedCount = 64;
 
     TTagProperty** list_ = nullptr;
     std::uint64_t scalars_ = 0;
+    std::uint64_t holders_ = 0;
+    bool rareLater_ = false;
     int count_ = 0;
     int capacity_ = 0;
     Block* last_ = nullptr;

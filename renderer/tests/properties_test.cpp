@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace folvane;
@@ -59,6 +62,34 @@ TEST(ScalarProperty, FromTextANumberWithoutSuffixIsInPoints) {
     empty.Parse("   ");
     EXPECT_EQ(empty.GetValue(), 0);
     EXPECT_EQ(empty.Unit(), kUnitMm);
+}
+
+// Numbers are read to the very double the general decimal reading gives: plain decimals of any
+// spelling and those too long for a short cut.
+TEST(Numbers, ReadToTheLastBit) {
+    const std::string_view cases[] = {"0.1",
+                                      "12.75",
+                                      "-3.25",
+                                      "5.",
+                                      ".5",
+                                      "-.5",
+                                      "-0",
+                                      "007.50",
+                                      "2.675",
+                                      "0.000000000000001",
+                                      "99999.9999999999",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.1000000000000000055511151231257827",
+                                      "9007199254740993"};
+    for (std::string_view text : cases) {
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        EXPECT_EQ(std::bit_cast<uint64_t>(ReadNumber(text)), std::bit_cast<uint64_t>(expected))
+            << text;
+    }
+    for (std::string_view unreadable : {"", "-", ".", "1.2.3", "--5", "5-"})
+        EXPECT_EQ(ReadNumber(unreadable), 0) << unreadable;
 }
 
 TEST(Numbers, WrittenWithoutExponent) {
@@ -127,16 +158,24 @@ TEST(ConstantProperty, KeywordsAndUnknownWords) {
     EXPECT_EQ(target.Code(), uint32_t{kRelative});
 }
 
+// A property alone on the heap; in an item its owner's store ends it the same way.
+struct DestroyProperty {
+    void operator()(TTagProperty* property) const {
+        property->Destroy();
+        ::operator delete(property);
+    }
+};
+using OwnedProperty = std::unique_ptr<TTagProperty, DestroyProperty>;
+
 // One property of each kind with a value other than the defaults of the targets below.
-std::vector<std::unique_ptr<TTagProperty>> OneOfEachKind(const char* scalar, const char* angle,
-                                                         const char* color, const char* constant,
-                                                         const char* text) {
-    std::vector<std::unique_ptr<TTagProperty>> properties;
-    properties.push_back(std::make_unique<TScalarProperty>(nullptr, "a", scalar));
-    properties.push_back(std::make_unique<TAngleProperty>(nullptr, "a", angle));
-    properties.push_back(std::make_unique<TColorProperty>(nullptr, "a", color));
-    properties.push_back(std::make_unique<TConstantProperty>(nullptr, "a", constant));
-    properties.push_back(std::make_unique<TTextProperty>(nullptr, "a"));
+std::vector<OwnedProperty> OneOfEachKind(const char* scalar, const char* angle, const char* color,
+                                         const char* constant, const char* text) {
+    std::vector<OwnedProperty> properties;
+    properties.emplace_back(new TScalarProperty(nullptr, "a", scalar));
+    properties.emplace_back(new TAngleProperty(nullptr, "a", angle));
+    properties.emplace_back(new TColorProperty(nullptr, "a", color));
+    properties.emplace_back(new TConstantProperty(nullptr, "a", constant));
+    properties.emplace_back(new TTextProperty(nullptr, "a"));
     properties.back()->Parse(text);
     return properties;
 }
@@ -254,6 +293,23 @@ TEST(TagProperty, ReadsTheDecodedAttributeValue) {
     EXPECT_EQ(div->bcgcolor->ColorRef(), 0x0000FFu);
     EXPECT_EQ(div->width->ToText(), "12mm");
     EXPECT_EQ(div->className->Text(), u"a&b <>");
+}
+
+// A value or a name longer than most is read whole, and the elements after it read their own.
+TEST(TagProperty, LongValuesAndNamesAreReadWhole) {
+    const std::string longClass(300, 'c');
+    const std::string longName(200, 'n');
+    Job job("<document><page/><body><div " + longName + "=\"1mm\" class=\"" + longClass +
+            "\" width=\"0000000000000000000000000000000000000000000000000000000000000012.5mm\"/>"
+            "<div width=\"3mm\"/></body></document>");
+    ASSERT_TRUE(job.built);
+    auto* first = dynamic_cast<TDocBlock*>(folvane::FindNode(3));
+    auto* second = dynamic_cast<TDocBlock*>(folvane::FindNode(4));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->className->Text(), std::u16string(longClass.begin(), longClass.end()));
+    EXPECT_EQ(first->width->ToText(), "12.5mm");
+    EXPECT_EQ(second->width->ToText(), "3mm");
 }
 
 // Attribute names are matched decoded and exactly, and of two attributes with one name the first
