@@ -75,6 +75,10 @@ TDocItem::TDocItem(TDocItem* parent) : parent_(parent) {
 
 TDocItem::~TDocItem() {
     UnregisterNode(nodeId_);
+    for (int i = 0; i < GetChildCount(); ++i) {
+        PrefetchChildAhead(i);
+        children_[static_cast<std::size_t>(i)].reset();
+    }
     children_.clear();
 }
 

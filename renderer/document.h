@@ -50,6 +50,19 @@ public:
     int GetPropertyCount() const { return properties_.Count(); }
     TDocItem* GetChild(int index) const { return children_[index].get(); }
     int GetChildCount() const { return static_cast<int>(children_.size()); }
+    // A pass over the thousands of children of a template would wait for each one's memory in
+    // turn, as the tree is larger than the caches; the pass asks for the memory of the child a
+    // few places ahead of the one at `index` instead, which arrives while it works.
+    void PrefetchChildAhead(int index) const {
+        constexpr int kAhead = 2;
+        // About the size of a letter's or a mark's item; the lines beyond a smaller one are
+        // those of the item made after it, which the pass nearly always reads next anyway.
+        constexpr int kItemBytes = 2048;
+        if (index + kAhead >= GetChildCount()) return;
+        const auto* child = reinterpret_cast<const char*>(GetChild(index + kAhead));
+        for (int offset = 0; offset < kItemBytes; offset += 64)
+            __builtin_prefetch(child + offset);
+    }
     TDocItem* GetSibling(int index) const;
     int GetSiblingCount() const;
     int GetIndex() const;

@@ -278,9 +278,11 @@ int32_t TRenderableItem::GetRemainingHeight() const {
 }
 
 bool TRenderableItem::IsTooTallForPage() {
+    // An absolute item (every mark of a template) is never too tall, whatever the heights.
+    if (absolute) return false;
     TPage* page = GetPage();
     if (!page || page == this) return false;
-    return page->GetContentHeight() < GetOuterHeight() && !absolute;
+    return page->GetContentHeight() < GetOuterHeight();
 }
 
 bool TRenderableItem::IsAbsolute() const {
@@ -336,8 +338,10 @@ void TRenderableItem::Prepare() {
         left->GetValue() < 0)
         left->SetValue(parent->width->GetValue() + left->GetValue());
     PlaceHorizontally();
-    for (int i = 0; i < GetItemCount(); ++i)
+    for (int i = 0; i < GetItemCount(); ++i) {
+        PrefetchChildAhead(i);
         if (TRenderableItem* child = GetItem(i)) child->Prepare();
+    }
 }
 
 void TRenderableItem::ResetBreakState() {

@@ -64,14 +64,17 @@ void TPage::Prepare() {
             end_ = child;
             endIndex_ = i;
         }
+        PrefetchChildAhead(i);
         child->Prepare();
     }
     CollectAbsoluteChildren();
 }
 
 int32_t TPage::Measure() {
-    for (int i = 0; i < GetItemCount(); ++i)
+    for (int i = 0; i < GetItemCount(); ++i) {
+        PrefetchChildAhead(i);
         GetItem(i)->Measure();
+    }
     LoadBackgroundImage(TruncToInt(width->GetValue()), TruncToInt(height->GetValue()));
     PlaceChildrenVertically();
     contentBoxBottom_ = GetBlockContentRect().bottom;
