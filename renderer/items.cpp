@@ -92,21 +92,20 @@ struct TReadPlan {
 } // namespace
 
 void TRenderableItem::ReadXML(const XMLElement* element) {
-    // The attribute names are decoded once for the whole element rather than once per property;
-    // one table serves every element, as reading an element never reads another one meanwhile
-    // (the renderer runs on one thread, as its node registry does).
-    static TAttributeTable attributes;
-    attributes.Read(element);
+    // One plan serves every element of a kind with the same attribute names, which are then
+    // compared without being decoded or listed again (the renderer runs on one thread, as its
+    // node registry does).
     static TReadPlan plans[kTypeGlyph + 1];
     static TReadPlan unusual;
     const int32_t type = TypeCode();
     TReadPlan& plan = type >= 0 && type <= kTypeGlyph ? plans[type] : unusual;
-    if (plan.propertyCount != GetPropertyCount() || !plan.names.SameNames(attributes)) {
+    if (plan.propertyCount != GetPropertyCount() || !plan.names.HasSameNames(element)) {
         // Each property takes the first attribute of its name; the class name comes first, and
         // the look-ups end once every attribute has been taken.
         plan.propertyCount = GetPropertyCount();
-        plan.names = attributes;
+        plan.names.Read(element);
         plan.reads.clear();
+        const TAttributeTable& attributes = plan.names;
         const int count = attributes.Count();
         plan.classAttribute = count != 0 ? attributes.IndexOf(className->Name()) : -1;
         int matched = plan.classAttribute >= 0 ? 1 : 0;
@@ -119,7 +118,8 @@ void TRenderableItem::ReadXML(const XMLElement* element) {
             ++matched;
         }
     }
-    if (plan.classAttribute >= 0) className->ReadValue(attributes.Variable(plan.classAttribute));
+    XMLVariable* const* variables = element->GetVariables();
+    if (plan.classAttribute >= 0) className->ReadValue(variables[plan.classAttribute]);
     // Most markup has no style classes, and then no item needs its class name converted.
     TDocument* document = GetDocument();
     if (document && document->GetClassCount() > 0) {
@@ -127,7 +127,7 @@ void TRenderableItem::ReadXML(const XMLElement* element) {
         if (const TClass* style = document->FindClass(styleName)) ApplyClass(*style);
     }
     for (const auto& [property, attribute] : plan.reads)
-        GetProperty(property)->ReadValue(attributes.Variable(attribute));
+        GetProperty(property)->ReadValue(variables[attribute]);
 }
 
 void TRenderableItem::ApplyClass(const TClass& style) {

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace folvane {
@@ -105,6 +106,21 @@ namespace {
 bool HoldsEntity(std::string_view text) {
     for (char c : text)
         if (c == '&') return true;
+    return false;
+}
+
+// The same, eight letters at a time: the bytes up to the next multiple of eight past the text are
+// read too, so they must be there. An '&' among them makes the text look as if it held an entity,
+// and decoding then leaves it as it is.
+bool MayHoldEntity(const char* text, std::size_t size) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    for (std::size_t i = 0; i < size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        word ^= kOnes * '&';
+        if ((word - kOnes) & ~word & kHighBits) return true;
+    }
     return false;
 }
 
@@ -224,19 +240,20 @@ uint8_t HexByte(char high, char low) {
 void TAttributeTable::Read(const XMLElement* element) {
     entries_.clear();
     nameBits_ = 0;
+    namesHoldAmpersand_ = false;
     std::size_t used = 0;
     const int count = element->GetVariableCount();
     XMLVariable* const* variables = element->GetVariables();
     for (int i = 0; i < count; ++i) {
         const XMLVariable* variable = variables[i];
         std::size_t size = variable->GetName(nullptr, true);
-        // Room for the name and the terminator the copy writes after it; the memory stays from
-        // one element to the next.
-        MakeRoom(used + size + 1);
+        // Room for the name, the terminator the copy writes after it and the rest of the last
+        // word the look for an entity reads; the memory stays from one element to the next.
+        MakeRoom(used + size + 8);
         variable->GetName(names_.data() + used, true);
         // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
         // an entity.
-        if (HoldsEntity(std::string_view(names_.data() + used, size))) {
+        if (MayHoldEntity(names_.data() + used, size)) {
             const std::string decoded =
                 xml::decodeEntities(std::string_view(names_.data() + used, size));
             size = decoded.size();
@@ -244,11 +261,11 @@ void TAttributeTable::Read(const XMLElement* element) {
             decoded.copy(names_.data() + used, size);
         }
         const std::string_view name(names_.data() + used, size);
+        if (HoldsEntity(name)) namesHoldAmpersand_ = true;
         entries_.push_back({used, size, variable});
         nameBits_ |= NameBit(name);
         used += size;
     }
-    used_ = used;
 }
 
 uint64_t TAttributeTable::NameBit(std::string_view name) {
@@ -269,12 +286,25 @@ int TAttributeTable::IndexOf(std::string_view name) const {
     return -1;
 }
 
-bool TAttributeTable::SameNames(const TAttributeTable& other) const {
-    if (entries_.size() != other.entries_.size() || used_ != other.used_ ||
-        names_.compare(0, used_, other.names_, 0, used_) != 0)
-        return false;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].size != other.entries_[i].size) return false;
+bool TAttributeTable::HasSameNames(const XMLElement* element) {
+    // A stored name equal to a decoded name without '&' holds no entity either, and is that
+    // name; with an '&' among the names the stored ones would have to be decoded.
+    const int count = element->GetVariableCount();
+    if (count != Count() || namesHoldAmpersand_) return false;
+    XMLVariable* const* variables = element->GetVariables();
+    for (int i = 0; i < count; ++i) {
+        const Entry& entry = entries_[static_cast<std::size_t>(i)];
+        const std::size_t size = variables[i]->GetName(nullptr, true);
+        if (size != entry.size) return false;
+        // Room for the terminator the copy writes.
+        if (compared_.size() <= size) compared_.resize(size + 1);
+        variables[i]->GetName(compared_.data(), true);
+        // Letter by letter: the copy has just been written, and the wider loads of a library
+        // compare would wait for its stores to land.
+        const char* known = names_.data() + entry.offset;
+        for (std::size_t k = 0; k < size; ++k)
+            if (compared_[k] != known[k]) return false;
+    }
     return true;
 }
 
@@ -365,12 +395,11 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
     // The stored text is copied once and decoded only when it holds an entity at all, which
     // markup values nearly never do; the short values of nearly every attribute go on the stack.
     const std::size_t size = variable->GetValue(nullptr, true);
-    char buffer[64];
+    char buffer[64] = {};
     if (size < sizeof buffer) {
         variable->GetValue(buffer, true);
-        const std::string_view value(buffer, size);
-        if (!HoldsEntity(value)) {
-            Parse(value);
+        if (!MayHoldEntity(buffer, size)) {
+            Parse(std::string_view(buffer, size));
             return;
         }
     }

@@ -108,8 +108,9 @@ public:
     const XMLVariable* Variable(int index) const {
         return entries_[static_cast<std::size_t>(index)].variable;
     }
-    // Whether both elements have the same attribute names in the same order.
-    bool SameNames(const TAttributeTable& other) const;
+    // Whether the element's attributes have the names read last, in the same order. An element
+    // whose names hold an entity may answer no where they are the same once decoded.
+    bool HasSameNames(const XMLElement* element);
 
 private:
     struct Entry {
@@ -123,9 +124,11 @@ private:
         if (names_.size() < size) names_.resize(std::max(2 * names_.size(), size));
     }
 
-    // The decoded names one after the other in the first `used_` characters.
+    // The decoded names one after the other.
     std::string names_;
-    std::size_t used_ = 0;
+    // Where the names of another element are copied to be compared.
+    std::string compared_;
+    bool namesHoldAmpersand_ = false;
     std::vector<Entry> entries_;
     // The bits of all the names: most of an item's properties have no attribute, and their
     // look-ups end here.

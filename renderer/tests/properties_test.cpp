@@ -330,7 +330,8 @@ TEST(TagProperty, TheFirstAttributeOfANameWinsAndNamesAreDecoded) {
 }
 
 // Elements of one kind read one after the other each take their own attributes, whether they
-// name the same attributes as the element before, the same in another order, or others.
+// name the same attributes as the element before, the same in another order, others, or the same
+// spelled with an entity.
 TEST(TagProperty, EachElementOfAKindReadsItsOwnAttributes) {
     Job job("<document><page/><body>"
             "<line left=\"1mm\" top=\"2mm\" class=\"a\"/>"
@@ -338,6 +339,9 @@ TEST(TagProperty, EachElementOfAKindReadsItsOwnAttributes) {
             "<line top=\"5mm\" left=\"6mm\"/>"
             "<line pencolor=\"red\"/>"
             "<line left=\"7mm\" left=\"8mm\" pencolor=\"blue\"/>"
+            "<line le&#102;t=\"9mm\" top=\"1mm\"/>"
+            "<line left=\"2mm\" top=\"3mm\"/>"
+            "<line left=\"4mm\" t&#111;p=\"5mm\"/>"
             "</body></document>");
     ASSERT_TRUE(job.built);
     struct Expected {
@@ -350,7 +354,10 @@ TEST(TagProperty, EachElementOfAKindReadsItsOwnAttributes) {
                                  {"3mm", "4mm", u"b", 0},
                                  {"6mm", "5mm", u"line", 0},
                                  {"0px", "0px", u"line", 0x0000FFu},
-                                 {"7mm", "0px", u"line", 0xFF0000u}};
+                                 {"7mm", "0px", u"line", 0xFF0000u},
+                                 {"9mm", "1mm", u"line", 0},
+                                 {"2mm", "3mm", u"line", 0},
+                                 {"4mm", "5mm", u"line", 0}};
     for (uint32_t i = 0; i < std::size(expected); ++i) {
         auto* line = dynamic_cast<TRenderableItem*>(folvane::FindNode(3 + i));
         ASSERT_NE(line, nullptr) << i;
