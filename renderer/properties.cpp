@@ -4,7 +4,6 @@
 #include "renderer/items.h"
 #include "textconv/utf8.h"
 #include "xml/element.h"
-#include "xml/entities.h"
 #include "xml/nodes.h"
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 namespace folvane {
@@ -100,29 +98,6 @@ std::string WriteNumber(double value) {
 using namespace folvane;
 
 namespace {
-
-// Whether a stored text holds an entity to decode. Attribute names and values are a few letters
-// each, too short for a library search to pay for its call.
-bool HoldsEntity(std::string_view text) {
-    for (char c : text)
-        if (c == '&') return true;
-    return false;
-}
-
-// The same, eight letters at a time: the bytes up to the next multiple of eight past the text are
-// read too, so they must be there. An '&' among them makes the text look as if it held an entity,
-// and decoding then leaves it as it is.
-bool MayHoldEntity(const char* text, std::size_t size) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighBits = 0x8080808080808080ull;
-    for (std::size_t i = 0; i < size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
-        word ^= kOnes * '&';
-        if ((word - kOnes) & ~word & kHighBits) return true;
-    }
-    return false;
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
@@ -246,22 +221,14 @@ void TAttributeTable::Read(const XMLElement* element) {
     XMLVariable* const* variables = element->GetVariables();
     for (int i = 0; i < count; ++i) {
         const XMLVariable* variable = variables[i];
-        std::size_t size = variable->GetName(nullptr, true);
-        // Room for the name, the terminator the copy writes after it and the rest of the last
-        // word the look for an entity reads; the memory stays from one element to the next.
-        MakeRoom(used + size + 8);
-        variable->GetName(names_.data() + used, true);
-        // Decoding leaves a name without '&' as it is stored, and markup names nearly never hold
-        // an entity.
-        if (MayHoldEntity(names_.data() + used, size)) {
-            const std::string decoded =
-                xml::decodeEntities(std::string_view(names_.data() + used, size));
-            size = decoded.size();
-            MakeRoom(used + size);
-            decoded.copy(names_.data() + used, size);
-        }
+        // Decoded by the node as it copies the name out.
+        const std::size_t size = variable->GetName(nullptr, false);
+        // Room for the name and the terminator the copy writes after it; the memory stays from
+        // one element to the next.
+        MakeRoom(used + size + 1);
+        variable->GetName(names_.data() + used, false);
         const std::string_view name(names_.data() + used, size);
-        if (HoldsEntity(name)) namesHoldAmpersand_ = true;
+        if (name.find('&') != std::string_view::npos) namesHoldAmpersand_ = true;
         entries_.push_back({used, size, variable});
         nameBits_ |= NameBit(name);
         used += size;
@@ -392,20 +359,18 @@ bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
 }
 
 void TTagProperty::ReadValue(const XMLVariable* variable) {
-    // The stored text is copied once and decoded only when it holds an entity at all, which
-    // markup values nearly never do; the short values of nearly every attribute go on the stack.
-    const std::size_t size = variable->GetValue(nullptr, true);
-    char buffer[64] = {};
+    // The node decodes the value as it copies it out, and copies one without an entity (nearly
+    // every one) as it is stored; the short values of nearly every attribute go on the stack.
+    const std::size_t size = variable->GetValue(nullptr, false);
+    char buffer[64];
     if (size < sizeof buffer) {
-        variable->GetValue(buffer, true);
-        if (!MayHoldEntity(buffer, size)) {
-            Parse(std::string_view(buffer, size));
-            return;
-        }
+        variable->GetValue(buffer, false);
+        Parse(std::string_view(buffer, size));
+        return;
     }
-    std::string value(size, '\0');
-    variable->GetValue(value.data(), true);
-    if (HoldsEntity(value)) value = xml::decodeEntities(value);
+    std::string value(size + 1, '\0');
+    variable->GetValue(value.data(), false);
+    value.resize(size);
     Parse(value);
 }
 
