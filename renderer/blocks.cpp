@@ -120,7 +120,6 @@ int32_t TDocBlock::Measure() {
     absolute = IsAbsolute();
     double sum = 0;
     for (int i = 0; i < GetItemCount(); ++i) {
-        PrefetchChildAhead(i);
         TRenderableItem* child = GetItem(i);
         if (!child) continue;
         int32_t h = child->Measure();

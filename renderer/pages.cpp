@@ -71,10 +71,8 @@ void TPage::Prepare() {
 }
 
 int32_t TPage::Measure() {
-    for (int i = 0; i < GetItemCount(); ++i) {
-        PrefetchChildAhead(i);
+    for (int i = 0; i < GetItemCount(); ++i)
         GetItem(i)->Measure();
-    }
     LoadBackgroundImage(TruncToInt(width->GetValue()), TruncToInt(height->GetValue()));
     PlaceChildrenVertically();
     contentBoxBottom_ = GetBlockContentRect().bottom;
