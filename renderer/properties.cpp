@@ -402,13 +402,6 @@ TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::strin
     Parse(text);
 }
 
-void TScalarProperty::Assign(const TTagProperty& other) {
-    if (other.GetKind() != Kind::Scalar) return;
-    const auto& scalar = static_cast<const TScalarProperty&>(other);
-    value_ = scalar.value_;
-    unit_ = scalar.unit_;
-}
-
 void TScalarProperty::Parse(std::string_view text) {
     text = Trim(text);
     if (text.empty()) {
@@ -484,13 +477,6 @@ TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_
     Parse(text);
 }
 
-void TAngleProperty::Assign(const TTagProperty& other) {
-    if (other.GetKind() != Kind::Angle) return;
-    const auto& angle = static_cast<const TAngleProperty&>(other);
-    value_ = angle.value_;
-    unit_ = angle.unit_;
-}
-
 void TAngleProperty::Parse(std::string_view text) {
     text = Trim(text);
     if (text.empty()) {
@@ -522,14 +508,6 @@ long double TAngleProperty::GetDegrees() const {
 TColorProperty::TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text)
     : TTagProperty(owner, name, Kind::Color) {
     Parse(text);
-}
-
-void TColorProperty::Assign(const TTagProperty& other) {
-    if (other.GetKind() != Kind::Color) return;
-    const auto& color = static_cast<const TColorProperty&>(other);
-    red_ = color.red_;
-    green_ = color.green_;
-    blue_ = color.blue_;
 }
 
 void TColorProperty::Parse(std::string_view text) {
@@ -571,14 +549,6 @@ bool TColorProperty::SameColor(const TColorProperty& other) const {
 TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text)
     : TTagProperty(owner, name, Kind::Constant) {
     Parse(text);
-}
-
-void TConstantProperty::Assign(const TTagProperty& other) {
-    if (other.GetKind() != Kind::Constant) return;
-    const auto& constant = static_cast<const TConstantProperty&>(other);
-    if (!constant.set_) return;
-    code_ = constant.code_;
-    set_ = true;
 }
 
 void TConstantProperty::Parse(std::string_view text) {
@@ -624,10 +594,6 @@ void TTextProperty::SetText(std::u16string text) {
         text_.reset();
     else
         text_ = std::make_shared<const std::u16string>(std::move(text));
-}
-
-void TTextProperty::Assign(const TTagProperty& other) {
-    if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;
 }
 
 void TTextProperty::Parse(std::string_view text) {

@@ -229,7 +229,13 @@ public:
     TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
         : TTagProperty(owner, name, Kind::Scalar), unit_(unit), value_(value) {}
 
-    void Assign(const TTagProperty& other);
+    // Inline: every item takes some of its values from its parent's as it is built.
+    void Assign(const TTagProperty& other) {
+        if (other.GetKind() != Kind::Scalar) return;
+        const auto& scalar = static_cast<const TScalarProperty&>(other);
+        value_ = scalar.value_;
+        unit_ = scalar.unit_;
+    }
     void Parse(std::string_view text);
     std::string ToText() const;
 
@@ -260,7 +266,12 @@ public:
     TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
         : TTagProperty(owner, name, Kind::Angle), unit_(unit), value_(value) {}
 
-    void Assign(const TTagProperty& other);
+    void Assign(const TTagProperty& other) {
+        if (other.GetKind() != Kind::Angle) return;
+        const auto& angle = static_cast<const TAngleProperty&>(other);
+        value_ = angle.value_;
+        unit_ = angle.unit_;
+    }
     void Parse(std::string_view text);
     std::string ToText() const;
 
@@ -281,7 +292,13 @@ public:
     TColorProperty(TDocItem* owner, TPropertyName name, uint8_t red, uint8_t green, uint8_t blue)
         : TTagProperty(owner, name, Kind::Color), blue_(blue), green_(green), red_(red) {}
 
-    void Assign(const TTagProperty& other);
+    void Assign(const TTagProperty& other) {
+        if (other.GetKind() != Kind::Color) return;
+        const auto& color = static_cast<const TColorProperty&>(other);
+        red_ = color.red_;
+        green_ = color.green_;
+        blue_ = color.blue_;
+    }
     void Parse(std::string_view text);
     std::string ToText() const;
 
@@ -304,7 +321,13 @@ public:
     TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
         : TTagProperty(owner, name, Kind::Constant), set_(true), code_(code) {}
 
-    void Assign(const TTagProperty& other);
+    void Assign(const TTagProperty& other) {
+        if (other.GetKind() != Kind::Constant) return;
+        const auto& constant = static_cast<const TConstantProperty&>(other);
+        if (!constant.set_) return;
+        code_ = constant.code_;
+        set_ = true;
+    }
     void Parse(std::string_view text);
     std::string ToText() const;
 
@@ -335,7 +358,9 @@ public:
     TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text)
         : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
 
-    void Assign(const TTagProperty& other);
+    void Assign(const TTagProperty& other) {
+        if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;
+    }
     // The text is UTF-8.
     void Parse(std::string_view text);
     std::string ToText() const;
