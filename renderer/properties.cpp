@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <type_traits>
 
 namespace folvane {
 
@@ -282,65 +283,48 @@ void TTagProperty::KeepReadName(std::string_view name) {
     rare_->readName = name;
 }
 
-void TTagProperty::Assign(const TTagProperty& other) {
-    switch (kind_) {
-    case Kind::Scalar:
-        return static_cast<TScalarProperty*>(this)->Assign(other);
-    case Kind::Angle:
-        return static_cast<TAngleProperty*>(this)->Assign(other);
-    case Kind::Color:
-        return static_cast<TColorProperty*>(this)->Assign(other);
-    case Kind::Constant:
-        return static_cast<TConstantProperty*>(this)->Assign(other);
-    case Kind::Text:
-        return static_cast<TTextProperty*>(this)->Assign(other);
+namespace {
+
+// The property class of `kind`, as const as `Base`.
+template <class Base, class Kind>
+using KindClass = std::conditional_t<std::is_const_v<Base>, const Kind, Kind>;
+
+// Calls `visit` with the property as the class of its kind.
+template <class Base, class Visit> decltype(auto) AsOwnKind(Base& property, Visit&& visit) {
+    switch (property.GetKind()) {
+    case TTagProperty::Kind::Scalar:
+        return visit(static_cast<KindClass<Base, TScalarProperty>&>(property));
+    case TTagProperty::Kind::Angle:
+        return visit(static_cast<KindClass<Base, TAngleProperty>&>(property));
+    case TTagProperty::Kind::Color:
+        return visit(static_cast<KindClass<Base, TColorProperty>&>(property));
+    case TTagProperty::Kind::Constant:
+        return visit(static_cast<KindClass<Base, TConstantProperty>&>(property));
+    case TTagProperty::Kind::Text:
+        break;
     }
+    return visit(static_cast<KindClass<Base, TTextProperty>&>(property));
+}
+
+} // namespace
+
+void TTagProperty::Assign(const TTagProperty& other) {
+    AsOwnKind(*this, [&](auto& property) { property.Assign(other); });
 }
 
 void TTagProperty::Parse(std::string_view text) {
-    switch (kind_) {
-    case Kind::Scalar:
-        return static_cast<TScalarProperty*>(this)->Parse(text);
-    case Kind::Angle:
-        return static_cast<TAngleProperty*>(this)->Parse(text);
-    case Kind::Color:
-        return static_cast<TColorProperty*>(this)->Parse(text);
-    case Kind::Constant:
-        return static_cast<TConstantProperty*>(this)->Parse(text);
-    case Kind::Text:
-        return static_cast<TTextProperty*>(this)->Parse(text);
-    }
+    AsOwnKind(*this, [&](auto& property) { property.Parse(text); });
 }
 
 std::string TTagProperty::ToText() const {
-    switch (kind_) {
-    case Kind::Scalar:
-        return static_cast<const TScalarProperty*>(this)->ToText();
-    case Kind::Angle:
-        return static_cast<const TAngleProperty*>(this)->ToText();
-    case Kind::Color:
-        return static_cast<const TColorProperty*>(this)->ToText();
-    case Kind::Constant:
-        return static_cast<const TConstantProperty*>(this)->ToText();
-    case Kind::Text:
-        return static_cast<const TTextProperty*>(this)->ToText();
-    }
-    return "";
+    return AsOwnKind(*this, [](const auto& property) { return property.ToText(); });
 }
 
 void TTagProperty::Destroy() {
-    switch (kind_) {
-    case Kind::Scalar:
-        return static_cast<TScalarProperty*>(this)->~TScalarProperty();
-    case Kind::Angle:
-        return static_cast<TAngleProperty*>(this)->~TAngleProperty();
-    case Kind::Color:
-        return static_cast<TColorProperty*>(this)->~TColorProperty();
-    case Kind::Constant:
-        return static_cast<TConstantProperty*>(this)->~TConstantProperty();
-    case Kind::Text:
-        return static_cast<TTextProperty*>(this)->~TTextProperty();
-    }
+    AsOwnKind(*this, [](auto& property) {
+        using Property = std::remove_reference_t<decltype(property)>;
+        property.~Property();
+    });
 }
 
 bool TTagProperty::ReadXML(const XMLElement* element) {
