@@ -135,6 +135,15 @@ QRegion Dc::drawable() const {
     return state.clipped ? area.intersected(state.clip) : area;
 }
 
+bool Dc::drawableRect(QRect& out) const {
+    out = bounds();
+    if (state.clipped) {
+        if (state.clip.rectCount() != 1) return false;
+        out &= state.clip.boundingRect();
+    }
+    return !out.isEmpty();
+}
+
 } // namespace platform::gdi
 
 using namespace platform::gdi;

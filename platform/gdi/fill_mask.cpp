@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QtGlobal>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -165,6 +166,14 @@ void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& run
     }
 }
 
+// A thread's scratch of at least `words` words. Grown only: a vector filled up again after
+// shrinking would clear all of it every time.
+std::vector<uint32_t>& scratchWords(size_t words) {
+    thread_local std::vector<uint32_t> scratch;
+    if (scratch.size() < words) scratch.resize(words);
+    return scratch;
+}
+
 // The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
 // every pixel the figure can reach) as spans, drawn without antialiasing on a reused 32-bit
 // scratch that holds only the box's rows (the painter hands an 8-bit or one-bit image's spans
@@ -174,10 +183,8 @@ void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& run
 // handed to the painter.
 Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box,
                int stride) {
-    thread_local std::vector<uint32_t> scratch;
     const size_t words = size_t(stride) / 4;
-    // Grown only: a vector filled up again after shrinking would clear all of it every time.
-    if (scratch.size() < words * box.height()) scratch.resize(words * box.height());
+    std::vector<uint32_t>& scratch = scratchWords(words * box.height());
     for (int y = 0; y < box.height(); ++y)
         std::memset(scratch.data() + words * y + box.left(), 0, size_t(box.width()) * 4);
     {
@@ -202,6 +209,74 @@ Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRe
     return mask;
 }
 
+// Sixteen 24-bit pixels of one raw value: three 16-byte words, so that a run is written in
+// whole words, its last word overlapping the one before where the run ends between them.
+struct Pixels24 {
+    uint8_t bytes[48];
+
+    explicit Pixels24(uint32_t value) {
+        for (int i = 0; i < 16; ++i) {
+            bytes[3 * i] = uint8_t(value);
+            bytes[3 * i + 1] = uint8_t(value >> 8);
+            bytes[3 * i + 2] = uint8_t(value >> 16);
+        }
+    }
+
+    // Writes `count` pixels from `out` on. Every block starts on a pixel, so blocks that
+    // overlap write the same bytes twice.
+    void write(uint8_t* out, int count) const {
+        uint8_t* const end = out + 3 * size_t(count);
+        if (count >= 16) {
+            for (; end - out > 48; out += 48)
+                std::memcpy(out, bytes, 48);
+            std::memcpy(end - 48, bytes, 48);
+        } else if (count >= 4) {
+            for (; end - out > 12; out += 12)
+                std::memcpy(out, bytes, 12);
+            std::memcpy(end - 12, bytes, 12);
+        } else {
+            // Fixed sizes, so that the tail is a few stores rather than a call.
+            switch (count) {
+            case 3:
+                std::memcpy(out + 6, bytes, 3);
+                [[fallthrough]];
+            case 2:
+                std::memcpy(out + 3, bytes, 3);
+                [[fallthrough]];
+            case 1:
+                std::memcpy(out, bytes, 3);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+// stamp on 24-bit rows. A large bitmap's rows lie pages apart, so each row of a figure is a new
+// page and, mostly, new cache lines: the rows a few ahead are asked for while this one is
+// written.
+void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value) {
+    const Pixels24 pixels(value);
+    const int height = int(mask.rowStart.size()) - 1;
+    constexpr int ahead = 4;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(s.bits) + 3 * uintptr_t(left);
+    for (int y = 0; y < height; ++y) {
+        const int32_t* run = mask.runs.data() + mask.rowStart[y];
+        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        if (y + ahead < height && mask.rowStart[y + ahead] != mask.rowStart[y + ahead + 1]) {
+            const int32_t* next = mask.runs.data() + mask.rowStart[y + ahead];
+            __builtin_prefetch(reinterpret_cast<const void*>(
+                                   base + uintptr_t(top + y + ahead) * uintptr_t(s.stride) +
+                                   3 * uintptr_t(next[0])),
+                               1);
+        }
+        uint8_t* row = s.bits + size_t(top + y) * s.stride + 3 * size_t(left);
+        for (; run != end; run += 2)
+            pixels.write(row + 3 * size_t(run[0]), run[1] - run[0]);
+    }
+}
+
 // Writes the mask's pixels, whose top left lies at (left, top) in the painter's device pixels,
 // as the painter's route leaves them: 24-bit pixels take the colour; a top-down 32-bit pixel
 // whose colour changes takes it with a fourth byte of 0, one that keeps its colour keeps all four
@@ -210,12 +285,9 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
            win::COLORREF color) {
     const int height = int(mask.rowStart.size()) - 1;
     const uint32_t value = s.valueOf(color);
-    // Four 24-bit pixels of the colour, written at once.
-    uint8_t fourPixels[12];
-    for (int i = 0; i < 4; ++i) {
-        fourPixels[3 * i] = uint8_t(value);
-        fourPixels[3 * i + 1] = uint8_t(value >> 8);
-        fourPixels[3 * i + 2] = uint8_t(value >> 16);
+    if (p.kind == Placement::Rows24) {
+        stamp24(s, mask, left, top, value);
+        return;
     }
     const win::COLORREF rgb = color & 0x00FFFFFFu;
     for (int y = 0; y < height; ++y) {
@@ -223,41 +295,15 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
         const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
         for (; run != end; run += 2) {
             const int from = left + run[0], to = left + run[1];
-            switch (p.kind) {
-            case Placement::Rows24: {
-                uint8_t* out = s.bits + size_t(top + y) * s.stride + 3 * size_t(from);
-                int remaining = to - from;
-                for (; remaining >= 4; remaining -= 4, out += sizeof fourPixels)
-                    std::memcpy(out, fourPixels, sizeof fourPixels);
-                // Fixed sizes, so that the tail is a few stores rather than a call.
-                switch (remaining) {
-                case 3:
-                    std::memcpy(out + 6, fourPixels, 3);
-                    [[fallthrough]];
-                case 2:
-                    std::memcpy(out + 3, fourPixels, 3);
-                    [[fallthrough]];
-                case 1:
-                    std::memcpy(out, fourPixels, 3);
-                    break;
-                default:
-                    break;
-                }
-                break;
-            }
-            case Placement::Rows32: {
+            if (p.kind == Placement::Rows32) {
                 auto* out = reinterpret_cast<uint32_t*>(s.bits + size_t(top + y) * s.stride);
                 // Written whole, so that the loop runs on vectors.
                 for (int x = from; x < to; ++x)
                     out[x] = (out[x] & 0x00FFFFFFu) != value ? value : out[x];
-                break;
-            }
-            case Placement::Scratch: {
+            } else {
                 const int sy = p.corner.y() + top + y, sx = p.corner.x();
                 for (int x = from; x < to; ++x)
                     if (s.get(sx + x, sy) != rgb) s.set(sx + x, sy, rgb);
-                break;
-            }
             }
         }
     }
@@ -359,6 +405,158 @@ void stampCached(Surface& s, const Placement& placement, const Spot& spot, win::
     stamp(s, placement, *mask, spot.left, spot.top, color);
 }
 
+// Writes a key of polygons: two letters of its own, then each figure's count and its points from
+// their corner, which `relative` gives (each below 65536).
+template <class Relative>
+void writePolygonsKey(std::string& key, char kind, char rule, const WholePolygons& polygons,
+                      const Relative& relative) {
+    key.resize(2 + sizeof(int32_t) * size_t(polygons.count) +
+               2 * sizeof(uint16_t) * size_t(polygons.total));
+    char* out = key.data();
+    *out++ = kind;
+    *out++ = rule;
+    const win::POINT* point = polygons.points;
+    for (int k = 0; k < polygons.count; ++k) {
+        const int32_t n = polygons.counts[k];
+        std::memcpy(out, &n, sizeof n);
+        out += sizeof n;
+        for (int32_t i = 0; i < n; ++i, ++point) {
+            const std::array<uint16_t, 2> xy = relative(*point);
+            std::memcpy(out, xy.data(), sizeof xy);
+            out += sizeof xy;
+        }
+    }
+}
+
+// The placement of polygons' fill within the one clip rectangle, the spot of their mask, and
+// their key (beginning with `kind`) in the thread's key; false for polygons the masks cannot
+// vouch for.
+bool placePolygons(const Surface& s, const QRect& clip, const WholePolygons& polygons, char kind,
+                   Placement& placement, Spot& spot) {
+    // Every figure's path holds at most its points and one more to close it.
+    if (polygons.count <= 0 || polygons.total + polygons.count > elementLimit) return false;
+    placement = placementOf(s, clip);
+    // Whole numbers moved by whole numbers: every value below is exact, as the painter's are.
+    const auto mapped = [&](const win::POINT& p) {
+        return placement.map(p.x + polygons.dx, p.y + polygons.dy);
+    };
+    // Both moves keep each axis in or against its order, so the corners map to the bounds.
+    Bounds bounds;
+    bounds.add(mapped({polygons.bounds.left, polygons.bounds.top}));
+    bounds.add(mapped({polygons.bounds.right, polygons.bounds.bottom}));
+    if (!spotOf(placement, bounds, false, spot)) return false;
+
+    // The key: the fill rule, each figure's count and its points from the mask's corner, which
+    // lie below the coordinate limit and so fit 16 bits. It begins with its own letter: the
+    // path a figure makes need not hold every point it was given.
+    static_assert(coordinateLimit <= 65536);
+    writePolygonsKey(
+        threadState().key, kind, polygons.winding ? 'w' : 'o', polygons, [&](const win::POINT& p) {
+            const QPointF q = mapped(p);
+            return std::array<uint16_t, 2>{uint16_t(q.x() - spot.left), uint16_t(q.y() - spot.top)};
+        });
+    return true;
+}
+
+// The fill mask of polygons placed at `spot`, from their path on the device.
+Mask polygonsMask(const Placement& placement, const Spot& spot, const QPainterPath& path) {
+    std::vector<QPointF>& points = threadState().points;
+    points.resize(size_t(path.elementCount()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        points[size_t(i)] = placement.map(e.x, e.y) - QPointF(spot.left, spot.top);
+    }
+    return straightMask(path, points, spot);
+}
+
+// The image pixels polygons' outline can reach, when the one rectangle `clip` holds them and
+// their points from its corner fit 16 bits.
+bool outlineBox(const QRect& clip, const WholePolygons& polygons, QRect& box) {
+    const win::RECT& b = polygons.bounds;
+    const double left = b.left + polygons.dx, top = b.top + polygons.dy;
+    const double right = b.right + polygons.dx, bottom = b.bottom + polygons.dy;
+    if (left < clip.left() || top < clip.top() || right > clip.right() || bottom > clip.bottom())
+        return false;
+    box = QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                QPoint(static_cast<int>(right), static_cast<int>(bottom)));
+    return box.width() <= 65536 && box.height() <= 65536;
+}
+
+// The runs of a grid of `width` x `height` words, set where not 0.
+Mask runsOf(const uint32_t* grid, int width, int height) {
+    Mask mask;
+    mask.rowStart.reserve(size_t(height) + 1);
+    for (int y = 0; y < height; ++y) {
+        mask.rowStart.push_back(int32_t(mask.runs.size()));
+        appendRuns(grid + size_t(width) * size_t(y), 0, width, mask.runs);
+    }
+    mask.rowStart.push_back(int32_t(mask.runs.size()));
+    return mask;
+}
+
+// The runs of the pixels `pixels` gives within `box`, or false when one lies outside it or the
+// box is too large for a scratch.
+bool collectRuns(const QRect& box, const PixelSet& pixels, Mask& mask) {
+    const size_t width = size_t(box.width());
+    if (int64_t(width) * box.height() * 4 > scratchByteLimit) return false;
+    std::vector<uint32_t>& grid = scratchWords(width * size_t(box.height()));
+    std::memset(grid.data(), 0, width * size_t(box.height()) * 4);
+    bool outside = false;
+    pixels([&](int x, int y) {
+        if (box.contains(x, y))
+            grid[size_t(y - box.top()) * width + size_t(x - box.left())] = 1;
+        else
+            outside = true;
+    });
+    if (outside) return false;
+    mask = runsOf(grid.data(), int(width), box.height());
+    return true;
+}
+
+// Sets the mask's pixels, whose top left lies at (left, top) in image pixels, to the raw value.
+void setRuns(Surface& s, const Mask& mask, int left, int top, uint32_t value) {
+    const int height = int(mask.rowStart.size()) - 1;
+    const Pixels24 pixels(value);
+    for (int y = 0; y < height; ++y) {
+        const int32_t* run = mask.runs.data() + mask.rowStart[y];
+        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        uint8_t* row = s.row(top + y);
+        for (; run != end; run += 2) {
+            const int from = left + run[0], to = left + run[1];
+            switch (s.bitsPerPixel) {
+            case 24:
+                pixels.write(row + 3 * size_t(from), to - from);
+                break;
+            case 32:
+                for (int x = from; x < to; ++x)
+                    std::memcpy(row + 4 * size_t(x), &value, 4);
+                break;
+            default:
+                for (int x = from; x < to; ++x)
+                    s.setIndex(x, top + y, value);
+                break;
+            }
+        }
+    }
+}
+
+// Stamps the runs kept under the thread's key at (left, top), made by `make` when there are none
+// yet; false when `make` fails.
+template <class Make>
+bool setCached(Surface& s, int left, int top, uint32_t value, const Make& make) {
+    ThreadState& state = threadState();
+    const Mask* mask = state.cache.find(state.key);
+    Mask fresh;
+    if (mask == nullptr) {
+        if (!make(fresh)) return false;
+        mask = MaskCache::worthKeeping(state.key, fresh)
+                   ? &state.cache.add(state.key, std::move(fresh))
+                   : &fresh;
+    }
+    setRuns(s, *mask, left, top, value);
+    return true;
+}
+
 } // namespace
 
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color) {
@@ -414,56 +612,54 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
 
 bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
                         win::COLORREF color, const std::function<QPainterPath()>& devicePath) {
-    if (region.rectCount() != 1 || s.bits == nullptr || polygons.count <= 0) return false;
-    const Placement placement = placementOf(s, region.boundingRect());
-    // Every figure's path holds at most its points and one more to close it.
-    if (polygons.total + polygons.count > elementLimit) return false;
-
-    // Whole numbers moved by whole numbers: every value below is exact, as the painter's are.
-    const auto mapped = [&](const win::POINT& p) {
-        return placement.map(p.x + polygons.dx, p.y + polygons.dy);
-    };
-    // Both moves keep each axis in or against its order, so the corners map to the bounds.
-    Bounds bounds;
-    bounds.add(mapped({polygons.bounds.left, polygons.bounds.top}));
-    bounds.add(mapped({polygons.bounds.right, polygons.bounds.bottom}));
+    if (region.rectCount() != 1 || s.bits == nullptr) return false;
+    Placement placement;
     Spot spot;
-    if (!spotOf(placement, bounds, false, spot)) return false;
+    if (!placePolygons(s, region.boundingRect(), polygons, 'p', placement, spot)) return false;
+    stampCached(s, placement, spot, color,
+                [&] { return polygonsMask(placement, spot, devicePath()); });
+    return true;
+}
 
-    // The key: the fill rule, each figure's count and its points from the mask's corner, which
-    // lie below the coordinate limit and so fit 16 bits. It begins with its own letter: the
-    // path a figure makes need not hold every point it was given.
-    static_assert(coordinateLimit <= 65536);
+bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
+                          win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                          const PixelSet& outline) {
+    QRect box;
+    Placement placement;
+    Spot spot;
+    if (s.bits == nullptr || s.bitsPerPixel != 24 || !outlineBox(clip, polygons, box) ||
+        !placePolygons(s, clip, polygons, 'u', placement, spot))
+        return false;
+    // Rows turned over mirror the fill's key but not the outline's steps.
     ThreadState& state = threadState();
-    std::string& key = state.key;
-    key.resize(2 + sizeof(int32_t) * size_t(polygons.count) +
-               2 * sizeof(uint16_t) * size_t(polygons.total));
-    char* out = key.data();
-    *out++ = 'p';
-    *out++ = polygons.winding ? 'w' : 'o';
-    const win::POINT* point = polygons.points;
-    for (int k = 0; k < polygons.count; ++k) {
-        const int32_t n = polygons.counts[k];
-        std::memcpy(out, &n, sizeof n);
-        out += sizeof n;
-        for (int32_t i = 0; i < n; ++i, ++point) {
-            const QPointF p = mapped(*point);
-            const uint16_t xy[2] = {uint16_t(p.x() - spot.left), uint16_t(p.y() - spot.top)};
-            std::memcpy(out, xy, sizeof xy);
-            out += sizeof xy;
-        }
+    state.key.push_back(placement.flip ? 'f' : 's');
+    const Mask* kept = state.cache.find(state.key);
+    Mask fresh;
+    if (kept == nullptr) {
+        // The fill's mask and the outline, both in the rows of memory from the mask's corner.
+        const Mask fill = polygonsMask(placement, spot, devicePath());
+        const size_t width = size_t(spot.box.width()), height = size_t(spot.box.height());
+        std::vector<uint32_t>& grid = scratchWords(width * height);
+        std::memset(grid.data(), 0, width * height * 4);
+        for (size_t y = 0; y < height; ++y)
+            for (int32_t i = fill.rowStart[y]; i < fill.rowStart[y + 1]; i += 2)
+                std::fill(grid.data() + y * width + fill.runs[size_t(i)],
+                          grid.data() + y * width + fill.runs[size_t(i) + 1], 1u);
+        bool outside = false;
+        outline([&](int x, int y) {
+            const QPoint at(x - spot.left, (placement.flip ? s.height - 1 - y : y) - spot.top);
+            if (at.x() >= 0 && at.y() >= 0 && size_t(at.x()) < width && size_t(at.y()) < height)
+                grid[size_t(at.y()) * width + size_t(at.x())] = 1;
+            else
+                outside = true;
+        });
+        if (outside) return false;
+        fresh = runsOf(grid.data(), int(width), int(height));
+        kept = MaskCache::worthKeeping(state.key, fresh)
+                   ? &state.cache.add(state.key, std::move(fresh))
+                   : &fresh;
     }
-
-    stampCached(s, placement, spot, color, [&] {
-        const QPainterPath path = devicePath();
-        std::vector<QPointF>& points = state.points;
-        points.resize(size_t(path.elementCount()));
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element& e = path.elementAt(i);
-            points[size_t(i)] = placement.map(e.x, e.y) - QPointF(spot.left, spot.top);
-        }
-        return straightMask(path, points, spot);
-    });
+    stamp(s, placement, *kept, spot.left, spot.top, color);
     return true;
 }
 
@@ -501,6 +697,33 @@ bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, w
         MaskCache::worthKeeping(key, fresh) ? state.cache.add(key, std::move(fresh)) : fresh;
     stamp(s, placement, mask, spot.left, spot.top, color);
     return true;
+}
+
+bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygons, uint32_t value,
+                      const PixelSet& pixels) {
+    QRect box;
+    if (s.bits == nullptr || polygons.count <= 0 ||
+        polygons.total + polygons.count > elementLimit || !outlineBox(clip, polygons, box))
+        return false;
+    const win::RECT& b = polygons.bounds;
+    ThreadState& state = threadState();
+    writePolygonsKey(state.key, 'l', '-', polygons, [&](const win::POINT& p) {
+        return std::array<uint16_t, 2>{uint16_t(p.x - b.left), uint16_t(p.y - b.top)};
+    });
+    return setCached(s, box.left(), box.top(), value,
+                     [&](Mask& mask) { return collectRuns(box, pixels, mask); });
+}
+
+bool setNamedByRuns(Surface& s, const QRect& clip, std::string_view name, const QRect& box,
+                    uint32_t value, const PixelSet& pixels) {
+    if (s.bits == nullptr || box.isEmpty() || !clip.contains(box)) return false;
+    ThreadState& state = threadState();
+    std::string& key = state.key;
+    key.resize(1 + name.size());
+    key[0] = 's';
+    std::memcpy(key.data() + 1, name.data(), name.size());
+    return setCached(s, box.left(), box.top(), value,
+                     [&](Mask& mask) { return collectRuns(box, pixels, mask); });
 }
 
 } // namespace platform::gdi

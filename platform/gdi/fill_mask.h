@@ -25,6 +25,10 @@ namespace platform::gdi {
 // or points) for a mask.
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
 
+// A figure's pixels: calls mark(x, y) for each, in the surface's image pixels (rows counted from
+// the top), a pixel as often as it likes.
+using PixelSet = std::function<void(const std::function<void(int x, int y)>& mark)>;
+
 // Closed polygons of whole-number points, moved onto the device by whole numbers (dx, dy): `count`
 // figures of counts[k] points each, `total` points in all, within `bounds` (the least and
 // greatest coordinates, before the move).
@@ -48,5 +52,28 @@ bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& 
 // where it was then needs no path.
 bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath);
+
+// Sets the pixels of closed polygons' one-pixel outline to the raw `value`, when the one drawable
+// rectangle `clip` (image pixels) holds the polygons' bounds. `pixels` gives the outline where
+// the polygons lie and is only asked for an outline not yet kept: every pixel it gives must lie
+// within the bounds and must move with the polygons by whole pixels, as the steps of lines
+// between whole-number points do. False, with nothing drawn, for an outline it cannot vouch for.
+bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygons, uint32_t value,
+                      const PixelSet& pixels);
+
+// fillPolygonsByMask and then setOutlineByRuns (`outline` as `pixels` there) with the same colour
+// on a 24-bit surface, whose fill writes the colour whatever a pixel held: both as one kept mask,
+// so that the outline's pixels join the fill's runs. `clip` is the one drawable rectangle. False,
+// with nothing drawn, where either route would refuse the polygons.
+bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
+                          win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                          const PixelSet& outline);
+
+// Sets to the raw `value` the pixels within `box` (image pixels) that `name` gives exactly where
+// they lie, when the one drawable rectangle `clip` holds `box`: `pixels` is only asked for a
+// figure not yet kept, and must give only pixels within `box`. False, with nothing drawn,
+// otherwise.
+bool setNamedByRuns(Surface& s, const QRect& clip, std::string_view name, const QRect& box,
+                    uint32_t value, const PixelSet& pixels);
 
 } // namespace platform::gdi
