@@ -117,10 +117,15 @@ public:
         bk_ = dc.state.bkColor;
         if (dc.device == Device::Memory) {
             surface_ = dc.surface();
-            const QRegion drawable = dc.drawable();
-            for (const QRect& r : drawable)
-                clip_.push_back(r);
-            box_ = drawable.boundingRect();
+            if (QRect whole; dc.drawableRect(whole)) {
+                clip_.push_back(whole);
+                box_ = whole;
+            } else {
+                const QRegion drawable = dc.drawable();
+                for (const QRect& r : drawable)
+                    clip_.push_back(r);
+                box_ = drawable.boundingRect();
+            }
             if (surface_ != nullptr) {
                 // The raw values are looked up once, not for every pixel.
                 value_ = surface_->valueOf(color_);
@@ -776,7 +781,7 @@ bool polygonOutlineByRuns(const Dc& dc, const WholePolygons& polygons) {
 // A solid fill and a solid one-pixel outline of one colour from one kept mask; false, with
 // nothing drawn, where it cannot serve.
 bool fillAndOutlineInOneColour(const Dc& dc, const WholePolygons& polygons, win::COLORREF color,
-                          const std::function<QPainterPath()>& devicePath) {
+                               const std::function<QPainterPath()>& devicePath) {
     QRect clip;
     uint32_t value = 0;
     Surface* s = solidPenTarget(dc, clip, value);

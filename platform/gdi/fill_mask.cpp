@@ -253,24 +253,27 @@ struct Pixels24 {
     }
 };
 
-// stamp on 24-bit rows. A large bitmap's rows lie pages apart, so each row of a figure is a new
-// page and, mostly, new cache lines: the rows a few ahead are asked for while this one is
-// written.
+// stamp on 24-bit rows. A large bitmap's rows lie pages apart, so each row of a figure is, mostly,
+// new cache lines: the lines where the runs of a row a few ahead begin and end are asked for
+// while this one is written.
 void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value) {
     const Pixels24 pixels(value);
     const int height = int(mask.rowStart.size()) - 1;
-    constexpr int ahead = 4;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(s.bits) + 3 * uintptr_t(left);
+    constexpr int ahead = 6;
+    const uintptr_t corner = reinterpret_cast<uintptr_t>(s.bits) + 3 * uintptr_t(left);
     for (int y = 0; y < height; ++y) {
+        if (y + ahead < height) {
+            const uintptr_t later = corner + uintptr_t(top + y + ahead) * uintptr_t(s.stride);
+            for (int32_t i = mask.rowStart[y + ahead]; i < mask.rowStart[y + ahead + 1]; i += 2) {
+                const auto at = [&](int32_t x) {
+                    return reinterpret_cast<const void*>(later + 3 * uintptr_t(x));
+                };
+                __builtin_prefetch(at(mask.runs[size_t(i)]), 1);
+                __builtin_prefetch(at(mask.runs[size_t(i) + 1] - 1), 1);
+            }
+        }
         const int32_t* run = mask.runs.data() + mask.rowStart[y];
         const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
-        if (y + ahead < height && mask.rowStart[y + ahead] != mask.rowStart[y + ahead + 1]) {
-            const int32_t* next = mask.runs.data() + mask.rowStart[y + ahead];
-            __builtin_prefetch(reinterpret_cast<const void*>(
-                                   base + uintptr_t(top + y + ahead) * uintptr_t(s.stride) +
-                                   3 * uintptr_t(next[0])),
-                               1);
-        }
         uint8_t* row = s.bits + size_t(top + y) * s.stride + 3 * size_t(left);
         for (; run != end; run += 2)
             pixels.write(row + 3 * size_t(run[0]), run[1] - run[0]);
@@ -610,12 +613,11 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     return true;
 }
 
-bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
+bool fillPolygonsByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
                         win::COLORREF color, const std::function<QPainterPath()>& devicePath) {
-    if (region.rectCount() != 1 || s.bits == nullptr) return false;
     Placement placement;
     Spot spot;
-    if (!placePolygons(s, region.boundingRect(), polygons, 'p', placement, spot)) return false;
+    if (s.bits == nullptr || !placePolygons(s, clip, polygons, 'p', placement, spot)) return false;
     stampCached(s, placement, spot, color,
                 [&] { return polygonsMask(placement, spot, devicePath()); });
     return true;
@@ -663,10 +665,10 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
     return true;
 }
 
-bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, win::COLORREF color,
+bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath) {
-    if (region.rectCount() != 1 || s.bits == nullptr) return false;
-    const Placement placement = placementOf(s, region.boundingRect());
+    if (s.bits == nullptr) return false;
+    const Placement placement = placementOf(s, clip);
     // The key: its own letter, the painter's mapping (the figure is drawn where it lies) and the
     // name, which gives the path and so everything the mask depends on.
     ThreadState& state = threadState();

@@ -44,13 +44,14 @@ struct WholePolygons {
 
 // fillByMask for polygons as given, keyed by their points, so that a figure drawn again needs no
 // path: `devicePath` (their path on the device) is only asked for to make a mask not yet kept.
-bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
+// `clip` is the region as its one rectangle.
+bool fillPolygonsByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
                         win::COLORREF color, const std::function<QPainterPath()>& devicePath);
 
 // fillByMask for a figure that `name` gives exactly: the same name always gives the same path
 // from `devicePath`, which is only asked for to make a mask not yet kept. A figure drawn again
-// where it was then needs no path.
-bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, win::COLORREF color,
+// where it was then needs no path. `clip` is the region as its one rectangle.
+bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath);
 
 // Sets the pixels of closed polygons' one-pixel outline to the raw `value`, when the one drawable
