@@ -751,8 +751,9 @@ std::vector<QPolygonF> closedPolylines(const WholePolygons& polygons) {
 
 // The one-pixel outline of closed polygons as CosmeticLine plots it along closedPolylines, for a
 // solid pen inside one drawable rectangle: the steps between the moved points, which are the
-// same pixels wherever the polygons lie. Only asked for once the polygons are known to lie
-// inside the clip, so the moved points are ints.
+// same pixels wherever the polygons lie; clipped to one rectangle, they are the pixels inside
+// it, as CosmeticLine tests each step against it. Only asked for once the polygons' bounds are
+// known to be far from the ends of the int range, so the moved points are ints.
 PixelSet outlinePixels(const WholePolygons& polygons) {
     return [&polygons](const std::function<void(int, int)>& mark) {
         const auto moved = [&](const win::POINT& p) {

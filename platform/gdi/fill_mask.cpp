@@ -256,12 +256,13 @@ struct Pixels24 {
 // stamp on 24-bit rows. A large bitmap's rows lie pages apart, so each row of a figure is, mostly,
 // new cache lines: the lines where the runs of a row a few ahead begin and end are asked for
 // while this one is written.
-void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value) {
+void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value, const QRect& clip) {
     const Pixels24 pixels(value);
-    const int height = int(mask.rowStart.size()) - 1;
+    const int height = std::min(int(mask.rowStart.size()) - 1, clip.bottom() + 1 - top);
     constexpr int ahead = 6;
     const uintptr_t corner = reinterpret_cast<uintptr_t>(s.bits) + 3 * uintptr_t(left);
-    for (int y = 0; y < height; ++y) {
+    const int first = clip.left() - left, last = clip.right() + 1 - left;
+    for (int y = std::max(0, clip.top() - top); y < height; ++y) {
         if (y + ahead < height) {
             const uintptr_t later = corner + uintptr_t(top + y + ahead) * uintptr_t(s.stride);
             for (int32_t i = mask.rowStart[y + ahead]; i < mask.rowStart[y + ahead + 1]; i += 2) {
@@ -275,8 +276,10 @@ void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value) {
         const int32_t* run = mask.runs.data() + mask.rowStart[y];
         const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
         uint8_t* row = s.bits + size_t(top + y) * s.stride + 3 * size_t(left);
-        for (; run != end; run += 2)
-            pixels.write(row + 3 * size_t(run[0]), run[1] - run[0]);
+        for (; run != end; run += 2) {
+            const int from = std::max(run[0], first), to = std::min(run[1], last);
+            if (from < to) pixels.write(row + 3 * size_t(from), to - from);
+        }
     }
 }
 
@@ -289,7 +292,7 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
     const int height = int(mask.rowStart.size()) - 1;
     const uint32_t value = s.valueOf(color);
     if (p.kind == Placement::Rows24) {
-        stamp24(s, mask, left, top, value);
+        stamp24(s, mask, left, top, value, p.clip);
         return;
     }
     const win::COLORREF rgb = color & 0x00FFFFFFu;
@@ -472,14 +475,15 @@ Mask polygonsMask(const Placement& placement, const Spot& spot, const QPainterPa
     return straightMask(path, points, spot);
 }
 
-// The image pixels polygons' outline can reach, when the one rectangle `clip` holds them and
-// their points from its corner fit 16 bits.
-bool outlineBox(const QRect& clip, const WholePolygons& polygons, QRect& box) {
+// The image pixels polygons' outline can reach, when their points from its corner fit 16 bits and
+// the moved points are far from the ends of the int range.
+bool outlineBox(const WholePolygons& polygons, QRect& box) {
     const win::RECT& b = polygons.bounds;
     const double left = b.left + polygons.dx, top = b.top + polygons.dy;
     const double right = b.right + polygons.dx, bottom = b.bottom + polygons.dy;
-    if (left < clip.left() || top < clip.top() || right > clip.right() || bottom > clip.bottom())
-        return false;
+    // Far inside the range where device coordinates are taken as they are.
+    constexpr double limit = 1 << 24;
+    if (left < -limit || top < -limit || right > limit || bottom > limit) return false;
     box = QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
                 QPoint(static_cast<int>(right), static_cast<int>(bottom)));
     return box.width() <= 65536 && box.height() <= 65536;
@@ -516,16 +520,20 @@ bool collectRuns(const QRect& box, const PixelSet& pixels, Mask& mask) {
     return true;
 }
 
-// Sets the mask's pixels, whose top left lies at (left, top) in image pixels, to the raw value.
-void setRuns(Surface& s, const Mask& mask, int left, int top, uint32_t value) {
+// Sets the mask's pixels, whose top left lies at (left, top) in image pixels, to the raw value
+// within `clip`.
+void setRuns(Surface& s, const Mask& mask, int left, int top, uint32_t value, const QRect& clip) {
     const int height = int(mask.rowStart.size()) - 1;
     const Pixels24 pixels(value);
-    for (int y = 0; y < height; ++y) {
+    for (int y = std::max(0, clip.top() - top); y < std::min(height, clip.bottom() + 1 - top);
+         ++y) {
         const int32_t* run = mask.runs.data() + mask.rowStart[y];
         const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
         uint8_t* row = s.row(top + y);
         for (; run != end; run += 2) {
-            const int from = left + run[0], to = left + run[1];
+            const int from = std::max(left + run[0], clip.left());
+            const int to = std::min(left + run[1], clip.right() + 1);
+            if (from >= to) continue;
             switch (s.bitsPerPixel) {
             case 24:
                 pixels.write(row + 3 * size_t(from), to - from);
@@ -546,7 +554,7 @@ void setRuns(Surface& s, const Mask& mask, int left, int top, uint32_t value) {
 // Stamps the runs kept under the thread's key at (left, top), made by `make` when there are none
 // yet; false when `make` fails.
 template <class Make>
-bool setCached(Surface& s, int left, int top, uint32_t value, const Make& make) {
+bool setCached(Surface& s, int left, int top, uint32_t value, const QRect& clip, const Make& make) {
     ThreadState& state = threadState();
     const Mask* mask = state.cache.find(state.key);
     Mask fresh;
@@ -556,7 +564,7 @@ bool setCached(Surface& s, int left, int top, uint32_t value, const Make& make) 
                    ? &state.cache.add(state.key, std::move(fresh))
                    : &fresh;
     }
-    setRuns(s, *mask, left, top, value);
+    setRuns(s, *mask, left, top, value, clip);
     return true;
 }
 
@@ -629,7 +637,7 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
     QRect box;
     Placement placement;
     Spot spot;
-    if (s.bits == nullptr || s.bitsPerPixel != 24 || !outlineBox(clip, polygons, box) ||
+    if (s.bits == nullptr || s.bitsPerPixel != 24 || !outlineBox(polygons, box) ||
         !placePolygons(s, clip, polygons, 'u', placement, spot))
         return false;
     // Rows turned over mirror the fill's key but not the outline's steps.
@@ -705,14 +713,14 @@ bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygo
                       const PixelSet& pixels) {
     QRect box;
     if (s.bits == nullptr || polygons.count <= 0 ||
-        polygons.total + polygons.count > elementLimit || !outlineBox(clip, polygons, box))
+        polygons.total + polygons.count > elementLimit || !outlineBox(polygons, box))
         return false;
     const win::RECT& b = polygons.bounds;
     ThreadState& state = threadState();
     writePolygonsKey(state.key, 'l', '-', polygons, [&](const win::POINT& p) {
         return std::array<uint16_t, 2>{uint16_t(p.x - b.left), uint16_t(p.y - b.top)};
     });
-    return setCached(s, box.left(), box.top(), value,
+    return setCached(s, box.left(), box.top(), value, clip,
                      [&](Mask& mask) { return collectRuns(box, pixels, mask); });
 }
 
@@ -724,7 +732,7 @@ bool setNamedByRuns(Surface& s, const QRect& clip, std::string_view name, const 
     key.resize(1 + name.size());
     key[0] = 's';
     std::memcpy(key.data() + 1, name.data(), name.size());
-    return setCached(s, box.left(), box.top(), value,
+    return setCached(s, box.left(), box.top(), value, clip,
                      [&](Mask& mask) { return collectRuns(box, pixels, mask); });
 }
 

@@ -54,11 +54,11 @@ bool fillPolygonsByMask(Surface& s, const QRect& clip, const WholePolygons& poly
 bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath);
 
-// Sets the pixels of closed polygons' one-pixel outline to the raw `value`, when the one drawable
-// rectangle `clip` (image pixels) holds the polygons' bounds. `pixels` gives the outline where
-// the polygons lie and is only asked for an outline not yet kept: every pixel it gives must lie
-// within the bounds and must move with the polygons by whole pixels, as the steps of lines
-// between whole-number points do. False, with nothing drawn, for an outline it cannot vouch for.
+// Sets the pixels of closed polygons' one-pixel outline within the one drawable rectangle `clip`
+// (image pixels) to the raw `value`. `pixels` gives the whole outline where the polygons lie and
+// is only asked for an outline not yet kept: every pixel it gives must lie within the polygons'
+// bounds and must move with them by whole pixels, as the steps of lines between whole-number
+// points do. False, with nothing drawn, for an outline it cannot vouch for.
 bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygons, uint32_t value,
                       const PixelSet& pixels);
 
