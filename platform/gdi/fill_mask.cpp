@@ -37,7 +37,8 @@ constexpr size_t cacheByteLimit = size_t(8) << 20;
 struct Mask {
     std::vector<int32_t> rowStart;
     std::vector<int32_t> runs;
-    // Where a mask kept by its figure's name goes, and the pixels that figure can reach.
+    // Where a mask kept by its figure's name goes (for a fill kept with its outline, where its
+    // corner lies from the fill's), and the pixels that figure can reach.
     int left = 0, top = 0;
     QRect reach;
 
@@ -275,10 +276,10 @@ void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value, co
         }
         const int32_t* run = mask.runs.data() + mask.rowStart[y];
         const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
-        uint8_t* row = s.bits + size_t(top + y) * s.stride + 3 * size_t(left);
+        uint8_t* row = s.bits + size_t(top + y) * s.stride;
         for (; run != end; run += 2) {
             const int from = std::max(run[0], first), to = std::min(run[1], last);
-            if (from < to) pixels.write(row + 3 * size_t(from), to - from);
+            if (from < to) pixels.write(row + 3 * size_t(left + from), to - from);
         }
     }
 }
@@ -645,31 +646,42 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
     state.key.push_back(placement.flip ? 'f' : 's');
     const Mask* kept = state.cache.find(state.key);
     Mask fresh;
+    // The outline in the rows of memory, which may reach a row or column past the fill's mask,
+    // and past the bitmap, where only the clip's part of it is written.
+    const int memoryTop = placement.flip ? s.height - 1 - box.bottom() : box.top();
+    const QRect frame = spot.box | QRect(box.left(), memoryTop, box.width(), box.height());
+    if (int64_t(frame.width()) * frame.height() * 4 > scratchByteLimit) return false;
     if (kept == nullptr) {
-        // The fill's mask and the outline, both in the rows of memory from the mask's corner.
+        // The fill's mask and the outline, both from the frame's corner; the mask keeps where
+        // that lies from the fill's.
         const Mask fill = polygonsMask(placement, spot, devicePath());
-        const size_t width = size_t(spot.box.width()), height = size_t(spot.box.height());
+        const size_t width = size_t(frame.width()), height = size_t(frame.height());
         std::vector<uint32_t>& grid = scratchWords(width * height);
         std::memset(grid.data(), 0, width * height * 4);
-        for (size_t y = 0; y < height; ++y)
+        const size_t fillLeft = size_t(spot.left - frame.left());
+        const size_t fillTop = size_t(spot.top - frame.top());
+        for (size_t y = 0; y + 1 < fill.rowStart.size(); ++y) {
+            uint32_t* row = grid.data() + (fillTop + y) * width + fillLeft;
             for (int32_t i = fill.rowStart[y]; i < fill.rowStart[y + 1]; i += 2)
-                std::fill(grid.data() + y * width + fill.runs[size_t(i)],
-                          grid.data() + y * width + fill.runs[size_t(i) + 1], 1u);
+                std::fill(row + fill.runs[size_t(i)], row + fill.runs[size_t(i) + 1], 1u);
+        }
         bool outside = false;
         outline([&](int x, int y) {
-            const QPoint at(x - spot.left, (placement.flip ? s.height - 1 - y : y) - spot.top);
-            if (at.x() >= 0 && at.y() >= 0 && size_t(at.x()) < width && size_t(at.y()) < height)
-                grid[size_t(at.y()) * width + size_t(at.x())] = 1;
+            const QPoint at(x, placement.flip ? s.height - 1 - y : y);
+            if (frame.contains(at))
+                grid[size_t(at.y() - frame.top()) * width + size_t(at.x() - frame.left())] = 1;
             else
                 outside = true;
         });
         if (outside) return false;
         fresh = runsOf(grid.data(), int(width), int(height));
+        fresh.left = frame.left() - spot.left;
+        fresh.top = frame.top() - spot.top;
         kept = MaskCache::worthKeeping(state.key, fresh)
                    ? &state.cache.add(state.key, std::move(fresh))
                    : &fresh;
     }
-    stamp(s, placement, *kept, spot.left, spot.top, color);
+    stamp(s, placement, *kept, spot.left + kept->left, spot.top + kept->top, color);
     return true;
 }
 

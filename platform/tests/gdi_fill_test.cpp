@@ -466,15 +466,17 @@ TEST(FillMasks, EllipsesAsTheirPathDrawsThem) {
     }
 }
 
-// Clips both bitmaps alike but for one pixel far from every figure that only the reference's clip
-// holds: a drawable area of two rectangles, where one-pixel outlines are plotted step by step and
-// tested against the clip, while the other's one rectangle lets them come from kept runs.
+// Clips both bitmaps alike but for the bitmap's last pixel, far from every figure, which the
+// reference's clip holds when the other's does not and leaves out when the other's holds it: a
+// drawable area of two rectangles, where one-pixel outlines are plotted step by step and tested
+// against the clip, while the other's one rectangle lets them come from kept runs.
 void clipBesideReference(Pair& pair, const RECT& clip) {
     for (Canvas* canvas : {&pair.mask, &pair.painted}) {
         HRGN region = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
         if (canvas == &pair.painted) {
             HRGN far = CreateRectRgn(width - 1, height - 1, width, height);
-            CombineRgn(region, region, far, RGN_OR);
+            const bool holdsIt = clip.right == width && clip.bottom == height;
+            CombineRgn(region, region, far, holdsIt ? RGN_DIFF : RGN_OR);
             DeleteObject(far);
         }
         SelectClipRgn(canvas->dc, region);
@@ -491,22 +493,30 @@ void selectTools(Pair& pair, HPEN (*pen)(), HBRUSH (*brush)()) {
 
 // Letters' one-pixel outlines come from runs kept by their points and, with a fill of the pen's
 // colour on 24 bits, from one mask with the fill: the same bytes as the outline plotted step by
-// step, alone, over a fill of another colour and over one of its own, at offsets and moves
-// inside the clip, touching its edges and crossing them. Each figure is drawn at several places,
-// so that all but the first come from what the first kept.
+// step, alone, over a fill of another colour and over one of its own, at offsets and moves inside
+// the clip, touching its edges and crossing them, and crossing the bitmap's edges. Each figure is
+// drawn at several places, so that all but the first come from what the first kept.
 TEST(KeptOutlines, PolygonsAsTheirLinesArePlotted) {
     const std::vector<WholeShape> all = wholeShapes();
-    const RECT clip = {5, 4, 84, 66};
+    const RECT clips[] = {{5, 4, 84, 66}, {0, 0, width, height}};
     const XFORM moves[] = {{1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 3, -2}};
     // The shapes' points start at 0 to 2 and end near 30: 3 and 4 put them on the clip's top left
-    // edges, 52 past its right.
-    const int offsets[] = {3, 4, 17, 40, 52};
+    // edges, 52 past its right, 58 past the bitmap's right and bottom.
+    const int offsets[] = {3, 4, 17, 40, 52, 58};
     enum Fill { None, OtherColour, PenColour };
+    struct Setting {
+        const RECT& clip;
+        const XFORM& move;
+    };
+    std::vector<Setting> settings;
+    for (const RECT& clip : clips)
+        for (const XFORM& move : moves)
+            settings.push_back({clip, move});
     for (const Format& format : formats) {
         Pair pair(format);
-        clipBesideReference(pair, clip);
         int drawn = 0;
-        for (const XFORM& move : moves)
+        for (const auto& [clip, move] : settings) {
+            clipBesideReference(pair, clip);
             for (const Fill fill : {None, OtherColour, PenColour})
                 for (const WholeShape& shape : all)
                     for (const int mode : {WINDING, ALTERNATE})
@@ -531,13 +541,15 @@ TEST(KeptOutlines, PolygonsAsTheirLinesArePlotted) {
                                                         int(shape.counts.size())));
                             }
                             ASSERT_TRUE(pair.same())
-                                << format.name << ", " << shape.name << " at " << d << " moved by "
+                                << format.name << ", " << shape.name << " at " << d << " in a "
+                                << clip.right << " x " << clip.bottom << " clip, moved by "
                                 << move.eDx << ", " << move.eDy
                                 << (fill == None          ? ", no fill"
                                     : fill == OtherColour ? ", fill of another colour"
                                                           : ", fill of the pen's colour")
                                 << (mode == WINDING ? ", winding" : ", alternate");
                         }
+        }
         selectTools(
             pair, [] { return HPEN(GetStockObject(BLACK_PEN)); },
             [] { return HBRUSH(GetStockObject(WHITE_BRUSH)); });
