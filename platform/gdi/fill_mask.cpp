@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -137,6 +138,8 @@ bool sameFixedPoint(double v, int origin) {
 // and key.
 struct ThreadState {
     std::vector<QPointF> points;
+    // Pixels of an outline, each as its row above its column.
+    std::vector<uint64_t> pixels;
     std::string key;
     MaskCache cache;
 };
@@ -490,34 +493,72 @@ bool outlineBox(const WholePolygons& polygons, QRect& box) {
     return box.width() <= 65536 && box.height() <= 65536;
 }
 
-// The runs of a grid of `width` x `height` words, set where not 0.
-Mask runsOf(const uint32_t* grid, int width, int height) {
+// Takes the pixels `pixels` gives within `frame` into the thread's pixels, sorted, as their row
+// above their column from the frame's corner (rows counted from the top, or turned over within
+// `flipHeight` when that is not 0); false when one lies outside the frame.
+bool framePixels(const PixelSet& pixels, const QRect& frame, int flipHeight) {
+    std::vector<uint64_t>& out = threadState().pixels;
+    out.clear();
+    bool outside = false;
+    pixels([&](int x, int y) {
+        const QPoint at(x, flipHeight != 0 ? flipHeight - 1 - y : y);
+        if (frame.contains(at))
+            out.push_back(uint64_t(at.y() - frame.top()) << 32 | uint32_t(at.x() - frame.left()));
+        else
+            outside = true;
+    });
+    std::sort(out.begin(), out.end());
+    return !outside;
+}
+
+// The runs of `height` rows holding the thread's pixels (see framePixels) and, where given, the
+// runs of `fill` with its corner at (fillLeft, fillTop): pixels side by side make one run.
+Mask mergedRuns(int height, const Mask* fill, int fillLeft, int fillTop) {
+    const std::vector<uint64_t>& pixels = threadState().pixels;
     Mask mask;
     mask.rowStart.reserve(size_t(height) + 1);
+    size_t next = 0;
     for (int y = 0; y < height; ++y) {
         mask.rowStart.push_back(int32_t(mask.runs.size()));
-        appendRuns(grid + size_t(width) * size_t(y), 0, width, mask.runs);
+        const int32_t *fillRun = nullptr, *fillEnd = nullptr;
+        const int fillRow = y - fillTop;
+        if (fill != nullptr && fillRow >= 0 && size_t(fillRow) + 1 < fill->rowStart.size()) {
+            fillRun = fill->runs.data() + fill->rowStart[size_t(fillRow)];
+            fillEnd = fill->runs.data() + fill->rowStart[size_t(fillRow) + 1];
+        }
+        // Runs come in order of their start; one that touches the open run joins it.
+        int32_t from = 0, to = -1;
+        const auto add = [&](int32_t start, int32_t end) {
+            if (start <= to) {
+                to = std::max(to, end);
+                return;
+            }
+            if (to >= 0) mask.runs.insert(mask.runs.end(), {from, to});
+            from = start;
+            to = end;
+        };
+        for (;;) {
+            const bool pixel = next < pixels.size() && (pixels[next] >> 32) == uint64_t(y);
+            if (!pixel && fillRun == fillEnd) break;
+            const int32_t column = pixel ? int32_t(uint32_t(pixels[next])) : INT32_MAX;
+            if (fillRun != fillEnd && fillRun[0] + fillLeft < column) {
+                add(fillRun[0] + fillLeft, fillRun[1] + fillLeft);
+                fillRun += 2;
+            } else {
+                add(column, column + 1);
+                ++next;
+            }
+        }
+        if (to >= 0) mask.runs.insert(mask.runs.end(), {from, to});
     }
     mask.rowStart.push_back(int32_t(mask.runs.size()));
     return mask;
 }
 
-// The runs of the pixels `pixels` gives within `box`, or false when one lies outside it or the
-// box is too large for a scratch.
+// The runs of the pixels `pixels` gives within `box`, or false when one lies outside it.
 bool collectRuns(const QRect& box, const PixelSet& pixels, Mask& mask) {
-    const size_t width = size_t(box.width());
-    if (int64_t(width) * box.height() * 4 > scratchByteLimit) return false;
-    std::vector<uint32_t>& grid = scratchWords(width * size_t(box.height()));
-    std::memset(grid.data(), 0, width * size_t(box.height()) * 4);
-    bool outside = false;
-    pixels([&](int x, int y) {
-        if (box.contains(x, y))
-            grid[size_t(y - box.top()) * width + size_t(x - box.left())] = 1;
-        else
-            outside = true;
-    });
-    if (outside) return false;
-    mask = runsOf(grid.data(), int(width), box.height());
+    if (!framePixels(pixels, box, 0)) return false;
+    mask = mergedRuns(box.height(), nullptr, 0, 0);
     return true;
 }
 
@@ -650,31 +691,12 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
     // and past the bitmap, where only the clip's part of it is written.
     const int memoryTop = placement.flip ? s.height - 1 - box.bottom() : box.top();
     const QRect frame = spot.box | QRect(box.left(), memoryTop, box.width(), box.height());
-    if (int64_t(frame.width()) * frame.height() * 4 > scratchByteLimit) return false;
     if (kept == nullptr) {
         // The fill's mask and the outline, both from the frame's corner; the mask keeps where
         // that lies from the fill's.
         const Mask fill = polygonsMask(placement, spot, devicePath());
-        const size_t width = size_t(frame.width()), height = size_t(frame.height());
-        std::vector<uint32_t>& grid = scratchWords(width * height);
-        std::memset(grid.data(), 0, width * height * 4);
-        const size_t fillLeft = size_t(spot.left - frame.left());
-        const size_t fillTop = size_t(spot.top - frame.top());
-        for (size_t y = 0; y + 1 < fill.rowStart.size(); ++y) {
-            uint32_t* row = grid.data() + (fillTop + y) * width + fillLeft;
-            for (int32_t i = fill.rowStart[y]; i < fill.rowStart[y + 1]; i += 2)
-                std::fill(row + fill.runs[size_t(i)], row + fill.runs[size_t(i) + 1], 1u);
-        }
-        bool outside = false;
-        outline([&](int x, int y) {
-            const QPoint at(x, placement.flip ? s.height - 1 - y : y);
-            if (frame.contains(at))
-                grid[size_t(at.y() - frame.top()) * width + size_t(at.x() - frame.left())] = 1;
-            else
-                outside = true;
-        });
-        if (outside) return false;
-        fresh = runsOf(grid.data(), int(width), int(height));
+        if (!framePixels(outline, frame, placement.flip ? s.height : 0)) return false;
+        fresh = mergedRuns(frame.height(), &fill, spot.left - frame.left(), spot.top - frame.top());
         fresh.left = frame.left() - spot.left;
         fresh.top = frame.top() - spot.top;
         kept = MaskCache::worthKeeping(state.key, fresh)
