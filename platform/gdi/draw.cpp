@@ -494,22 +494,37 @@ Surface* solidPenTarget(const Dc& dc, QRect& clip, uint32_t& value) {
     return s;
 }
 
+// The name roundOutline's pixels are kept by: the box where they lie and its corners.
+class RoundOutlineName {
+public:
+    RoundOutlineName(const QRect& box, int cornerW, int cornerH) {
+        const int values[] = {box.x(), box.y(), box.width(), box.height(), cornerW, cornerH};
+        bytes_[0] = 'r';
+        std::memcpy(bytes_ + 1, values, sizeof values);
+    }
+    std::string_view view() const { return {bytes_, sizeof bytes_}; }
+
+private:
+    char bytes_[1 + 6 * sizeof(int)];
+};
+
+// roundOutline's pixels within the one drawable rectangle `clip`.
+PixelSet roundOutlinePixels(const QRect& clip, const QRect& box, int cornerW, int cornerH) {
+    return [=](const std::function<void(int, int)>& mark) {
+        PointRecorder recorder{clip, mark};
+        roundOutline(recorder, box, cornerW, cornerH);
+    };
+}
+
 // roundOutline for a solid pen from kept runs, keyed by the box where it lies and its corners;
 // false, with nothing drawn, where they cannot serve.
 bool roundOutlineByRuns(const Dc& dc, const QRect& box, int cornerW, int cornerH) {
     QRect clip;
     uint32_t value = 0;
     Surface* s = solidPenTarget(dc, clip, value);
-    if (s == nullptr) return false;
-    const int values[] = {box.x(), box.y(), box.width(), box.height(), cornerW, cornerH};
-    char name[1 + sizeof values];
-    name[0] = 'r';
-    std::memcpy(name + 1, values, sizeof values);
-    return setNamedByRuns(*s, clip, std::string_view(name, sizeof name), box, value,
-                          [&](const std::function<void(int, int)>& mark) {
-                              PointRecorder recorder{clip, mark};
-                              roundOutline(recorder, box, cornerW, cornerH);
-                          });
+    return s != nullptr &&
+           setNamedByRuns(*s, clip, RoundOutlineName(box, cornerW, cornerH).view(), box, value,
+                          roundOutlinePixels(clip, box, cornerW, cornerH));
 }
 
 enum class BoxShape { Rectangle, Ellipse, RoundRect };
@@ -571,11 +586,22 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
             name[0] = 'e';
             const double values[] = {area.x(), area.y(), area.width(), area.height()};
             std::memcpy(name + 1, values, sizeof values);
-            fillDeviceNamed(dc, area, std::string_view(name, sizeof name), brush->color, [&] {
+            const std::string_view fillName(name, sizeof name);
+            const auto fillPath = [&] {
                 QPainterPath fill;
                 fill.addEllipse(area);
                 return fill;
-            });
+            };
+            // With a solid one-pixel outline, both come from one kept entry where they can.
+            QRect clip;
+            uint32_t value = 0;
+            if (pen == PenKind::Cosmetic && solidPenTarget(dc, clip, value) != nullptr &&
+                fillAndOutlineDeviceNamed(dc, area, fillName, brush->color, fillPath,
+                                          RoundOutlineName(box, box.width(), box.height()).view(),
+                                          box, value,
+                                          roundOutlinePixels(clip, box, box.width(), box.height())))
+                return win::TRUE;
+            fillDeviceNamed(dc, area, fillName, brush->color, fillPath);
         } else {
             fillBrush(dc, boxPath(shape, area, deviceCornerW / 2, deviceCornerH / 2));
         }

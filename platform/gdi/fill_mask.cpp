@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,8 +43,12 @@ struct Mask {
     // corner lies from the fill's), and the pixels that figure can reach.
     int left = 0, top = 0;
     QRect reach;
+    // The runs of an outline kept with the fill, set after it.
+    std::unique_ptr<Mask> outline;
 
-    size_t bytes() const { return (rowStart.size() + runs.size()) * sizeof(int32_t); }
+    size_t bytes() const {
+        return (rowStart.size() + runs.size()) * sizeof(int32_t) + (outline ? outline->bytes() : 0);
+    }
 };
 
 class MaskCache {
@@ -610,6 +615,45 @@ bool setCached(Surface& s, int left, int top, uint32_t value, const QRect& clip,
     return true;
 }
 
+// Writes the thread's key of a figure kept by its name: its own letter, the painter's mapping
+// (the figure is drawn where it lies), the name, which gives the path and so everything the mask
+// depends on, and the name of an outline kept with it.
+void writeNamedKey(const Placement& placement, char kind, std::string_view name,
+                   std::string_view outlineName) {
+    std::string& key = threadState().key;
+    const uint32_t nameSize = uint32_t(name.size());
+    key.resize(1 + mappingBytes + sizeof nameSize + name.size() + outlineName.size());
+    char* out = key.data();
+    *out++ = kind;
+    writeMapping(placement, out);
+    out += mappingBytes;
+    std::memcpy(out, &nameSize, sizeof nameSize);
+    out += sizeof nameSize;
+    std::memcpy(out, name.data(), name.size());
+    if (!outlineName.empty())
+        std::memcpy(out + name.size(), outlineName.data(), outlineName.size());
+}
+
+// The mask of a figure drawn where it lies, as the painter draws it, whether curved or not, with
+// its corner and reach; false for a figure the masks cannot vouch for.
+bool namedMask(const Placement& placement, const std::function<QPainterPath()>& devicePath,
+               Mask& mask) {
+    const QPainterPath path = devicePath();
+    bool curved = false;
+    Bounds bounds;
+    Spot spot;
+    if (!mapPoints(placement, path, threadState().points, curved, bounds) ||
+        !spotOf(placement, bounds, true, spot))
+        return false;
+    std::unique_ptr<Mask> outline = std::move(mask.outline);
+    mask = rasterise(path, placement.transform(), spot.box, spot.stride);
+    mask.outline = std::move(outline);
+    mask.left = spot.left;
+    mask.top = spot.top;
+    mask.reach = spot.reach;
+    return true;
+}
+
 } // namespace
 
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color) {
@@ -711,35 +755,46 @@ bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::
                      const std::function<QPainterPath()>& devicePath) {
     if (s.bits == nullptr) return false;
     const Placement placement = placementOf(s, clip);
-    // The key: its own letter, the painter's mapping (the figure is drawn where it lies) and the
-    // name, which gives the path and so everything the mask depends on.
+    writeNamedKey(placement, 'n', name, {});
     ThreadState& state = threadState();
-    std::string& key = state.key;
-    key.resize(1 + mappingBytes + name.size());
-    key[0] = 'n';
-    writeMapping(placement, key.data() + 1);
-    std::memcpy(key.data() + 1 + mappingBytes, name.data(), name.size());
-    if (const Mask* kept = state.cache.find(key)) {
+    if (const Mask* kept = state.cache.find(state.key)) {
         // The clip may have changed since; the figure's reach has not.
         if (!placement.clip.contains(kept->reach)) return false;
         stamp(s, placement, *kept, kept->left, kept->top, color);
         return true;
     }
+    Mask fresh;
+    if (!namedMask(placement, devicePath, fresh)) return false;
+    const Mask& mask = MaskCache::worthKeeping(state.key, fresh)
+                           ? state.cache.add(state.key, std::move(fresh))
+                           : fresh;
+    stamp(s, placement, mask, mask.left, mask.top, color);
+    return true;
+}
 
-    const QPainterPath path = devicePath();
-    bool curved = false;
-    Bounds bounds;
-    if (!mapPoints(placement, path, state.points, curved, bounds)) return false;
-    Spot spot;
-    // Drawn where it lies, as the painter draws it, whether curved or not.
-    if (!spotOf(placement, bounds, true, spot)) return false;
-    Mask fresh = rasterise(path, placement.transform(), spot.box, spot.stride);
-    fresh.left = spot.left;
-    fresh.top = spot.top;
-    fresh.reach = spot.reach;
-    const Mask& mask =
-        MaskCache::worthKeeping(key, fresh) ? state.cache.add(key, std::move(fresh)) : fresh;
-    stamp(s, placement, mask, spot.left, spot.top, color);
+bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, std::string_view name,
+                         win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                         const QRect& clip, std::string_view outlineName, const QRect& box,
+                         uint32_t value, const PixelSet& pixels) {
+    if (s.bits == nullptr || box.isEmpty() || !clip.contains(box)) return false;
+    const Placement placement = placementOf(s, fillClip);
+    writeNamedKey(placement, 'c', name, outlineName);
+    ThreadState& state = threadState();
+    const Mask* kept = state.cache.find(state.key);
+    Mask fresh;
+    if (kept == nullptr) {
+        fresh.outline = std::make_unique<Mask>();
+        if (!namedMask(placement, devicePath, fresh) || !collectRuns(box, pixels, *fresh.outline))
+            return false;
+        kept = MaskCache::worthKeeping(state.key, fresh)
+                   ? &state.cache.add(state.key, std::move(fresh))
+                   : &fresh;
+    } else if (!placement.clip.contains(kept->reach)) {
+        // The clip may have changed since; the figure's reach has not.
+        return false;
+    }
+    stamp(s, placement, *kept, kept->left, kept->top, color);
+    setRuns(s, *kept->outline, box.left(), box.top(), value, clip);
     return true;
 }
 

@@ -70,6 +70,14 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
                           win::COLORREF color, const std::function<QPainterPath()>& devicePath,
                           const PixelSet& outline);
 
+// fillNamedByMask and then setNamedByRuns (`outlineName` as `name` there) from one kept entry:
+// `fillClip` is the region the fill may touch as its one rectangle, `clip` the one drawable
+// rectangle. False, with nothing drawn, where either would refuse the figure.
+bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, std::string_view name,
+                         win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                         const QRect& clip, std::string_view outlineName, const QRect& box,
+                         uint32_t value, const PixelSet& pixels);
+
 // Sets to the raw `value` the pixels within `box` (image pixels) that `name` gives exactly where
 // they lie, when the one drawable rectangle `clip` holds `box`: `pixels` is only asked for a
 // figure not yet kept, and must give only pixels within `box`. False, with nothing drawn,

@@ -340,6 +340,19 @@ bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF col
     return fillDevice(dc, devicePath(), color);
 }
 
+bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name,
+                               win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                               std::string_view outlineName, const QRect& box, uint32_t value,
+                               const PixelSet& pixels) {
+    Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
+    QRect clip, fillClip;
+    bool none = false;
+    return s != nullptr && finite(area) && dc.drawableRect(clip) &&
+           drawableNear(dc, *s, area, fillClip, none) &&
+           fillAndOutlineNamed(*s, fillClip, name, color, devicePath, clip, outlineName, box, value,
+                               pixels);
+}
+
 bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath) {
     Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
