@@ -15,14 +15,33 @@ constexpr int dpi = 600;
 constexpr int pageWidth = 4961;  // 210 mm
 constexpr int pageHeight = 7016; // 297 mm
 
-void GlyphFillsOnA4At600Dpi(benchmark::State& state) {
-    win::BITMAPINFO info{};
-    info.bmiHeader = {
-        sizeof(win::BITMAPINFOHEADER), pageWidth, pageHeight, 1, 24, win::BI_RGB, 0, 0, 0, 0, 0};
-    win::HDC dc = win::CreateCompatibleDC(nullptr);
+// A 24-bit bottom-up DIB section selected into a memory DC.
+struct Picture {
+    Picture(int width, int height) {
+        win::BITMAPINFO info{};
+        info.bmiHeader = {
+            sizeof(win::BITMAPINFOHEADER), width, height, 1, 24, win::BI_RGB, 0, 0, 0, 0, 0};
+        dc = win::CreateCompatibleDC(nullptr);
+        bitmap = win::CreateDIBSection(dc, &info, win::DIB_RGB_COLORS, &bits, nullptr, 0);
+        oldBitmap = win::SelectObject(dc, bitmap);
+    }
+    ~Picture() {
+        win::SelectObject(dc, oldBitmap);
+        win::DeleteObject(bitmap);
+        win::DeleteDC(dc);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    win::HDC dc = nullptr;
+    win::HBITMAP bitmap = nullptr;
+    win::HGDIOBJ oldBitmap = nullptr;
     void* bits = nullptr;
-    win::HBITMAP page = win::CreateDIBSection(dc, &info, win::DIB_RGB_COLORS, &bits, nullptr, 0);
-    win::HGDIOBJ oldBitmap = win::SelectObject(dc, page);
+};
+
+void GlyphFillsOnA4At600Dpi(benchmark::State& state) {
+    Picture page(pageWidth, pageHeight);
+    const win::HDC dc = page.dc;
     // Letters 30 mm high: the cap height of the face is about 0.73 of its em.
     const int em = static_cast<int>(std::lround(30 / 25.4 * dpi / 0.73));
     win::HFONT font =
@@ -36,14 +55,11 @@ void GlyphFillsOnA4At600Dpi(benchmark::State& state) {
             const int y = (i % 8) * lineHeight;
             win::TextOutW(dc, 100, y, line, 10);
         }
-        benchmark::DoNotOptimize(bits);
+        benchmark::DoNotOptimize(page.bits);
     }
     state.SetItemsProcessed(state.iterations() * 1000);
     win::SelectObject(dc, oldFont);
     win::DeleteObject(font);
-    win::SelectObject(dc, oldBitmap);
-    win::DeleteObject(page);
-    win::DeleteDC(dc);
 }
 
 // A letter-like figure of two rings (an outer one and its counter), about 60 x 115 pixels.
@@ -65,13 +81,8 @@ std::vector<win::POINT> ringLetter(std::vector<win::INT>& counts) {
 // and a line under each.
 void ViewPictureOfEightLines(benchmark::State& state) {
     constexpr int width = 4536, height = 1040;
-    win::BITMAPINFO info{};
-    info.bmiHeader = {
-        sizeof(win::BITMAPINFOHEADER), width, height, 1, 24, win::BI_RGB, 0, 0, 0, 0, 0};
-    win::HDC dc = win::CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    win::HBITMAP picture = win::CreateDIBSection(dc, &info, win::DIB_RGB_COLORS, &bits, nullptr, 0);
-    win::HGDIOBJ oldBitmap = win::SelectObject(dc, picture);
+    Picture picture(width, height);
+    const win::HDC dc = picture.dc;
     std::vector<win::INT> counts;
     const std::vector<win::POINT> letter = ringLetter(counts);
     win::HBRUSH white = win::CreateSolidBrush(win::RGB(255, 255, 255));
@@ -99,14 +110,14 @@ void ViewPictureOfEightLines(benchmark::State& state) {
                 const win::POINT under[2] = {{x, y + 124}, {x + 62, y + 124}};
                 win::Polyline(dc, under, 2);
             }
-        benchmark::DoNotOptimize(bits);
+        benchmark::DoNotOptimize(picture.bits);
     }
-    win::SelectObject(dc, oldBitmap);
+    win::SelectObject(dc, win::GetStockObject(win::BLACK_PEN));
+    win::SelectObject(dc, win::GetStockObject(win::WHITE_BRUSH));
     for (win::HGDIOBJ object :
          {win::HGDIOBJ(white), win::HGDIOBJ(letterPen), win::HGDIOBJ(letterBrush),
-          win::HGDIOBJ(markPen), win::HGDIOBJ(markBrush), win::HGDIOBJ(picture)})
+          win::HGDIOBJ(markPen), win::HGDIOBJ(markBrush)})
         win::DeleteObject(object);
-    win::DeleteDC(dc);
 }
 
 } // namespace
