@@ -10,6 +10,7 @@
 
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
@@ -107,10 +108,9 @@ template <class F> void eachStep(QPoint a, QPoint b, const F& f) {
 // keeping the dash pattern running from segment to segment.
 class CosmeticLine {
 public:
-    explicit CosmeticLine(Dc& dc) : dc_(dc) {
+    explicit CosmeticLine(Dc& dc) : dc_(dc), pattern_(dashes(dc.state.pen.object->kind())) {
         const Pen& pen = *dc.state.pen.object;
         color_ = pen.color;
-        pattern_ = dashes(pen.kind());
         for (int v : pattern_)
             patternLength_ += v;
         opaqueGaps_ = dc.state.bkMode == win::OPAQUE;
@@ -306,10 +306,12 @@ private:
 
     Dc& dc_;
     Surface* surface_ = nullptr;
-    std::vector<QRect> clip_;
+    // Mostly one rectangle: kept without a heap block.
+    QVarLengthArray<QRect, 4> clip_;
     QRect box_;
     win::COLORREF color_ = 0;
-    std::vector<int> pattern_;
+    // The pen's pattern (a table of its style's).
+    const std::vector<int>& pattern_;
     // The pattern's whole length in pixels (0 for a solid pen).
     int64_t patternLength_ = 0;
     bool opaqueGaps_ = false;
