@@ -464,11 +464,15 @@ bool placePolygons(const Surface& s, const QRect& clip, const WholePolygons& pol
     // The key: the fill rule, each figure's count and its points from the mask's corner, which
     // lie below the coordinate limit and so fit 16 bits. It begins with its own letter: the
     // path a figure makes need not hold every point it was given.
+    // Every point is the mapped origin moved by the point, its rows turned over where the
+    // placement turns them: whole numbers, the same as mapping each point.
     static_assert(coordinateLimit <= 65536);
+    const QPointF origin = mapped({0, 0});
+    const int64_t x0 = int64_t(origin.x()) - spot.left, y0 = int64_t(origin.y()) - spot.top;
+    const int64_t yStep = placement.flip ? -1 : 1;
     writePolygonsKey(
         threadState().key, kind, polygons.winding ? 'w' : 'o', polygons, [&](const win::POINT& p) {
-            const QPointF q = mapped(p);
-            return std::array<uint16_t, 2>{uint16_t(q.x() - spot.left), uint16_t(q.y() - spot.top)};
+            return std::array<uint16_t, 2>{uint16_t(x0 + p.x), uint16_t(y0 + yStep * p.y)};
         });
     return true;
 }
