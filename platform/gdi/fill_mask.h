@@ -2,7 +2,7 @@
 // mask of its own, whose spans are then written into the bitmap's rows. A straight-edged shape
 // drawn again at another whole-pixel position (the same letter on another line, the next
 // keystroke, another printed tile), or a curved figure drawn again where it was, only writes the
-// spans.
+// spans. One-pixel outlines are kept the same way, as the runs of the pixels their lines set.
 #pragma once
 
 #include "platform/gdi/surface.h"
