@@ -107,10 +107,6 @@ win::HDC createPageDc(std::shared_ptr<PageDevice> page) {
 
 QTransform Dc::toDevice() const {
     const DcState& s = state;
-    QTransform world;
-    if (s.graphicsMode == win::GM_ADVANCED)
-        world = QTransform(s.world.eM11, s.world.eM12, s.world.eM21, s.world.eM22, s.world.eDx,
-                           s.world.eDy);
     double sx = 1, sy = 1;
     if (s.mapMode != win::MM_TEXT) {
         sx = static_cast<double>(s.viewportExt.cx) / s.windowExt.cx;
@@ -118,6 +114,10 @@ QTransform Dc::toDevice() const {
     }
     const QTransform mapping(sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx,
                              s.viewportOrg.y - s.windowOrg.y * sy);
+    // Without a world transform the product with the identity would be the mapping itself.
+    if (s.graphicsMode != win::GM_ADVANCED) return mapping;
+    const QTransform world(s.world.eM11, s.world.eM12, s.world.eM21, s.world.eM22, s.world.eDx,
+                           s.world.eDy);
     return world * mapping;
 }
 
@@ -133,6 +133,15 @@ QRect Dc::bounds() const {
 QRegion Dc::drawable() const {
     QRegion area(bounds());
     return state.clipped ? area.intersected(state.clip) : area;
+}
+
+bool Dc::drawableRect(QRect& out) const {
+    out = bounds();
+    if (state.clipped) {
+        if (state.clip.rectCount() != 1) return false;
+        out &= state.clip.boundingRect();
+    }
+    return !out.isEmpty();
 }
 
 } // namespace platform::gdi

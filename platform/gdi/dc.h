@@ -84,6 +84,8 @@ struct Dc : Object {
     QTransform toDevice() const;
     // The area drawing may touch, in device coordinates: the surface or page, and the clip.
     QRegion drawable() const;
+    // The drawable area when it is one rectangle, without a region made: false otherwise.
+    bool drawableRect(QRect& out) const;
     QRect bounds() const;
 };
 

@@ -3,18 +3,21 @@
 // lines go through QPainter on the device.
 #include "platform/gdi.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/fill_mask.h"
 #include "platform/gdi/geometry.h"
 #include "platform/gdi/painter.h"
 #include "platform/gdi/paths.h"
 
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -56,24 +59,73 @@ PenKind penKind(const Dc& dc, double& deviceWidth) {
     return deviceWidth < 1.5 ? PenKind::Cosmetic : PenKind::Geometric;
 }
 
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// One coordinate of step i of n steps from `start` by d: start + floor((2 i d + n) / 2n),
+// carried from step to step by its remainder instead of divided anew. As |2d| <= 2n, one
+// carry at most brings the remainder back into [0, 2n).
+class Steps {
+public:
+    // From the first step, whose value is the start and whose remainder is n: no division.
+    Steps(int64_t start, int64_t d, int64_t n)
+        : step_(2 * d), span_(2 * n), value_(start), rest_(n) {}
+    Steps(int64_t start, int64_t d, int64_t n, int64_t i) : step_(2 * d), span_(2 * n) {
+        const int64_t numerator = 2 * i * d + n;
+        const int64_t whole = floorDiv(numerator, span_);
+        value_ = start + whole;
+        rest_ = numerator - whole * span_;
+    }
+    int64_t value() const { return value_; }
+    void next() {
+        rest_ += step_;
+        if (rest_ >= span_) {
+            rest_ -= span_;
+            ++value_;
+        } else if (rest_ < 0) {
+            rest_ += span_;
+            --value_;
+        }
+    }
+
+private:
+    int64_t step_, span_, value_ = 0, rest_ = 0;
+};
+
+// Calls f(x, y) for every step of a one-pixel line from a towards b, b left out.
+template <class F> void eachStep(QPoint a, QPoint b, const F& f) {
+    const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+    const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+    Steps x(a.x(), dx, n), y(a.y(), dy, n);
+    for (int64_t i = 0; i < n; ++i, x.next(), y.next())
+        f(x.value(), y.value());
+}
+
 // Plots one-pixel lines in pixel-index coordinates, leaving out each segment's end point and
 // keeping the dash pattern running from segment to segment.
 class CosmeticLine {
 public:
-    explicit CosmeticLine(Dc& dc) : dc_(dc) {
+    explicit CosmeticLine(Dc& dc) : dc_(dc), pattern_(dashes(dc.state.pen.object->kind())) {
         const Pen& pen = *dc.state.pen.object;
         color_ = pen.color;
-        pattern_ = dashes(pen.kind());
         for (int v : pattern_)
             patternLength_ += v;
         opaqueGaps_ = dc.state.bkMode == win::OPAQUE;
         bk_ = dc.state.bkColor;
         if (dc.device == Device::Memory) {
             surface_ = dc.surface();
-            const QRegion drawable = dc.drawable();
-            for (const QRect& r : drawable)
-                clip_.push_back(r);
-            box_ = drawable.boundingRect();
+            if (QRect whole; dc.drawableRect(whole)) {
+                clip_.push_back(whole);
+                box_ = whole;
+            } else {
+                const QRegion drawable = dc.drawable();
+                for (const QRect& r : drawable)
+                    clip_.push_back(r);
+                box_ = drawable.boundingRect();
+            }
             if (surface_ != nullptr) {
                 // The raw values are looked up once, not for every pixel.
                 value_ = surface_->valueOf(color_);
@@ -171,36 +223,6 @@ private:
                   static_cast<int64_t>(std::min(double(n - 1), hi)));
     }
 
-    // One coordinate of step i of n steps from `start` by d: start + floor((2 i d + n) / 2n),
-    // carried from step to step by its remainder instead of divided anew. As |2d| <= 2n, one
-    // carry at most brings the remainder back into [0, 2n).
-    class Steps {
-    public:
-        // From the first step, whose value is the start and whose remainder is n: no division.
-        Steps(int64_t start, int64_t d, int64_t n)
-            : step_(2 * d), span_(2 * n), value_(start), rest_(n) {}
-        Steps(int64_t start, int64_t d, int64_t n, int64_t i) : step_(2 * d), span_(2 * n) {
-            const int64_t numerator = 2 * i * d + n;
-            const int64_t whole = floorDiv(numerator, span_);
-            value_ = start + whole;
-            rest_ = numerator - whole * span_;
-        }
-        int64_t value() const { return value_; }
-        void next() {
-            rest_ += step_;
-            if (rest_ >= span_) {
-                rest_ -= span_;
-                ++value_;
-            } else if (rest_ < 0) {
-                rest_ += span_;
-                --value_;
-            }
-        }
-
-    private:
-        int64_t step_, span_, value_ = 0, rest_ = 0;
-    };
-
     // Plots steps first..last of the n steps from a by (dx, dy), and moves the pattern on by n.
     void plotSteps(QPoint a, int64_t dx, int64_t dy, int64_t n, int64_t first, int64_t last) {
         const int64_t length = patternLength_;
@@ -240,12 +262,6 @@ private:
             break;
         }
         position_ += n;
-    }
-
-    static int64_t floorDiv(int64_t a, int64_t b) {
-        int64_t q = a / b;
-        if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-        return q;
     }
 
     bool dashOn(int64_t at) const {
@@ -290,10 +306,12 @@ private:
 
     Dc& dc_;
     Surface* surface_ = nullptr;
-    std::vector<QRect> clip_;
+    // Mostly one rectangle: kept without a heap block.
+    QVarLengthArray<QRect, 4> clip_;
     QRect box_;
     win::COLORREF color_ = 0;
-    std::vector<int> pattern_;
+    // The pen's pattern (a table of its style's).
+    const std::vector<int>& pattern_;
     // The pattern's whole length in pixels (0 for a solid pen).
     int64_t patternLength_ = 0;
     bool opaqueGaps_ = false;
@@ -405,7 +423,7 @@ bool boxOnDevice(const Dc& dc, int left, int top, int right, int bottom, QRect& 
 // axes: the corners are quarters of a cornerW x cornerH ellipse (the whole box for Ellipse),
 // each column and row of the upper left quarter gets its edge pixel, mirrored into the others,
 // and straight runs join the corners.
-void roundOutline(CosmeticLine& line, const QRect& box, int cornerW, int cornerH) {
+template <class Line> void roundOutline(Line& line, const QRect& box, int cornerW, int cornerH) {
     const int left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
     cornerW = std::clamp(cornerW, 1, box.width());
     cornerH = std::clamp(cornerH, 1, box.height());
@@ -454,6 +472,61 @@ void roundOutline(CosmeticLine& line, const QRect& box, int cornerW, int cornerH
         line.point(left, y);
         line.point(right, y);
     }
+}
+
+// Takes the points roundOutline plots as CosmeticLine plots them within one drawable rectangle.
+struct PointRecorder {
+    QRect clip;
+    const std::function<void(int, int)>& mark;
+
+    QRect bounds() const { return clip; }
+    void point(int64_t x, int64_t y) const {
+        if (x >= clip.left() && x <= clip.right() && y >= clip.top() && y <= clip.bottom())
+            mark(int(x), int(y));
+    }
+};
+
+// The surface and the raw value of a solid one-pixel pen on a bitmap whose drawable area is one
+// rectangle, `clip`; null elsewhere.
+Surface* solidPenTarget(const Dc& dc, QRect& clip, uint32_t& value) {
+    Surface* s = dc.surface();
+    const Pen& pen = *dc.state.pen.object;
+    if (s == nullptr || !dashes(pen.kind()).empty() || !dc.drawableRect(clip)) return nullptr;
+    value = s->valueOf(pen.color);
+    return s;
+}
+
+// The name roundOutline's pixels are kept by: the box where they lie and its corners.
+class RoundOutlineName {
+public:
+    RoundOutlineName(const QRect& box, int cornerW, int cornerH) {
+        const int values[] = {box.x(), box.y(), box.width(), box.height(), cornerW, cornerH};
+        bytes_[0] = 'r';
+        std::memcpy(bytes_ + 1, values, sizeof values);
+    }
+    std::string_view view() const { return {bytes_, sizeof bytes_}; }
+
+private:
+    char bytes_[1 + 6 * sizeof(int)];
+};
+
+// roundOutline's pixels within the one drawable rectangle `clip`.
+PixelSet roundOutlinePixels(const QRect& clip, const QRect& box, int cornerW, int cornerH) {
+    return [=](const std::function<void(int, int)>& mark) {
+        PointRecorder recorder{clip, mark};
+        roundOutline(recorder, box, cornerW, cornerH);
+    };
+}
+
+// roundOutline for a solid pen from kept runs, keyed by the box where it lies and its corners;
+// false, with nothing drawn, where they cannot serve.
+bool roundOutlineByRuns(const Dc& dc, const QRect& box, int cornerW, int cornerH) {
+    QRect clip;
+    uint32_t value = 0;
+    Surface* s = solidPenTarget(dc, clip, value);
+    return s != nullptr &&
+           setNamedByRuns(*s, clip, RoundOutlineName(box, cornerW, cornerH).view(), box, value,
+                          roundOutlinePixels(clip, box, cornerW, cornerH));
 }
 
 enum class BoxShape { Rectangle, Ellipse, RoundRect };
@@ -515,11 +588,22 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
             name[0] = 'e';
             const double values[] = {area.x(), area.y(), area.width(), area.height()};
             std::memcpy(name + 1, values, sizeof values);
-            fillDeviceNamed(dc, area, std::string_view(name, sizeof name), brush->color, [&] {
+            const std::string_view fillName(name, sizeof name);
+            const auto fillPath = [&] {
                 QPainterPath fill;
                 fill.addEllipse(area);
                 return fill;
-            });
+            };
+            // With a solid one-pixel outline, both come from one kept entry where they can.
+            QRect clip;
+            uint32_t value = 0;
+            if (pen == PenKind::Cosmetic && solidPenTarget(dc, clip, value) != nullptr &&
+                fillAndOutlineDeviceNamed(dc, area, fillName, brush->color, fillPath,
+                                          RoundOutlineName(box, box.width(), box.height()).view(),
+                                          box, value,
+                                          roundOutlinePixels(clip, box, box.width(), box.height())))
+                return win::TRUE;
+            fillDeviceNamed(dc, area, fillName, brush->color, fillPath);
         } else {
             fillBrush(dc, boxPath(shape, area, deviceCornerW / 2, deviceCornerH / 2));
         }
@@ -539,13 +623,15 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         return win::TRUE;
     }
     // One-pixel outlines run through the outermost pixels of the box.
+    const int outlineW =
+        shape == BoxShape::Ellipse ? box.width() : static_cast<int>(std::lround(deviceCornerW));
+    const int outlineH =
+        shape == BoxShape::Ellipse ? box.height() : static_cast<int>(std::lround(deviceCornerH));
+    if (shape != BoxShape::Rectangle && roundOutlineByRuns(dc, box, outlineW, outlineH))
+        return win::TRUE;
     CosmeticLine line(dc);
     if (shape != BoxShape::Rectangle && line.solid() && line.onBitmap()) {
-        if (shape == BoxShape::Ellipse)
-            roundOutline(line, box, box.width(), box.height());
-        else
-            roundOutline(line, box, static_cast<int>(std::lround(deviceCornerW)),
-                         static_cast<int>(std::lround(deviceCornerH)));
+        roundOutline(line, box, outlineW, outlineH);
         return win::TRUE;
     }
     const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
@@ -631,6 +717,35 @@ void drawOpen(Dc& dc, const QPainterPath& path) {
     stroke(dc, path, devicePolylines(dc, path));
 }
 
+// drawOpen for the path through `count` (at least two) logical points, made only for a wide pen.
+// A one-pixel pen takes the points mapped as the path's polygon maps them; the repeated points
+// the path leaves out are steps of no length, which draw nothing.
+void drawOpen(Dc& dc, const win::POINT* points, int count) {
+    win::POINT least = points[0], greatest = points[0];
+    for (int i = 1; i < count; ++i) {
+        least = {std::min(least.x, points[i].x), std::min(least.y, points[i].y)};
+        greatest = {std::max(greatest.x, points[i].x), std::max(greatest.y, points[i].y)};
+    }
+    if (!figureShows(dc, QRectF(QPointF(least.x, least.y), QPointF(greatest.x, greatest.y))))
+        return;
+    double width = 0;
+    switch (penKind(dc, width)) {
+    case PenKind::None:
+        return;
+    case PenKind::Cosmetic: {
+        const QTransform t = dc.toDevice();
+        QPolygonF line(count);
+        for (int i = 0; i < count; ++i)
+            line[i] = t.map(QPointF(points[i].x, points[i].y));
+        CosmeticLine(dc).polyline(line);
+        return;
+    }
+    case PenKind::Geometric:
+        stroke(dc, openPath(points, count), {});
+        return;
+    }
+}
+
 // Whether `t` only moves by whole numbers (dx, dy), so that it takes whole-number points to
 // whole numbers, exactly.
 bool wholeTranslation(const QTransform& t, double& dx, double& dy) {
@@ -660,6 +775,47 @@ std::vector<QPolygonF> closedPolylines(const WholePolygons& polygons) {
         p += n;
     }
     return lines;
+}
+
+// The one-pixel outline of closed polygons as CosmeticLine plots it along closedPolylines, for a
+// solid pen inside one drawable rectangle: the steps between the moved points, which are the
+// same pixels wherever the polygons lie; clipped to one rectangle, they are the pixels inside
+// it, as CosmeticLine tests each step against it. Only asked for once the polygons' bounds are
+// known to be far from the ends of the int range, so the moved points are ints.
+PixelSet outlinePixels(const WholePolygons& polygons) {
+    return [&polygons](const std::function<void(int, int)>& mark) {
+        const auto moved = [&](const win::POINT& p) {
+            return QPoint(int(p.x + int64_t(polygons.dx)), int(p.y + int64_t(polygons.dy)));
+        };
+        const auto plot = [&](int64_t x, int64_t y) { mark(int(x), int(y)); };
+        const win::POINT* p = polygons.points;
+        for (int k = 0; k < polygons.count; ++k) {
+            const int n = polygons.counts[k];
+            for (int i = 0; i < n; ++i)
+                eachStep(moved(p[i]), moved(p[i + 1 < n ? i + 1 : 0]), plot);
+            p += n;
+        }
+    };
+}
+
+// The solid one-pixel outline of closed polygons on a bitmap from kept runs; false, with nothing
+// drawn, where the runs cannot serve.
+bool polygonOutlineByRuns(const Dc& dc, const WholePolygons& polygons) {
+    QRect clip;
+    uint32_t value = 0;
+    Surface* s = solidPenTarget(dc, clip, value);
+    return s != nullptr && setOutlineByRuns(*s, clip, polygons, value, outlinePixels(polygons));
+}
+
+// A solid fill and a solid one-pixel outline of one colour from one kept mask; false, with
+// nothing drawn, where it cannot serve.
+bool fillAndOutlineInOneColour(const Dc& dc, const WholePolygons& polygons, win::COLORREF color,
+                               const std::function<QPainterPath()>& devicePath) {
+    QRect clip;
+    uint32_t value = 0;
+    Surface* s = solidPenTarget(dc, clip, value);
+    return s != nullptr && s->valueOf(color) == value &&
+           fillAndOutlineByMask(*s, clip, polygons, color, devicePath, outlinePixels(polygons));
 }
 
 // Points of a Bézier chain (1 + 3n points) appended to a path.
@@ -733,7 +889,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     }
     if (!drawable(d)) return FALSE;
     const POINT points[2] = {d->state.position, {x, y}};
-    drawOpen(*d, openPath(points, 2));
+    drawOpen(*d, points, 2);
     d->state.position = {x, y};
     return TRUE;
 }
@@ -746,7 +902,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
         return TRUE;
     }
     if (!drawable(d)) return FALSE;
-    drawOpen(*d, openPath(points, count));
+    drawOpen(*d, points, count);
     return TRUE;
 }
 
@@ -760,7 +916,7 @@ BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
     if (recordingPath(*d))
         pathContinue(*d, openPath(all.data(), static_cast<int>(all.size())));
     else if (drawable(d))
-        drawOpen(*d, openPath(all.data(), static_cast<int>(all.size())));
+        drawOpen(*d, all.data(), static_cast<int>(all.size()));
     else
         return FALSE;
     d->state.position = points[count - 1];
@@ -847,19 +1003,25 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
         const WholePolygons whole{points, counts, polygons, total,
                                   bounds, dx,     dy,       d->state.polyFillMode == WINDING};
         const Brush* brush = d->state.brush.object.get();
-        if (brush != nullptr && brush->style == BS_SOLID)
-            fillDevicePolygons(*d, whole, brush->color, [&] {
-                const QPainterPath path = logicalPath();
-                QPainterPath device = t.map(path);
-                device.setFillRule(path.fillRule());
-                return device;
-            });
+        const auto devicePath = [&] {
+            const QPainterPath path = logicalPath();
+            QPainterPath device = t.map(path);
+            device.setFillRule(path.fillRule());
+            return device;
+        };
         double width = 0;
-        switch (penKind(*d, width)) {
+        const PenKind pen = penKind(*d, width);
+        const bool solidBrush = brush != nullptr && brush->style == BS_SOLID;
+        if (solidBrush && pen == PenKind::Cosmetic &&
+            fillAndOutlineInOneColour(*d, whole, brush->color, devicePath))
+            return TRUE;
+        if (solidBrush) fillDevicePolygons(*d, whole, brush->color, devicePath);
+        switch (pen) {
         case PenKind::None:
             break;
         case PenKind::Cosmetic:
-            CosmeticLine(*d).polylines(closedPolylines(whole));
+            if (!polygonOutlineByRuns(*d, whole))
+                CosmeticLine(*d).polylines(closedPolylines(whole));
             break;
         case PenKind::Geometric:
             stroke(*d, logicalPath(), {});

@@ -6,11 +6,14 @@
 #include <QPainter>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,11 +39,16 @@ constexpr size_t cacheByteLimit = size_t(8) << 20;
 struct Mask {
     std::vector<int32_t> rowStart;
     std::vector<int32_t> runs;
-    // Where a mask kept by its figure's name goes, and the pixels that figure can reach.
+    // Where a mask kept by its figure's name goes (for a fill kept with its outline, where its
+    // corner lies from the fill's), and the pixels that figure can reach.
     int left = 0, top = 0;
     QRect reach;
+    // The runs of an outline kept with the fill, set after it.
+    std::unique_ptr<Mask> outline;
 
-    size_t bytes() const { return (rowStart.size() + runs.size()) * sizeof(int32_t); }
+    size_t bytes() const {
+        return (rowStart.size() + runs.size()) * sizeof(int32_t) + (outline ? outline->bytes() : 0);
+    }
 };
 
 class MaskCache {
@@ -135,6 +143,8 @@ bool sameFixedPoint(double v, int origin) {
 // and key.
 struct ThreadState {
     std::vector<QPointF> points;
+    // Pixels of an outline, each as its row above its column.
+    std::vector<uint64_t> pixels;
     std::string key;
     MaskCache cache;
 };
@@ -165,6 +175,14 @@ void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& run
     }
 }
 
+// A thread's scratch of at least `words` words. Grown only: a vector filled up again after
+// shrinking would clear all of it every time.
+std::vector<uint32_t>& scratchWords(size_t words) {
+    thread_local std::vector<uint32_t> scratch;
+    if (scratch.size() < words) scratch.resize(words);
+    return scratch;
+}
+
 // The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
 // every pixel the figure can reach) as spans, drawn without antialiasing on a reused 32-bit
 // scratch that holds only the box's rows (the painter hands an 8-bit or one-bit image's spans
@@ -174,10 +192,8 @@ void appendRuns(const uint32_t* row, int from, int to, std::vector<int32_t>& run
 // handed to the painter.
 Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box,
                int stride) {
-    thread_local std::vector<uint32_t> scratch;
     const size_t words = size_t(stride) / 4;
-    // Grown only: a vector filled up again after shrinking would clear all of it every time.
-    if (scratch.size() < words * box.height()) scratch.resize(words * box.height());
+    std::vector<uint32_t>& scratch = scratchWords(words * box.height());
     for (int y = 0; y < box.height(); ++y)
         std::memset(scratch.data() + words * y + box.left(), 0, size_t(box.width()) * 4);
     {
@@ -202,6 +218,80 @@ Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRe
     return mask;
 }
 
+// Sixteen 24-bit pixels of one raw value: three 16-byte words, so that a run is written in
+// whole words, its last word overlapping the one before where the run ends between them.
+struct Pixels24 {
+    uint8_t bytes[48];
+
+    explicit Pixels24(uint32_t value) {
+        for (int i = 0; i < 16; ++i) {
+            bytes[3 * i] = uint8_t(value);
+            bytes[3 * i + 1] = uint8_t(value >> 8);
+            bytes[3 * i + 2] = uint8_t(value >> 16);
+        }
+    }
+
+    // Writes `count` pixels from `out` on. Every block starts on a pixel, so blocks that
+    // overlap write the same bytes twice.
+    void write(uint8_t* out, int count) const {
+        uint8_t* const end = out + 3 * size_t(count);
+        if (count >= 16) {
+            for (; end - out > 48; out += 48)
+                std::memcpy(out, bytes, 48);
+            std::memcpy(end - 48, bytes, 48);
+        } else if (count >= 4) {
+            for (; end - out > 12; out += 12)
+                std::memcpy(out, bytes, 12);
+            std::memcpy(end - 12, bytes, 12);
+        } else {
+            // Fixed sizes, so that the tail is a few stores rather than a call.
+            switch (count) {
+            case 3:
+                std::memcpy(out + 6, bytes, 3);
+                [[fallthrough]];
+            case 2:
+                std::memcpy(out + 3, bytes, 3);
+                [[fallthrough]];
+            case 1:
+                std::memcpy(out, bytes, 3);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+// stamp on 24-bit rows. A large bitmap's rows lie pages apart, so each row of a figure is, mostly,
+// new cache lines: the lines where the runs of a row a few ahead begin and end are asked for
+// while this one is written.
+void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value, const QRect& clip) {
+    const Pixels24 pixels(value);
+    const int height = std::min(int(mask.rowStart.size()) - 1, clip.bottom() + 1 - top);
+    constexpr int ahead = 6;
+    const uintptr_t corner = reinterpret_cast<uintptr_t>(s.bits) + 3 * uintptr_t(left);
+    const int first = clip.left() - left, last = clip.right() + 1 - left;
+    for (int y = std::max(0, clip.top() - top); y < height; ++y) {
+        if (y + ahead < height) {
+            const uintptr_t later = corner + uintptr_t(top + y + ahead) * uintptr_t(s.stride);
+            for (int32_t i = mask.rowStart[y + ahead]; i < mask.rowStart[y + ahead + 1]; i += 2) {
+                const auto at = [&](int32_t x) {
+                    return reinterpret_cast<const void*>(later + 3 * uintptr_t(x));
+                };
+                __builtin_prefetch(at(mask.runs[size_t(i)]), 1);
+                __builtin_prefetch(at(mask.runs[size_t(i) + 1] - 1), 1);
+            }
+        }
+        const int32_t* run = mask.runs.data() + mask.rowStart[y];
+        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        uint8_t* row = s.bits + size_t(top + y) * s.stride;
+        for (; run != end; run += 2) {
+            const int from = std::max(run[0], first), to = std::min(run[1], last);
+            if (from < to) pixels.write(row + 3 * size_t(left + from), to - from);
+        }
+    }
+}
+
 // Writes the mask's pixels, whose top left lies at (left, top) in the painter's device pixels,
 // as the painter's route leaves them: 24-bit pixels take the colour; a top-down 32-bit pixel
 // whose colour changes takes it with a fourth byte of 0, one that keeps its colour keeps all four
@@ -210,12 +300,9 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
            win::COLORREF color) {
     const int height = int(mask.rowStart.size()) - 1;
     const uint32_t value = s.valueOf(color);
-    // Four 24-bit pixels of the colour, written at once.
-    uint8_t fourPixels[12];
-    for (int i = 0; i < 4; ++i) {
-        fourPixels[3 * i] = uint8_t(value);
-        fourPixels[3 * i + 1] = uint8_t(value >> 8);
-        fourPixels[3 * i + 2] = uint8_t(value >> 16);
+    if (p.kind == Placement::Rows24) {
+        stamp24(s, mask, left, top, value, p.clip);
+        return;
     }
     const win::COLORREF rgb = color & 0x00FFFFFFu;
     for (int y = 0; y < height; ++y) {
@@ -223,41 +310,15 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
         const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
         for (; run != end; run += 2) {
             const int from = left + run[0], to = left + run[1];
-            switch (p.kind) {
-            case Placement::Rows24: {
-                uint8_t* out = s.bits + size_t(top + y) * s.stride + 3 * size_t(from);
-                int remaining = to - from;
-                for (; remaining >= 4; remaining -= 4, out += sizeof fourPixels)
-                    std::memcpy(out, fourPixels, sizeof fourPixels);
-                // Fixed sizes, so that the tail is a few stores rather than a call.
-                switch (remaining) {
-                case 3:
-                    std::memcpy(out + 6, fourPixels, 3);
-                    [[fallthrough]];
-                case 2:
-                    std::memcpy(out + 3, fourPixels, 3);
-                    [[fallthrough]];
-                case 1:
-                    std::memcpy(out, fourPixels, 3);
-                    break;
-                default:
-                    break;
-                }
-                break;
-            }
-            case Placement::Rows32: {
+            if (p.kind == Placement::Rows32) {
                 auto* out = reinterpret_cast<uint32_t*>(s.bits + size_t(top + y) * s.stride);
                 // Written whole, so that the loop runs on vectors.
                 for (int x = from; x < to; ++x)
                     out[x] = (out[x] & 0x00FFFFFFu) != value ? value : out[x];
-                break;
-            }
-            case Placement::Scratch: {
+            } else {
                 const int sy = p.corner.y() + top + y, sx = p.corner.x();
                 for (int x = from; x < to; ++x)
                     if (s.get(sx + x, sy) != rgb) s.set(sx + x, sy, rgb);
-                break;
-            }
             }
         }
     }
@@ -359,6 +420,244 @@ void stampCached(Surface& s, const Placement& placement, const Spot& spot, win::
     stamp(s, placement, *mask, spot.left, spot.top, color);
 }
 
+// Writes a key of polygons: two letters of its own, then each figure's count and its points from
+// their corner, which `relative` gives (each below 65536).
+template <class Relative>
+void writePolygonsKey(std::string& key, char kind, char rule, const WholePolygons& polygons,
+                      const Relative& relative) {
+    key.resize(2 + sizeof(int32_t) * size_t(polygons.count) +
+               2 * sizeof(uint16_t) * size_t(polygons.total));
+    char* out = key.data();
+    *out++ = kind;
+    *out++ = rule;
+    const win::POINT* point = polygons.points;
+    for (int k = 0; k < polygons.count; ++k) {
+        const int32_t n = polygons.counts[k];
+        std::memcpy(out, &n, sizeof n);
+        out += sizeof n;
+        for (int32_t i = 0; i < n; ++i, ++point) {
+            const std::array<uint16_t, 2> xy = relative(*point);
+            std::memcpy(out, xy.data(), sizeof xy);
+            out += sizeof xy;
+        }
+    }
+}
+
+// The placement of polygons' fill within the one clip rectangle, the spot of their mask, and
+// their key (beginning with `kind`) in the thread's key; false for polygons the masks cannot
+// vouch for.
+bool placePolygons(const Surface& s, const QRect& clip, const WholePolygons& polygons, char kind,
+                   Placement& placement, Spot& spot) {
+    // Every figure's path holds at most its points and one more to close it.
+    if (polygons.count <= 0 || polygons.total + polygons.count > elementLimit) return false;
+    placement = placementOf(s, clip);
+    // Whole numbers moved by whole numbers: every value below is exact, as the painter's are.
+    const auto mapped = [&](const win::POINT& p) {
+        return placement.map(p.x + polygons.dx, p.y + polygons.dy);
+    };
+    // Both moves keep each axis in or against its order, so the corners map to the bounds.
+    Bounds bounds;
+    bounds.add(mapped({polygons.bounds.left, polygons.bounds.top}));
+    bounds.add(mapped({polygons.bounds.right, polygons.bounds.bottom}));
+    if (!spotOf(placement, bounds, false, spot)) return false;
+
+    // The key: the fill rule, each figure's count and its points from the mask's corner, which
+    // lie below the coordinate limit and so fit 16 bits. It begins with its own letter: the
+    // path a figure makes need not hold every point it was given.
+    // Every point is the mapped origin moved by the point, its rows turned over where the
+    // placement turns them: whole numbers, the same as mapping each point.
+    static_assert(coordinateLimit <= 65536);
+    const QPointF origin = mapped({0, 0});
+    const int64_t x0 = int64_t(origin.x()) - spot.left, y0 = int64_t(origin.y()) - spot.top;
+    const int64_t yStep = placement.flip ? -1 : 1;
+    writePolygonsKey(
+        threadState().key, kind, polygons.winding ? 'w' : 'o', polygons, [&](const win::POINT& p) {
+            return std::array<uint16_t, 2>{uint16_t(x0 + p.x), uint16_t(y0 + yStep * p.y)};
+        });
+    return true;
+}
+
+// The fill mask of polygons placed at `spot`, from their path on the device.
+Mask polygonsMask(const Placement& placement, const Spot& spot, const QPainterPath& path) {
+    std::vector<QPointF>& points = threadState().points;
+    points.resize(size_t(path.elementCount()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        points[size_t(i)] = placement.map(e.x, e.y) - QPointF(spot.left, spot.top);
+    }
+    return straightMask(path, points, spot);
+}
+
+// The image pixels polygons' outline can reach, when their points from its corner fit 16 bits and
+// the moved points are far from the ends of the int range.
+bool outlineBox(const WholePolygons& polygons, QRect& box) {
+    const win::RECT& b = polygons.bounds;
+    const double left = b.left + polygons.dx, top = b.top + polygons.dy;
+    const double right = b.right + polygons.dx, bottom = b.bottom + polygons.dy;
+    // Far inside the range where device coordinates are taken as they are.
+    constexpr double limit = 1 << 24;
+    if (left < -limit || top < -limit || right > limit || bottom > limit) return false;
+    box = QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                QPoint(static_cast<int>(right), static_cast<int>(bottom)));
+    return box.width() <= 65536 && box.height() <= 65536;
+}
+
+// Takes the pixels `pixels` gives within `frame` into the thread's pixels, sorted, as their row
+// above their column from the frame's corner (rows counted from the top, or turned over within
+// `flipHeight` when that is not 0); false when one lies outside the frame.
+bool framePixels(const PixelSet& pixels, const QRect& frame, int flipHeight) {
+    std::vector<uint64_t>& out = threadState().pixels;
+    out.clear();
+    bool outside = false;
+    pixels([&](int x, int y) {
+        const QPoint at(x, flipHeight != 0 ? flipHeight - 1 - y : y);
+        if (frame.contains(at))
+            out.push_back(uint64_t(at.y() - frame.top()) << 32 | uint32_t(at.x() - frame.left()));
+        else
+            outside = true;
+    });
+    std::sort(out.begin(), out.end());
+    return !outside;
+}
+
+// The runs of `height` rows holding the thread's pixels (see framePixels) and, where given, the
+// runs of `fill` with its corner at (fillLeft, fillTop): pixels side by side make one run.
+Mask mergedRuns(int height, const Mask* fill, int fillLeft, int fillTop) {
+    const std::vector<uint64_t>& pixels = threadState().pixels;
+    Mask mask;
+    mask.rowStart.reserve(size_t(height) + 1);
+    size_t next = 0;
+    for (int y = 0; y < height; ++y) {
+        mask.rowStart.push_back(int32_t(mask.runs.size()));
+        const int32_t *fillRun = nullptr, *fillEnd = nullptr;
+        const int fillRow = y - fillTop;
+        if (fill != nullptr && fillRow >= 0 && size_t(fillRow) + 1 < fill->rowStart.size()) {
+            fillRun = fill->runs.data() + fill->rowStart[size_t(fillRow)];
+            fillEnd = fill->runs.data() + fill->rowStart[size_t(fillRow) + 1];
+        }
+        // Runs come in order of their start; one that touches the open run joins it.
+        int32_t from = 0, to = -1;
+        const auto add = [&](int32_t start, int32_t end) {
+            if (start <= to) {
+                to = std::max(to, end);
+                return;
+            }
+            if (to >= 0) mask.runs.insert(mask.runs.end(), {from, to});
+            from = start;
+            to = end;
+        };
+        for (;;) {
+            const bool pixel = next < pixels.size() && (pixels[next] >> 32) == uint64_t(y);
+            if (!pixel && fillRun == fillEnd) break;
+            const int32_t column = pixel ? int32_t(uint32_t(pixels[next])) : INT32_MAX;
+            if (fillRun != fillEnd && fillRun[0] + fillLeft < column) {
+                add(fillRun[0] + fillLeft, fillRun[1] + fillLeft);
+                fillRun += 2;
+            } else {
+                add(column, column + 1);
+                ++next;
+            }
+        }
+        if (to >= 0) mask.runs.insert(mask.runs.end(), {from, to});
+    }
+    mask.rowStart.push_back(int32_t(mask.runs.size()));
+    return mask;
+}
+
+// The runs of the pixels `pixels` gives within `box`, or false when one lies outside it.
+bool collectRuns(const QRect& box, const PixelSet& pixels, Mask& mask) {
+    if (!framePixels(pixels, box, 0)) return false;
+    mask = mergedRuns(box.height(), nullptr, 0, 0);
+    return true;
+}
+
+// Sets the mask's pixels, whose top left lies at (left, top) in image pixels, to the raw value
+// within `clip`.
+void setRuns(Surface& s, const Mask& mask, int left, int top, uint32_t value, const QRect& clip) {
+    const int height = int(mask.rowStart.size()) - 1;
+    const Pixels24 pixels(value);
+    for (int y = std::max(0, clip.top() - top); y < std::min(height, clip.bottom() + 1 - top);
+         ++y) {
+        const int32_t* run = mask.runs.data() + mask.rowStart[y];
+        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        uint8_t* row = s.row(top + y);
+        for (; run != end; run += 2) {
+            const int from = std::max(left + run[0], clip.left());
+            const int to = std::min(left + run[1], clip.right() + 1);
+            if (from >= to) continue;
+            switch (s.bitsPerPixel) {
+            case 24:
+                pixels.write(row + 3 * size_t(from), to - from);
+                break;
+            case 32:
+                for (int x = from; x < to; ++x)
+                    std::memcpy(row + 4 * size_t(x), &value, 4);
+                break;
+            default:
+                for (int x = from; x < to; ++x)
+                    s.setIndex(x, top + y, value);
+                break;
+            }
+        }
+    }
+}
+
+// Stamps the runs kept under the thread's key at (left, top), made by `make` when there are none
+// yet; false when `make` fails.
+template <class Make>
+bool setCached(Surface& s, int left, int top, uint32_t value, const QRect& clip, const Make& make) {
+    ThreadState& state = threadState();
+    const Mask* mask = state.cache.find(state.key);
+    Mask fresh;
+    if (mask == nullptr) {
+        if (!make(fresh)) return false;
+        mask = MaskCache::worthKeeping(state.key, fresh)
+                   ? &state.cache.add(state.key, std::move(fresh))
+                   : &fresh;
+    }
+    setRuns(s, *mask, left, top, value, clip);
+    return true;
+}
+
+// Writes the thread's key of a figure kept by its name: its own letter, the painter's mapping
+// (the figure is drawn where it lies), the name, which gives the path and so everything the mask
+// depends on, and the name of an outline kept with it.
+void writeNamedKey(const Placement& placement, char kind, std::string_view name,
+                   std::string_view outlineName) {
+    std::string& key = threadState().key;
+    const uint32_t nameSize = uint32_t(name.size());
+    key.resize(1 + mappingBytes + sizeof nameSize + name.size() + outlineName.size());
+    char* out = key.data();
+    *out++ = kind;
+    writeMapping(placement, out);
+    out += mappingBytes;
+    std::memcpy(out, &nameSize, sizeof nameSize);
+    out += sizeof nameSize;
+    std::memcpy(out, name.data(), name.size());
+    if (!outlineName.empty())
+        std::memcpy(out + name.size(), outlineName.data(), outlineName.size());
+}
+
+// The mask of a figure drawn where it lies, as the painter draws it, whether curved or not, with
+// its corner and reach; false for a figure the masks cannot vouch for.
+bool namedMask(const Placement& placement, const std::function<QPainterPath()>& devicePath,
+               Mask& mask) {
+    const QPainterPath path = devicePath();
+    bool curved = false;
+    Bounds bounds;
+    Spot spot;
+    if (!mapPoints(placement, path, threadState().points, curved, bounds) ||
+        !spotOf(placement, bounds, true, spot))
+        return false;
+    std::unique_ptr<Mask> outline = std::move(mask.outline);
+    mask = rasterise(path, placement.transform(), spot.box, spot.stride);
+    mask.outline = std::move(outline);
+    mask.left = spot.left;
+    mask.top = spot.top;
+    mask.reach = spot.reach;
+    return true;
+}
+
 } // namespace
 
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color) {
@@ -412,95 +711,122 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     return true;
 }
 
-bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
+bool fillPolygonsByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
                         win::COLORREF color, const std::function<QPainterPath()>& devicePath) {
-    if (region.rectCount() != 1 || s.bits == nullptr || polygons.count <= 0) return false;
-    const Placement placement = placementOf(s, region.boundingRect());
-    // Every figure's path holds at most its points and one more to close it.
-    if (polygons.total + polygons.count > elementLimit) return false;
-
-    // Whole numbers moved by whole numbers: every value below is exact, as the painter's are.
-    const auto mapped = [&](const win::POINT& p) {
-        return placement.map(p.x + polygons.dx, p.y + polygons.dy);
-    };
-    // Both moves keep each axis in or against its order, so the corners map to the bounds.
-    Bounds bounds;
-    bounds.add(mapped({polygons.bounds.left, polygons.bounds.top}));
-    bounds.add(mapped({polygons.bounds.right, polygons.bounds.bottom}));
+    Placement placement;
     Spot spot;
-    if (!spotOf(placement, bounds, false, spot)) return false;
-
-    // The key: the fill rule, each figure's count and its points from the mask's corner, which
-    // lie below the coordinate limit and so fit 16 bits. It begins with its own letter: the
-    // path a figure makes need not hold every point it was given.
-    static_assert(coordinateLimit <= 65536);
-    ThreadState& state = threadState();
-    std::string& key = state.key;
-    key.resize(2 + sizeof(int32_t) * size_t(polygons.count) +
-               2 * sizeof(uint16_t) * size_t(polygons.total));
-    char* out = key.data();
-    *out++ = 'p';
-    *out++ = polygons.winding ? 'w' : 'o';
-    const win::POINT* point = polygons.points;
-    for (int k = 0; k < polygons.count; ++k) {
-        const int32_t n = polygons.counts[k];
-        std::memcpy(out, &n, sizeof n);
-        out += sizeof n;
-        for (int32_t i = 0; i < n; ++i, ++point) {
-            const QPointF p = mapped(*point);
-            const uint16_t xy[2] = {uint16_t(p.x() - spot.left), uint16_t(p.y() - spot.top)};
-            std::memcpy(out, xy, sizeof xy);
-            out += sizeof xy;
-        }
-    }
-
-    stampCached(s, placement, spot, color, [&] {
-        const QPainterPath path = devicePath();
-        std::vector<QPointF>& points = state.points;
-        points.resize(size_t(path.elementCount()));
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element& e = path.elementAt(i);
-            points[size_t(i)] = placement.map(e.x, e.y) - QPointF(spot.left, spot.top);
-        }
-        return straightMask(path, points, spot);
-    });
+    if (s.bits == nullptr || !placePolygons(s, clip, polygons, 'p', placement, spot)) return false;
+    stampCached(s, placement, spot, color,
+                [&] { return polygonsMask(placement, spot, devicePath()); });
     return true;
 }
 
-bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, win::COLORREF color,
-                     const std::function<QPainterPath()>& devicePath) {
-    if (region.rectCount() != 1 || s.bits == nullptr) return false;
-    const Placement placement = placementOf(s, region.boundingRect());
-    // The key: its own letter, the painter's mapping (the figure is drawn where it lies) and the
-    // name, which gives the path and so everything the mask depends on.
+bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
+                          win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                          const PixelSet& outline) {
+    QRect box;
+    Placement placement;
+    Spot spot;
+    if (s.bits == nullptr || s.bitsPerPixel != 24 || !outlineBox(polygons, box) ||
+        !placePolygons(s, clip, polygons, 'u', placement, spot))
+        return false;
+    // Rows turned over mirror the fill's key but not the outline's steps.
     ThreadState& state = threadState();
-    std::string& key = state.key;
-    key.resize(1 + mappingBytes + name.size());
-    key[0] = 'n';
-    writeMapping(placement, key.data() + 1);
-    std::memcpy(key.data() + 1 + mappingBytes, name.data(), name.size());
-    if (const Mask* kept = state.cache.find(key)) {
+    state.key.push_back(placement.flip ? 'f' : 's');
+    const Mask* kept = state.cache.find(state.key);
+    Mask fresh;
+    // The outline in the rows of memory, which may reach a row or column past the fill's mask,
+    // and past the bitmap, where only the clip's part of it is written.
+    const int memoryTop = placement.flip ? s.height - 1 - box.bottom() : box.top();
+    const QRect frame = spot.box | QRect(box.left(), memoryTop, box.width(), box.height());
+    if (kept == nullptr) {
+        // The fill's mask and the outline, both from the frame's corner; the mask keeps where
+        // that lies from the fill's.
+        const Mask fill = polygonsMask(placement, spot, devicePath());
+        if (!framePixels(outline, frame, placement.flip ? s.height : 0)) return false;
+        fresh = mergedRuns(frame.height(), &fill, spot.left - frame.left(), spot.top - frame.top());
+        fresh.left = frame.left() - spot.left;
+        fresh.top = frame.top() - spot.top;
+        kept = MaskCache::worthKeeping(state.key, fresh)
+                   ? &state.cache.add(state.key, std::move(fresh))
+                   : &fresh;
+    }
+    stamp(s, placement, *kept, spot.left + kept->left, spot.top + kept->top, color);
+    return true;
+}
+
+bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::COLORREF color,
+                     const std::function<QPainterPath()>& devicePath) {
+    if (s.bits == nullptr) return false;
+    const Placement placement = placementOf(s, clip);
+    writeNamedKey(placement, 'n', name, {});
+    ThreadState& state = threadState();
+    if (const Mask* kept = state.cache.find(state.key)) {
         // The clip may have changed since; the figure's reach has not.
         if (!placement.clip.contains(kept->reach)) return false;
         stamp(s, placement, *kept, kept->left, kept->top, color);
         return true;
     }
-
-    const QPainterPath path = devicePath();
-    bool curved = false;
-    Bounds bounds;
-    if (!mapPoints(placement, path, state.points, curved, bounds)) return false;
-    Spot spot;
-    // Drawn where it lies, as the painter draws it, whether curved or not.
-    if (!spotOf(placement, bounds, true, spot)) return false;
-    Mask fresh = rasterise(path, placement.transform(), spot.box, spot.stride);
-    fresh.left = spot.left;
-    fresh.top = spot.top;
-    fresh.reach = spot.reach;
-    const Mask& mask =
-        MaskCache::worthKeeping(key, fresh) ? state.cache.add(key, std::move(fresh)) : fresh;
-    stamp(s, placement, mask, spot.left, spot.top, color);
+    Mask fresh;
+    if (!namedMask(placement, devicePath, fresh)) return false;
+    const Mask& mask = MaskCache::worthKeeping(state.key, fresh)
+                           ? state.cache.add(state.key, std::move(fresh))
+                           : fresh;
+    stamp(s, placement, mask, mask.left, mask.top, color);
     return true;
+}
+
+bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, std::string_view name,
+                         win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                         const QRect& clip, std::string_view outlineName, const QRect& box,
+                         uint32_t value, const PixelSet& pixels) {
+    if (s.bits == nullptr || box.isEmpty() || !clip.contains(box)) return false;
+    const Placement placement = placementOf(s, fillClip);
+    writeNamedKey(placement, 'c', name, outlineName);
+    ThreadState& state = threadState();
+    const Mask* kept = state.cache.find(state.key);
+    Mask fresh;
+    if (kept == nullptr) {
+        fresh.outline = std::make_unique<Mask>();
+        if (!namedMask(placement, devicePath, fresh) || !collectRuns(box, pixels, *fresh.outline))
+            return false;
+        kept = MaskCache::worthKeeping(state.key, fresh)
+                   ? &state.cache.add(state.key, std::move(fresh))
+                   : &fresh;
+    } else if (!placement.clip.contains(kept->reach)) {
+        // The clip may have changed since; the figure's reach has not.
+        return false;
+    }
+    stamp(s, placement, *kept, kept->left, kept->top, color);
+    setRuns(s, *kept->outline, box.left(), box.top(), value, clip);
+    return true;
+}
+
+bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygons, uint32_t value,
+                      const PixelSet& pixels) {
+    QRect box;
+    if (s.bits == nullptr || polygons.count <= 0 ||
+        polygons.total + polygons.count > elementLimit || !outlineBox(polygons, box))
+        return false;
+    const win::RECT& b = polygons.bounds;
+    ThreadState& state = threadState();
+    writePolygonsKey(state.key, 'l', '-', polygons, [&](const win::POINT& p) {
+        return std::array<uint16_t, 2>{uint16_t(p.x - b.left), uint16_t(p.y - b.top)};
+    });
+    return setCached(s, box.left(), box.top(), value, clip,
+                     [&](Mask& mask) { return collectRuns(box, pixels, mask); });
+}
+
+bool setNamedByRuns(Surface& s, const QRect& clip, std::string_view name, const QRect& box,
+                    uint32_t value, const PixelSet& pixels) {
+    if (s.bits == nullptr || box.isEmpty() || !clip.contains(box)) return false;
+    ThreadState& state = threadState();
+    std::string& key = state.key;
+    key.resize(1 + name.size());
+    key[0] = 's';
+    std::memcpy(key.data() + 1, name.data(), name.size());
+    return setCached(s, box.left(), box.top(), value, clip,
+                     [&](Mask& mask) { return collectRuns(box, pixels, mask); });
 }
 
 } // namespace platform::gdi

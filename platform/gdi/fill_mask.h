@@ -2,7 +2,7 @@
 // mask of its own, whose spans are then written into the bitmap's rows. A straight-edged shape
 // drawn again at another whole-pixel position (the same letter on another line, the next
 // keystroke, another printed tile), or a curved figure drawn again where it was, only writes the
-// spans.
+// spans. One-pixel outlines are kept the same way, as the runs of the pixels their lines set.
 #pragma once
 
 #include "platform/gdi/surface.h"
@@ -25,6 +25,10 @@ namespace platform::gdi {
 // or points) for a mask.
 bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win::COLORREF color);
 
+// A figure's pixels: calls mark(x, y) for each, in the surface's image pixels (rows counted from
+// the top), a pixel as often as it likes.
+using PixelSet = std::function<void(const std::function<void(int x, int y)>& mark)>;
+
 // Closed polygons of whole-number points, moved onto the device by whole numbers (dx, dy): `count`
 // figures of counts[k] points each, `total` points in all, within `bounds` (the least and
 // greatest coordinates, before the move).
@@ -40,13 +44,45 @@ struct WholePolygons {
 
 // fillByMask for polygons as given, keyed by their points, so that a figure drawn again needs no
 // path: `devicePath` (their path on the device) is only asked for to make a mask not yet kept.
-bool fillPolygonsByMask(Surface& s, const QRegion& region, const WholePolygons& polygons,
+// `clip` is the region as its one rectangle.
+bool fillPolygonsByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
                         win::COLORREF color, const std::function<QPainterPath()>& devicePath);
 
 // fillByMask for a figure that `name` gives exactly: the same name always gives the same path
 // from `devicePath`, which is only asked for to make a mask not yet kept. A figure drawn again
-// where it was then needs no path.
-bool fillNamedByMask(Surface& s, const QRegion& region, std::string_view name, win::COLORREF color,
+// where it was then needs no path. `clip` is the region as its one rectangle.
+bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath);
+
+// Sets the pixels of closed polygons' one-pixel outline within the one drawable rectangle `clip`
+// (image pixels) to the raw `value`. `pixels` gives the whole outline where the polygons lie and
+// is only asked for an outline not yet kept: every pixel it gives must lie within the polygons'
+// bounds and must move with them by whole pixels, as the steps of lines between whole-number
+// points do. False, with nothing drawn, for an outline it cannot vouch for.
+bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygons, uint32_t value,
+                      const PixelSet& pixels);
+
+// fillPolygonsByMask and then setOutlineByRuns (`outline` as `pixels` there) with the same colour
+// on a 24-bit surface, whose fill writes the colour whatever a pixel held: both as one kept mask,
+// so that the outline's pixels join the fill's runs. `clip` is the one drawable rectangle. False,
+// with nothing drawn, where either route would refuse the polygons.
+bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
+                          win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                          const PixelSet& outline);
+
+// fillNamedByMask and then setNamedByRuns (`outlineName` as `name` there) from one kept entry:
+// `fillClip` is the region the fill may touch as its one rectangle, `clip` the one drawable
+// rectangle. False, with nothing drawn, where either would refuse the figure.
+bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, std::string_view name,
+                         win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                         const QRect& clip, std::string_view outlineName, const QRect& box,
+                         uint32_t value, const PixelSet& pixels);
+
+// Sets to the raw `value` the pixels within `box` (image pixels) that `name` gives exactly where
+// they lie, when the one drawable rectangle `clip` holds `box`: `pixels` is only asked for a
+// figure not yet kept, and must give only pixels within `box`. False, with nothing drawn,
+// otherwise.
+bool setNamedByRuns(Surface& s, const QRect& clip, std::string_view name, const QRect& box,
+                    uint32_t value, const PixelSet& pixels);
 
 } // namespace platform::gdi

@@ -223,12 +223,30 @@ void preparePagePainter(Dc& dc, QPainter& p) {
     page.clip = dc.state.clip;
 }
 
+// The drawable part of a bitmap that `area` may touch, when it is one rectangle (false when not);
+// `none` tells whether there is no such part. A drawable area of one rectangle needs no region.
+bool drawableNear(const Dc& dc, const Surface& s, const QRectF& area, QRect& clip, bool& none) {
+    const QRect limit = surfaceLimit(s, area);
+    QRect whole;
+    if (dc.drawableRect(whole)) {
+        clip = whole & limit;
+        none = clip.isEmpty();
+        return !none;
+    }
+    const QRegion region = dc.drawable().intersected(limit);
+    none = region.isEmpty();
+    clip = region.boundingRect();
+    return region.rectCount() == 1;
+}
+
 } // namespace
 
 bool deviceShows(const Dc& dc, const QRectF& area) {
     if (dc.device == Device::Page) return !dc.page || pageShows(dc, area);
     const Surface* s = dc.surface();
     if (s == nullptr || !finite(area)) return true;
+    QRect whole;
+    if (dc.drawableRect(whole)) return whole.intersects(surfaceLimit(*s, area));
     return dc.drawable().intersects(surfaceLimit(*s, area));
 }
 
@@ -313,20 +331,37 @@ bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF col
         const win::RECT& b = polygons.bounds;
         const QRectF area(QPointF(b.left + polygons.dx, b.top + polygons.dy),
                           QPointF(b.right + polygons.dx, b.bottom + polygons.dy));
-        const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
-        if (region.isEmpty()) return true;
-        if (fillPolygonsByMask(*s, region, polygons, color, devicePath)) return true;
+        QRect clip;
+        bool none = false;
+        const bool one = drawableNear(dc, *s, area, clip, none);
+        if (none) return true;
+        if (one && fillPolygonsByMask(*s, clip, polygons, color, devicePath)) return true;
     }
     return fillDevice(dc, devicePath(), color);
+}
+
+bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name,
+                               win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                               std::string_view outlineName, const QRect& box, uint32_t value,
+                               const PixelSet& pixels) {
+    Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
+    QRect clip, fillClip;
+    bool none = false;
+    return s != nullptr && finite(area) && dc.drawableRect(clip) &&
+           drawableNear(dc, *s, area, fillClip, none) &&
+           fillAndOutlineNamed(*s, fillClip, name, color, devicePath, clip, outlineName, box, value,
+                               pixels);
 }
 
 bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath) {
     Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
     if (s != nullptr && finite(area)) {
-        const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
-        if (region.isEmpty()) return true;
-        if (fillNamedByMask(*s, region, name, color, devicePath)) return true;
+        QRect clip;
+        bool none = false;
+        const bool one = drawableNear(dc, *s, area, clip, none);
+        if (none) return true;
+        if (one && fillNamedByMask(*s, clip, name, color, devicePath)) return true;
     }
     return fillDevice(dc, devicePath(), color);
 }

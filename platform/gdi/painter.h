@@ -34,6 +34,13 @@ bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF col
 bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath);
 
+// fillDeviceNamed and then, on a bitmap whose drawable area is one rectangle, setNamedByRuns
+// (see fill_mask.h) from one kept entry. False, with nothing drawn, where that cannot serve.
+bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name,
+                               win::COLORREF color, const std::function<QPainterPath()>& devicePath,
+                               std::string_view outlineName, const QRect& box, uint32_t value,
+                               const PixelSet& pixels);
+
 // Whether drawing inside `area` (device pixels) can change anything the DC shows: on a bitmap
 // its drawable part, on a page the paper, within the clip. True for an area that is not finite,
 // which the drawing itself then judges.

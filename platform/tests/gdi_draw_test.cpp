@@ -224,6 +224,49 @@ TEST(Pens, CosmeticDotsAndOpaqueGapsAndWidePens) {
     EXPECT_LE(g.box(ink).left, 4);
 }
 
+// Polylines drawn from their points set the bytes their recorded path sets when stroked: one-pixel
+// pens solid, dotted over an opaque background and dash-dotted over a transparent one, under a
+// whole move, a fractional one and a stretch, on both row orders; points repeated, all alike,
+// and reaching in from far outside the bitmap.
+TEST(Pens, PolylinesAsTheirRecordedPathIsStroked) {
+    const std::vector<std::vector<POINT>> lines = {
+        {{2, 3}, {30, 3}, {30, 3}, {12, 20}, {12, 20}, {12, 20}, {40, 27}, {3, 26}},
+        {{9, 9}, {9, 9}, {9, 9}},
+        {{17, 1}, {18, 25}},
+        {{-400, -90}, {20, 14}, {500, 300}, {25, 14}}};
+    const XFORM moves[] = {{1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0.5, 0.25}, {1.5, 0, 0, 0.75, -3, 2}};
+    struct Style {
+        int pen;
+        int bkMode;
+    };
+    const Style styles[] = {{PS_SOLID, OPAQUE}, {PS_DOT, OPAQUE}, {PS_DASHDOT, TRANSPARENT}};
+    for (const int rows : {30, -30})
+        for (const XFORM& move : moves)
+            for (const Style& style : styles)
+                for (const std::vector<POINT>& line : lines) {
+                    Canvas drawn(45, rows), stroked(45, rows);
+                    for (Canvas* c : {&drawn, &stroked}) {
+                        SetGraphicsMode(c->dc, GM_ADVANCED);
+                        SetWorldTransform(c->dc, &move);
+                        SetBkMode(c->dc, style.bkMode);
+                        SetBkColor(c->dc, RGB(0, 255, 0));
+                        DeleteObject(SelectObject(c->dc, CreatePen(style.pen, 1, paint)));
+                    }
+                    const int count = int(line.size());
+                    ASSERT_TRUE(Polyline(drawn.dc, line.data(), count));
+                    BeginPath(stroked.dc);
+                    Polyline(stroked.dc, line.data(), count);
+                    EndPath(stroked.dc);
+                    ASSERT_TRUE(StrokePath(stroked.dc));
+                    EXPECT_EQ(drawn.picture(paint), stroked.picture(paint))
+                        << rows << " rows, pen " << style.pen << ", moved by " << move.eDx << ", "
+                        << move.eDy << ", " << line.size() << " points";
+                    EXPECT_EQ(drawn.picture(RGB(0, 255, 0)), stroked.picture(RGB(0, 255, 0)));
+                    for (Canvas* c : {&drawn, &stroked})
+                        DeleteObject(SelectObject(c->dc, GetStockObject(BLACK_PEN)));
+                }
+}
+
 // Figures whose points lie wholly outside the bitmap or the clip are left out, but a wide pen
 // reaches past its points, under a stretching mapping too: the part that reaches in is drawn.
 TEST(Pens, WidePensReachInFromOutsideTheBitmapAndTheClip) {

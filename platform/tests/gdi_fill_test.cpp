@@ -466,4 +466,137 @@ TEST(FillMasks, EllipsesAsTheirPathDrawsThem) {
     }
 }
 
+// Clips both bitmaps alike but for the bitmap's last pixel, far from every figure, which the
+// reference's clip holds when the other's does not and leaves out when the other's holds it: a
+// drawable area of two rectangles, where one-pixel outlines are plotted step by step and tested
+// against the clip, while the other's one rectangle lets them come from kept runs.
+void clipBesideReference(Pair& pair, const RECT& clip) {
+    for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+        HRGN region = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+        if (canvas == &pair.painted) {
+            HRGN far = CreateRectRgn(width - 1, height - 1, width, height);
+            const bool holdsIt = clip.right == width && clip.bottom == height;
+            CombineRgn(region, region, far, holdsIt ? RGN_DIFF : RGN_OR);
+            DeleteObject(far);
+        }
+        SelectClipRgn(canvas->dc, region);
+        DeleteObject(region);
+    }
+}
+
+void selectTools(Pair& pair, HPEN (*pen)(), HBRUSH (*brush)()) {
+    for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+        DeleteObject(SelectObject(canvas->dc, pen()));
+        DeleteObject(SelectObject(canvas->dc, brush()));
+    }
+}
+
+// Letters' one-pixel outlines come from runs kept by their points and, with a fill of the pen's
+// colour on 24 bits, from one mask with the fill: the same bytes as the outline plotted step by
+// step, alone, over a fill of another colour and over one of its own, at offsets and moves inside
+// the clip, touching its edges and crossing them, and crossing the bitmap's edges. Each figure is
+// drawn at several places, so that all but the first come from what the first kept.
+TEST(KeptOutlines, PolygonsAsTheirLinesArePlotted) {
+    const std::vector<WholeShape> all = wholeShapes();
+    const RECT clips[] = {{5, 4, 84, 66}, {0, 0, width, height}};
+    const XFORM moves[] = {{1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 3, -2}};
+    // The shapes' points start at 0 to 2 and end near 30: 3 and 4 put them on the clip's top left
+    // edges, 52 past its right, 58 past the bitmap's right and bottom.
+    const int offsets[] = {3, 4, 17, 40, 52, 58};
+    enum Fill { None, OtherColour, PenColour };
+    struct Setting {
+        const RECT& clip;
+        const XFORM& move;
+    };
+    std::vector<Setting> settings;
+    for (const RECT& clip : clips)
+        for (const XFORM& move : moves)
+            settings.push_back({clip, move});
+    for (const Format& format : formats) {
+        Pair pair(format);
+        int drawn = 0;
+        for (const auto& [clip, move] : settings) {
+            clipBesideReference(pair, clip);
+            for (const Fill fill : {None, OtherColour, PenColour})
+                for (const WholeShape& shape : all)
+                    for (const int mode : {WINDING, ALTERNATE})
+                        for (const int d : offsets) {
+                            const COLORREF pen = colors[drawn % 3],
+                                           brush =
+                                               fill == PenColour ? pen : colors[(drawn + 1) % 3];
+                            ++drawn;
+                            std::vector<POINT> points = shape.points;
+                            for (POINT& p : points)
+                                p = {p.x + d, p.y + d * 3 / 4};
+                            for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+                                SetGraphicsMode(canvas->dc, GM_ADVANCED);
+                                SetWorldTransform(canvas->dc, &move);
+                                SetPolyFillMode(canvas->dc, mode);
+                                DeleteObject(SelectObject(canvas->dc, CreatePen(PS_SOLID, 1, pen)));
+                                DeleteObject(SelectObject(canvas->dc,
+                                                          fill == None ? GetStockObject(NULL_BRUSH)
+                                                                       : CreateSolidBrush(brush)));
+                                ASSERT_TRUE(PolyPolygon(canvas->dc, points.data(),
+                                                        shape.counts.data(),
+                                                        int(shape.counts.size())));
+                            }
+                            ASSERT_TRUE(pair.same())
+                                << format.name << ", " << shape.name << " at " << d << " in a "
+                                << clip.right << " x " << clip.bottom << " clip, moved by "
+                                << move.eDx << ", " << move.eDy
+                                << (fill == None          ? ", no fill"
+                                    : fill == OtherColour ? ", fill of another colour"
+                                                          : ", fill of the pen's colour")
+                                << (mode == WINDING ? ", winding" : ", alternate");
+                        }
+        }
+        selectTools(
+            pair, [] { return HPEN(GetStockObject(BLACK_PEN)); },
+            [] { return HBRUSH(GetStockObject(WHITE_BRUSH)); });
+    }
+}
+
+// Ellipses' and rounded boxes' one-pixel outlines come from runs kept by where they lie: the same
+// bytes as plotted point by point, for boxes from one pixel up, inside the clip, on its edges and
+// crossing them, each drawn twice where it lies in two colours (the second from the runs).
+TEST(KeptOutlines, RoundOutlinesAsTheirPointsArePlotted) {
+    const RECT clip = {5, 4, 84, 66};
+    const RECT boxes[] = {{12, 9, 13, 10},  {12, 9, 14, 11}, {12, 9, 25, 18},
+                          {5, 4, 84, 66},   {5, 30, 40, 66}, {4, 10, 20, 30},
+                          {70, 50, 85, 60}, {40, 2, 47, 58}, {50, 40, 63, 49}};
+    const SIZE corners[] = {{0, 0}, {3, 5}, {8, 8}, {8, 3}, {200, 1}};
+    for (const Format& format : formats) {
+        Pair pair(format);
+        clipBesideReference(pair, clip);
+        selectTools(
+            pair, [] { return HPEN(GetStockObject(BLACK_PEN)); },
+            [] { return HBRUSH(GetStockObject(NULL_BRUSH)); });
+        int drawn = 0;
+        for (const RECT& box : boxes)
+            for (const bool rounded : {false, true})
+                for (const SIZE& corner : corners) {
+                    if (!rounded && corner.cx != 0) continue;
+                    for (int again = 0; again < 2; ++again) {
+                        const COLORREF pen = colors[drawn++ % 3];
+                        for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+                            DeleteObject(SelectObject(canvas->dc, CreatePen(PS_SOLID, 1, pen)));
+                            ASSERT_TRUE(rounded
+                                            ? RoundRect(canvas->dc, box.left, box.top, box.right,
+                                                        box.bottom, corner.cx, corner.cy)
+                                            : Ellipse(canvas->dc, box.left, box.top, box.right,
+                                                      box.bottom));
+                        }
+                        ASSERT_TRUE(pair.same())
+                            << format.name << ", " << box.left << ", " << box.top << " to "
+                            << box.right << ", " << box.bottom
+                            << (rounded ? ", rounded by " : ", ellipse") << corner.cx << " x "
+                            << corner.cy << (again ? ", again" : "");
+                    }
+                }
+        selectTools(
+            pair, [] { return HPEN(GetStockObject(BLACK_PEN)); },
+            [] { return HBRUSH(GetStockObject(WHITE_BRUSH)); });
+    }
+}
+
 } // namespace
