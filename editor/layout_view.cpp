@@ -1,11 +1,13 @@
 #include "editor/layout_view.h"
 
+#include "editor/worker_threads.h"
+
 #include "Kembrel/Commons/number_text.h"
 #include "appcommons/folvaneer.h"
 #include "model/data.h"
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
-#include "platform/vcl_streams.h"
+#include "platform/vcl_string_list.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
 
 namespace {
 
@@ -211,14 +215,13 @@ std::int64_t BuildScreenDocument(TQuorinScript& script, double zoom, win::HDC ca
     script.SetPageWidth(static_cast<std::uint32_t>(std::max(project->Lines->GetWidth(), 0.0)));
     script.SetPageHeight(static_cast<std::uint32_t>(std::max(project->Lines->GetHeight(), 0.0)));
     script.Make(markup);
-    vcl::TMemoryStream stream;
-    markup.SaveToStream(stream);
-    params.lpXMLBuffer = reinterpret_cast<const char*>(stream.Memory());
-    params.nXMLBufferSize = static_cast<std::uint32_t>(stream.GetSize());
+    const std::string text = markup.GetText();
+    params.lpXMLBuffer = text.data();
+    params.nXMLBufferSize = static_cast<std::uint32_t>(text.size());
 
     const std::uint32_t handle = Folvane_CreateObject();
     const bool built = Folvane_LoadXML(handle, &params) && Folvane_BuildTree(handle, &params);
-    // The renderer keeps its own copy; the stream goes with this call.
+    // The renderer keeps its own copy; the text goes with this call.
     params.lpXMLBuffer = nullptr;
     params.nXMLBufferSize = 0;
     if (!built) {
@@ -241,14 +244,18 @@ bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC 
     // An empty inscription has no picture, and one of more pixels than memory holds stays white.
     if (size.width() < 1 || size.height() < 1 ||
         std::int64_t(size.width()) * size.height() > MaxBitmapPixels ||
-        !picture.Resize(size.width(), size.height())) {
+        !picture.Reserve(size.width(), size.height())) {
         picture.Resize(0, 0);
         return false;
     }
+    // The picture turns white on a worker while the document is built, which leaves it alone;
+    // the drawing waits for the white.
+    TRunningTask whitened = ViewWorkers().Run([&picture] { picture.Clear(0xFFFFFF); });
     FOLVANE params{};
     const std::int64_t handle = BuildScreenDocument(script, zoom, layoutCanvas, params);
     RendererOfEvent renderer(handle);
     ScreenRelease release{params};
+    whitened.Wait();
     if (handle >= 0) {
         params.hCanvas = picture.Handle();
         Folvane_Render(static_cast<std::uint32_t>(handle), &params);
@@ -275,23 +282,65 @@ void TMainWndLayoutView::RenderPreview() {
     RepaintRulers();
 }
 
+namespace {
+
+// Rows converted at once: a band stays in the cache between its conversion and its paint.
+constexpr int BandRows = 32;
+// Bands converted ahead of the one being painted, each in a buffer of its own.
+constexpr int BandsAhead = 4;
+
+// Paints `shown` band by band: the workers convert the next bands while the painter copies the
+// current one. A buffer's memory is asked for anew before each conversion into it, so a painter
+// that kept the image drawn from it keeps the pixels it was given.
+void PaintInBands(QPainter& painter, const QRect& shown, const TDibCanvas& picture) {
+    const int bands = (shown.height() + BandRows - 1) / BandRows;
+    auto bandArea = [&](int band) {
+        const int top = shown.top() + band * BandRows;
+        return QRect(shown.left(), top, shown.width(),
+                     std::min(BandRows, shown.bottom() + 1 - top));
+    };
+    std::vector<QImage> buffers;
+    for (int i = 0; i < std::min(bands, BandsAhead); ++i) {
+        buffers.emplace_back(shown.width(), BandRows, QImage::Format_RGB32);
+        if (buffers.back().isNull()) return;
+    }
+    auto convert = [&](int band) {
+        QImage& buffer = buffers[std::size_t(band % BandsAhead)];
+        return ViewWorkers().Run(
+            [&picture, area = bandArea(band), rows = buffer.bits(),
+             bytesPerLine = buffer.bytesPerLine()] { picture.CopyTo(area, rows, bytesPerLine); });
+    };
+    // Declared after the buffers: on every way out the conversions are waited for first.
+    std::deque<TRunningTask> converting;
+    for (int band = 0; band < int(buffers.size()); ++band)
+        converting.push_back(convert(band));
+    for (int band = 0; band < bands; ++band) {
+        converting.front().Wait();
+        converting.pop_front();
+        const QRect area = bandArea(band);
+        painter.drawImage(area.topLeft(), buffers[std::size_t(band % BandsAhead)],
+                          QRect(QPoint(0, 0), area.size()));
+        if (band + BandsAhead < bands) converting.push_back(convert(band + BandsAhead));
+    }
+}
+
+} // namespace
+
 void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& picture) {
     const QRect shown = area.intersected(QRect(0, 0, picture.Width(), picture.Height()));
     if (shown != area) painter.fillRect(area, Qt::white);
     if (shown.isEmpty()) return;
-    // The picture's colours as they are, pixel for pixel. On a painter that only moves whole
-    // pixels they go in bands of rows that stay in the cache between copy and paint; any other
-    // painter gets the area in one piece, so that no band edge can show.
+    // The picture's colours as they are, pixel for pixel. A painter that only moves whole pixels
+    // takes them in bands; any other painter gets the area in one piece, so that no band edge can
+    // show.
     const QTransform moves = painter.deviceTransform();
     const bool wholePixels = moves.type() <= QTransform::TxTranslate &&
                              moves.dx() == std::trunc(moves.dx()) &&
                              moves.dy() == std::trunc(moves.dy());
-    const int bandRows = wholePixels ? 32 : shown.height();
-    for (int top = shown.top(); top <= shown.bottom(); top += bandRows) {
-        const QRect band(shown.left(), top, shown.width(),
-                         std::min(bandRows, shown.bottom() + 1 - top));
-        painter.drawImage(band.topLeft(), picture.Copy(band));
-    }
+    if (wholePixels)
+        PaintInBands(painter, shown, picture);
+    else
+        painter.drawImage(shown.topLeft(), picture.Copy(shown));
 }
 
 void TMainWndLayoutView::PaintPreview(QPainter& painter, const QRect& area) {

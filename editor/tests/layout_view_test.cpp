@@ -2,12 +2,14 @@
 // under the pointer, and dragging letters with undo and Escape.
 #include "editor/inscription_editor.h"
 #include "editor/layout_view.h"
+#include "model/markup/quorin_script.h"
 #include "render_test_support.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -48,26 +50,61 @@ TEST(LayoutViewPaint, PaintsThePicturesPixelsAndWhiteBeyondThem) {
         }
 }
 
-// A picture taller than many bands of rows, painted at an offset: every row lands in its place.
+// A picture taller than many bands of rows, painted at an offset straight to the screen or
+// through a recorded picture: every row lands in its place.
 TEST(LayoutViewPaint, PaintsEveryRowOfATallPictureInPlace) {
-    TDibCanvas picture(TDibLayout::BottomUp24);
-    ASSERT_TRUE(picture.Resize(3, 101));
-    for (int y = 0; y < 101; ++y)
-        for (int x = 0; x < 3; ++x)
-            win::SetPixel(picture.Handle(), x, y, win::RGB(y, 2 * y, 40 * x));
-    QImage screen(5, 104, QImage::Format_RGB32);
-    screen.fill(Qt::black);
-    {
-        QPainter painter(&screen);
-        painter.translate(1, 2);
-        PaintScreenPicture(painter, QRect(0, 0, 3, 101), picture);
-    }
-    for (int y = 0; y < 104; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const bool inside = x >= 1 && x <= 3 && y >= 2 && y <= 102;
-            const QRgb expected = inside ? qRgb(y - 2, 2 * (y - 2), 40 * (x - 1)) : qRgb(0, 0, 0);
-            EXPECT_EQ(screen.pixel(x, y), expected) << x << "," << y;
+    for (const int height : {101, 300})
+        for (const bool recorded : {false, true}) {
+            TDibCanvas picture(TDibLayout::BottomUp24);
+            ASSERT_TRUE(picture.Resize(3, height));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < 3; ++x)
+                    win::SetPixel(picture.Handle(), x, y, win::RGB(y % 256, y / 256, 40 * x));
+            QImage screen(5, height + 3, QImage::Format_RGB32);
+            screen.fill(Qt::black);
+            auto paint = [&](QPainter& painter) {
+                painter.translate(1, 2);
+                PaintScreenPicture(painter, QRect(0, 0, 3, height), picture);
+            };
+            {
+                QPainter painter(&screen);
+                if (recorded) {
+                    QPicture recording;
+                    QPainter recorder(&recording);
+                    paint(recorder);
+                    recorder.end();
+                    painter.drawPicture(0, 0, recording);
+                } else {
+                    paint(painter);
+                }
+            }
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const bool inside = x >= 1 && x <= 3 && y >= 2 && y < height + 2;
+                    const QRgb expected =
+                        inside ? qRgb((y - 2) % 256, (y - 2) / 256, 40 * (x - 1)) : qRgb(0, 0, 0);
+                    ASSERT_EQ(screen.pixel(x, y), expected)
+                        << height << " " << recorded << " " << x << "," << y;
+                }
         }
+}
+
+// The picture is white again at its size when no document can be built, and the view waits for
+// the white before it goes on.
+TEST(LayoutViewPaint, PictureIsWhiteWhenNoDocumentIsBuilt) {
+    TDibCanvas layoutCanvas;
+    layoutCanvas.Resize(0, 0);
+    TDibCanvas picture(TDibLayout::BottomUp24);
+    ASSERT_TRUE(picture.Resize(40, 30));
+    for (int y = 0; y < 30; ++y)
+        win::SetPixel(picture.Handle(), y, y, win::RGB(1, 2, 3));
+    TQuorinScript script;
+    script.Project = nullptr;
+    EXPECT_TRUE(DrawScreenPicture(script, 1.0, QSize(40, 30), layoutCanvas.Handle(), picture));
+    const QImage shown = picture.Copy(QRect(0, 0, 40, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(shown.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
 TEST(LayoutViewRulers, MarkEveryCentimetreRoundedPerMark) {
