@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -318,10 +319,65 @@ void PaintInBands(QPainter& painter, const QRect& shown, const TDibCanvas& pictu
         converting.front().Wait();
         converting.pop_front();
         const QRect area = bandArea(band);
-        painter.drawImage(area.topLeft(), buffers[std::size_t(band % BandsAhead)],
-                          QRect(QPoint(0, 0), area.size()));
+        const QImage& buffer = buffers[std::size_t(band % BandsAhead)];
+        // The last band may have fewer rows: a view of the buffer's first ones.
+        if (area.height() == BandRows)
+            painter.drawImage(area.topLeft(), buffer);
+        else
+            painter.drawImage(area.topLeft(),
+                              QImage(buffer.constBits(), area.width(), area.height(),
+                                     buffer.bytesPerLine(), QImage::Format_RGB32));
         if (band + BandsAhead < bands) converting.push_back(convert(band + BandsAhead));
     }
+}
+
+// The image that a painter's engine writes into, when the picture's colours may go into it as they
+// are at `target`, in its pixels: 32-bit pixels that hold an opaque colour unchanged, the colour
+// neither faded nor blended, and the target on the image and inside every clip. Null otherwise.
+QImage* ImageTakingColoursAsTheyAre(QPainter& painter, const QRect& target) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    if (painter.opacity() != 1.0 ||
+        (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source))
+        return nullptr;
+    const QRegion systemClip = engine->systemClip();
+    if (painter.hasClipping() || !image->rect().contains(target) ||
+        (!systemClip.isEmpty() && !(QRegion(target) - systemClip).isEmpty()))
+        return nullptr;
+    return image;
+}
+
+// Converts `shown` straight into `image` at `target`, its rows shared among the workers and this
+// thread.
+void PaintIntoImage(QImage& image, const QRect& target, const QRect& shown,
+                    const TDibCanvas& picture) {
+    // The memory the engine paints into: asking for it writable could hand back a copy.
+    uchar* first =
+        const_cast<uchar*>(image.constBits()) + target.y() * image.bytesPerLine() + target.x() * 4;
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const int parts = ViewWorkers().Count() + 1;
+    const int partRows = (shown.height() + parts - 1) / parts;
+    auto convert = [&picture, &shown, first, bytesPerLine, partRows](int part) {
+        const int top = part * partRows;
+        const QRect rows(shown.left(), shown.top() + top, shown.width(),
+                         std::min(partRows, shown.height() - top));
+        picture.CopyTo(rows, first + top * bytesPerLine, bytesPerLine);
+    };
+    std::vector<TRunningTask> others;
+    others.reserve(std::size_t(parts));
+    for (int part = 1; part < parts && part * partRows < shown.height(); ++part)
+        others.push_back(ViewWorkers().Run([&convert, part] { convert(part); }));
+    convert(0);
+    for (TRunningTask& other : others)
+        other.Wait();
 }
 
 } // namespace
@@ -330,17 +386,22 @@ void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& 
     const QRect shown = area.intersected(QRect(0, 0, picture.Width(), picture.Height()));
     if (shown != area) painter.fillRect(area, Qt::white);
     if (shown.isEmpty()) return;
-    // The picture's colours as they are, pixel for pixel. A painter that only moves whole pixels
-    // takes them in bands; any other painter gets the area in one piece, so that no band edge can
-    // show.
+    // The picture's colours as they are, pixel for pixel. Where a painter only moves whole pixels
+    // they go straight into the image it paints on, when that takes them unchanged, or else in
+    // bands; any other painter gets the area in one piece, so that no band edge can show.
     const QTransform moves = painter.deviceTransform();
     const bool wholePixels = moves.type() <= QTransform::TxTranslate &&
                              moves.dx() == std::trunc(moves.dx()) &&
                              moves.dy() == std::trunc(moves.dy());
-    if (wholePixels)
-        PaintInBands(painter, shown, picture);
-    else
+    if (!wholePixels) {
         painter.drawImage(shown.topLeft(), picture.Copy(shown));
+        return;
+    }
+    const QRect target = shown.translated(int(moves.dx()), int(moves.dy()));
+    if (QImage* image = ImageTakingColoursAsTheyAre(painter, target))
+        PaintIntoImage(*image, target, shown, picture);
+    else
+        PaintInBands(painter, shown, picture);
 }
 
 void TMainWndLayoutView::PaintPreview(QPainter& painter, const QRect& area) {

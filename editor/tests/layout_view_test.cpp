@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <QScrollArea>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -87,6 +89,55 @@ TEST(LayoutViewPaint, PaintsEveryRowOfATallPictureInPlace) {
                         << height << " " << recorded << " " << x << "," << y;
                 }
         }
+}
+
+// On every kind of target the picture's colours come out as Qt's own drawing of them would put
+// them: straight into 32-bit images, and through the painter where the image's pixels, a clip,
+// the opacity or the blending would change them.
+TEST(LayoutViewPaint, PaintsAsThePainterWouldDrawTheColours) {
+    TDibCanvas picture(TDibLayout::BottomUp24);
+    ASSERT_TRUE(picture.Resize(7, 150));
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 7; ++x)
+            win::SetPixel(picture.Handle(), x, y, win::RGB(y, 255 - y, 30 * x));
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        std::function<void(QImage&, QPainter&)> prepare;
+    } cases[] = {
+        {"32-bit", QImage::Format_RGB32, [](QImage&, QPainter&) {}},
+        {"premultiplied", QImage::Format_ARGB32_Premultiplied, [](QImage&, QPainter&) {}},
+        {"16-bit", QImage::Format_RGB16, [](QImage&, QPainter&) {}},
+        {"clipped", QImage::Format_RGB32,
+         [](QImage&, QPainter& p) { p.setClipRect(QRect(0, 40, 10, 30)); }},
+        {"faded", QImage::Format_RGB32, [](QImage&, QPainter& p) { p.setOpacity(0.5); }},
+        {"multiplied", QImage::Format_RGB32,
+         [](QImage&, QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }},
+        {"clipped by the system", QImage::Format_RGB32,
+         [](QImage& image, QPainter& p) {
+             p.end();
+             image.paintEngine()->setSystemClip(QRegion(0, 0, 10, 60) + QRegion(3, 60, 4, 95));
+             p.begin(&image);
+         }},
+        {"off the image", QImage::Format_RGB32, [](QImage&, QPainter& p) { p.translate(5, 0); }},
+    };
+    for (const Case& c : cases) {
+        auto paint = [&](bool reference) {
+            QImage screen(10, 155, c.format);
+            screen.fill(QColor(40, 80, 120));
+            QPainter painter(&screen);
+            c.prepare(screen, painter);
+            painter.translate(1, 2);
+            const QRect area(0, 0, 7, 150);
+            if (reference)
+                painter.drawImage(area.topLeft(), picture.Copy(area));
+            else
+                PaintScreenPicture(painter, area, picture);
+            painter.end();
+            return screen;
+        };
+        EXPECT_TRUE(paint(false) == paint(true)) << c.name;
+    }
 }
 
 // The picture is white again at its size when no document can be built, and the view waits for
