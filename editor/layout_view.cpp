@@ -250,7 +250,7 @@ bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC 
         return false;
     }
     // The picture turns white on a worker while the document is built, which leaves it alone;
-    // the drawing waits for the white.
+    // the drawing waits for the white, or lays it itself when no worker has come to it.
     TRunningTask whitened = ViewWorkers().Run([&picture] { picture.Clear(0xFFFFFF); });
     FOLVANE params{};
     const std::int64_t handle = BuildScreenDocument(script, zoom, layoutCanvas, params);
@@ -289,9 +289,12 @@ namespace {
 constexpr int BandRows = 32;
 // Bands converted ahead of the one being painted, each in a buffer of its own.
 constexpr int BandsAhead = 4;
+// Parts of rows converted at once straight into an image: enough for the threads to share them
+// evenly when one comes late.
+constexpr int ImageParts = 8;
 
 // Paints `shown` band by band: the workers convert the next bands while the painter copies the
-// current one. A buffer's memory is asked for anew before each conversion into it, so a painter
+// current one (or this thread converts it, when no worker has come to it). A buffer's memory is asked for anew before each conversion into it, so a painter
 // that kept the image drawn from it keeps the pixels it was given.
 void PaintInBands(QPainter& painter, const QRect& shown, const TDibCanvas& picture) {
     const int bands = (shown.height() + BandRows - 1) / BandRows;
@@ -355,29 +358,27 @@ QImage* ImageTakingColoursAsTheyAre(QPainter& painter, const QRect& target) {
     return image;
 }
 
-// Converts `shown` straight into `image` at `target`, its rows shared among the workers and this
-// thread.
+// Converts `shown` straight into `image` at `target`, in parts of rows that the workers take from
+// the first and this thread from the last.
 void PaintIntoImage(QImage& image, const QRect& target, const QRect& shown,
                     const TDibCanvas& picture) {
     // The memory the engine paints into: asking for it writable could hand back a copy.
     uchar* first =
         const_cast<uchar*>(image.constBits()) + target.y() * image.bytesPerLine() + target.x() * 4;
     const qsizetype bytesPerLine = image.bytesPerLine();
-    const int parts = ViewWorkers().Count() + 1;
-    const int partRows = (shown.height() + parts - 1) / parts;
-    auto convert = [&picture, &shown, first, bytesPerLine, partRows](int part) {
-        const int top = part * partRows;
+    const int partRows = (shown.height() + ImageParts - 1) / ImageParts;
+    std::vector<TRunningTask> parts;
+    parts.reserve(ImageParts);
+    for (int top = 0; top < shown.height(); top += partRows) {
         const QRect rows(shown.left(), shown.top() + top, shown.width(),
                          std::min(partRows, shown.height() - top));
-        picture.CopyTo(rows, first + top * bytesPerLine, bytesPerLine);
-    };
-    std::vector<TRunningTask> others;
-    others.reserve(std::size_t(parts));
-    for (int part = 1; part < parts && part * partRows < shown.height(); ++part)
-        others.push_back(ViewWorkers().Run([&convert, part] { convert(part); }));
-    convert(0);
-    for (TRunningTask& other : others)
-        other.Wait();
+        parts.push_back(
+            ViewWorkers().Run([&picture, rows, out = first + top * bytesPerLine, bytesPerLine] {
+                picture.CopyTo(rows, out, bytesPerLine);
+            }));
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        part->Wait();
 }
 
 } // namespace

@@ -7,7 +7,7 @@ TWorkerThreads::TWorkerThreads(int count) {
         for (int i = 0; i < count; ++i)
             FThreads.emplace_back([this] { Serve(); });
     } catch (const std::system_error&) {
-        // Fewer threads only make the work slower; none make Run do it itself.
+        // Fewer threads only make the work slower; without any, whoever waits does it.
     }
 }
 
@@ -22,15 +22,12 @@ TWorkerThreads::~TWorkerThreads() {
 }
 
 TRunningTask TWorkerThreads::Run(std::function<void()> task) {
-    std::packaged_task<void()> packaged(std::move(task));
-    TRunningTask running(packaged.get_future());
-    if (FThreads.empty()) {
-        packaged();
-        return running;
-    }
+    auto queued = std::make_shared<TQueuedTask>(std::move(task));
+    TRunningTask running(queued);
+    if (FThreads.empty()) return running;
     {
         std::lock_guard lock(FMutex);
-        FTasks.push_back(std::move(packaged));
+        FTasks.push_back(std::move(queued));
     }
     FQueued.notify_one();
     return running;
@@ -38,7 +35,7 @@ TRunningTask TWorkerThreads::Run(std::function<void()> task) {
 
 void TWorkerThreads::Serve() {
     for (;;) {
-        std::packaged_task<void()> task;
+        std::shared_ptr<TQueuedTask> task;
         {
             std::unique_lock lock(FMutex);
             FQueued.wait(lock, [this] { return FStopping || !FTasks.empty(); });
@@ -46,7 +43,7 @@ void TWorkerThreads::Serve() {
             task = std::move(FTasks.front());
             FTasks.pop_front();
         }
-        task();
+        task->RunOnce();
     }
 }
 

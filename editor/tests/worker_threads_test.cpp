@@ -1,12 +1,15 @@
-// The view's worker threads: every task runs once, its failure reaches whoever waits for it, and
-// the threads finish what was queued before they are joined.
+// The view's worker threads: every task runs once, its failure reaches whoever waits for it, a
+// task no thread has taken runs on the thread that waits for it, and the threads finish what was
+// queued before they are joined.
 #include "editor/worker_threads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +50,20 @@ TEST(WorkerThreads, NothingQueuedIsLostOrLeftRunning) {
             outliving.push_back(workers.Run(slowly));
     }
     EXPECT_EQ(done, 21);
+}
+
+// With every thread busy, whoever waits for a task runs it: nothing hangs on a late worker.
+TEST(WorkerThreads, AWaiterRunsATaskNoThreadHasTaken) {
+    TWorkerThreads workers(1);
+    std::promise<void> release;
+    TRunningTask busy = workers.Run([held = release.get_future().share()] {
+        held.wait_for(std::chrono::seconds(2)); // a bound, so that a fault fails instead of hanging
+    });
+    std::thread::id ranOn;
+    TRunningTask queued = workers.Run([&ranOn] { ranOn = std::this_thread::get_id(); });
+    queued.Wait();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    release.set_value();
 }
 
 } // namespace
