@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,6 +32,8 @@ constexpr std::uint32_t GlyphNodeType = 23;
 // of metres would otherwise ask for bitmaps larger than memory.
 constexpr std::int64_t MaxBitmapPixels = 64LL * 1024 * 1024;
 constexpr int DragRedrawDelay = 50;
+// More bytes than the cache that one core keeps to itself holds on common machines.
+constexpr std::int64_t CoreCacheBytes = 4LL * 1024 * 1024;
 
 // The paint box: paints through the view and hands it the pointer.
 class TLayoutBox : public QWidget {
@@ -243,20 +246,24 @@ std::int64_t BuildScreenDocument(TQuorinScript& script, double zoom, win::HDC ca
 bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC layoutCanvas,
                        TDibCanvas& picture) {
     // An empty inscription has no picture, and one of more pixels than memory holds stays white.
-    if (size.width() < 1 || size.height() < 1 ||
-        std::int64_t(size.width()) * size.height() > MaxBitmapPixels ||
-        !picture.Reserve(size.width(), size.height())) {
+    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+    // A picture that a core's own cache holds is made white here and stays in that cache for the
+    // drawing. A larger one turns white on a worker while the document is built, which leaves it
+    // alone; the drawing waits for the white, or lays it itself when no worker has come to it.
+    const bool whiteAside = pixels * 3 > CoreCacheBytes;
+    if (size.width() < 1 || size.height() < 1 || pixels > MaxBitmapPixels ||
+        !(whiteAside ? picture.Reserve(size.width(), size.height())
+                     : picture.Resize(size.width(), size.height()))) {
         picture.Resize(0, 0);
         return false;
     }
-    // The picture turns white on a worker while the document is built, which leaves it alone;
-    // the drawing waits for the white, or lays it itself when no worker has come to it.
-    TRunningTask whitened = ViewWorkers().Run([&picture] { picture.Clear(0xFFFFFF); });
+    std::optional<TRunningTask> whitened;
+    if (whiteAside) whitened.emplace(ViewWorkers().Run([&picture] { picture.Clear(0xFFFFFF); }));
     FOLVANE params{};
     const std::int64_t handle = BuildScreenDocument(script, zoom, layoutCanvas, params);
     RendererOfEvent renderer(handle);
     ScreenRelease release{params};
-    whitened.Wait();
+    if (whitened) whitened->Wait();
     if (handle >= 0) {
         params.hCanvas = picture.Handle();
         Folvane_Render(static_cast<std::uint32_t>(handle), &params);
@@ -294,8 +301,9 @@ constexpr int BandsAhead = 4;
 constexpr int ImageParts = 8;
 
 // Paints `shown` band by band: the workers convert the next bands while the painter copies the
-// current one (or this thread converts it, when no worker has come to it). A buffer's memory is asked for anew before each conversion into it, so a painter
-// that kept the image drawn from it keeps the pixels it was given.
+// current one (or this thread converts it, when no worker has come to it). A buffer's memory is
+// asked for anew before each conversion into it, so a painter that kept the image drawn from it
+// keeps the pixels it was given.
 void PaintInBands(QPainter& painter, const QRect& shown, const TDibCanvas& picture) {
     const int bands = (shown.height() + BandRows - 1) / BandRows;
     auto bandArea = [&](int band) {

@@ -140,22 +140,27 @@ TEST(LayoutViewPaint, PaintsAsThePainterWouldDrawTheColours) {
     }
 }
 
-// The picture is white again at its size when no document can be built, and the view waits for
-// the white before it goes on.
+// The picture is white again at its size when no document can be built, small or larger than a
+// core's cache (made white beside the build), and the view waits for the white before it goes on.
 TEST(LayoutViewPaint, PictureIsWhiteWhenNoDocumentIsBuilt) {
     TDibCanvas layoutCanvas;
     layoutCanvas.Resize(0, 0);
-    TDibCanvas picture(TDibLayout::BottomUp24);
-    ASSERT_TRUE(picture.Resize(40, 30));
-    for (int y = 0; y < 30; ++y)
-        win::SetPixel(picture.Handle(), y, y, win::RGB(1, 2, 3));
-    TQuorinScript script;
-    script.Project = nullptr;
-    EXPECT_TRUE(DrawScreenPicture(script, 1.0, QSize(40, 30), layoutCanvas.Handle(), picture));
-    const QImage shown = picture.Copy(QRect(0, 0, 40, 30));
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(shown.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    for (const QSize size : {QSize(40, 30), QSize(1500, 1200)}) {
+        TDibCanvas picture(TDibLayout::BottomUp24);
+        ASSERT_TRUE(picture.Resize(size.width(), size.height()));
+        for (int y = 0; y < size.height(); y += 7)
+            win::SetPixel(picture.Handle(), y % size.width(), y, win::RGB(1, 2, 3));
+        TQuorinScript script;
+        script.Project = nullptr;
+        EXPECT_TRUE(DrawScreenPicture(script, 1.0, size, layoutCanvas.Handle(), picture));
+        const QImage shown = picture.Copy(QRect(QPoint(0, 0), size));
+        ASSERT_EQ(shown.size(), size);
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                ASSERT_EQ(row[x], qRgb(255, 255, 255)) << size.width() << ": " << x << "," << y;
+        }
+    }
 }
 
 TEST(LayoutViewRulers, MarkEveryCentimetreRoundedPerMark) {
