@@ -366,14 +366,19 @@ QImage* ImageTakingColoursAsTheyAre(QPainter& painter, const QRect& target) {
     return image;
 }
 
-// Converts `shown` straight into `image` at `target`, in parts of rows that the workers take from
-// the first and this thread from the last.
+// Converts `shown` straight into `image` at `target`. Colours that a core's own cache holds are
+// converted here, where they were drawn; more go in parts of rows that the workers take from the
+// first and this thread from the last.
 void PaintIntoImage(QImage& image, const QRect& target, const QRect& shown,
                     const TDibCanvas& picture) {
     // The memory the engine paints into: asking for it writable could hand back a copy.
     uchar* first =
         const_cast<uchar*>(image.constBits()) + target.y() * image.bytesPerLine() + target.x() * 4;
     const qsizetype bytesPerLine = image.bytesPerLine();
+    if (std::int64_t(shown.width()) * shown.height() * 3 <= CoreCacheBytes) {
+        picture.CopyTo(shown, first, bytesPerLine);
+        return;
+    }
     const int partRows = (shown.height() + ImageParts - 1) / ImageParts;
     std::vector<TRunningTask> parts;
     parts.reserve(ImageParts);

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -92,14 +94,10 @@ TEST(LayoutViewPaint, PaintsEveryRowOfATallPictureInPlace) {
 }
 
 // On every kind of target the picture's colours come out as Qt's own drawing of them would put
-// them: straight into 32-bit images, and through the painter where the image's pixels, a clip,
-// the opacity or the blending would change them.
+// them: straight into 32-bit images, by this thread or shared with the workers when the picture
+// is larger than a core's cache, and through the painter where the image's pixels, a clip, the
+// opacity or the blending would change them.
 TEST(LayoutViewPaint, PaintsAsThePainterWouldDrawTheColours) {
-    TDibCanvas picture(TDibLayout::BottomUp24);
-    ASSERT_TRUE(picture.Resize(7, 150));
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 7; ++x)
-            win::SetPixel(picture.Handle(), x, y, win::RGB(y, 255 - y, 30 * x));
     struct Case {
         const char* name;
         QImage::Format format;
@@ -121,22 +119,40 @@ TEST(LayoutViewPaint, PaintsAsThePainterWouldDrawTheColours) {
          }},
         {"off the image", QImage::Format_RGB32, [](QImage&, QPainter& p) { p.translate(5, 0); }},
     };
-    for (const Case& c : cases) {
-        auto paint = [&](bool reference) {
-            QImage screen(10, 155, c.format);
-            screen.fill(QColor(40, 80, 120));
-            QPainter painter(&screen);
-            c.prepare(screen, painter);
-            painter.translate(1, 2);
-            const QRect area(0, 0, 7, 150);
-            if (reference)
-                painter.drawImage(area.topLeft(), picture.Copy(area));
-            else
-                PaintScreenPicture(painter, area, picture);
-            painter.end();
-            return screen;
-        };
-        EXPECT_TRUE(paint(false) == paint(true)) << c.name;
+    for (const QSize size : {QSize(7, 150), QSize(1000, 1500)}) {
+        TDibCanvas picture(TDibLayout::BottomUp24);
+        ASSERT_TRUE(picture.Resize(size.width(), size.height()));
+        // Every pixel's colour differs from its neighbours', set in one call.
+        std::vector<std::uint32_t> colours(std::size_t(size.width()) * size.height());
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            colours[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFFu;
+        win::BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(win::BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size.width();
+        info.bmiHeader.biHeight = -size.height();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        ASSERT_EQ(win::SetDIBitsToDevice(picture.Handle(), 0, 0, size.width(), size.height(), 0, 0,
+                                         0, size.height(), colours.data(), &info,
+                                         win::DIB_RGB_COLORS),
+                  size.height());
+        for (const Case& c : cases) {
+            auto paint = [&](bool reference) {
+                QImage screen(size + QSize(3, 5), c.format);
+                screen.fill(QColor(40, 80, 120));
+                QPainter painter(&screen);
+                c.prepare(screen, painter);
+                painter.translate(1, 2);
+                const QRect area(QPoint(0, 0), size);
+                if (reference)
+                    painter.drawImage(area.topLeft(), picture.Copy(area));
+                else
+                    PaintScreenPicture(painter, area, picture);
+                painter.end();
+                return screen;
+            };
+            EXPECT_TRUE(paint(false) == paint(true)) << size.width() << " " << c.name;
+        }
     }
 }
 
