@@ -19,11 +19,9 @@ class TQueuedTask {
 public:
     explicit TQueuedTask(std::function<void()> task) : FTask(std::move(task)) {}
     std::future<void> Done() { return FTask.get_future(); }
-    // Runs the task unless a thread has taken it already; true when this call ran it.
-    bool RunOnce() {
-        if (FTaken.exchange(true)) return false;
-        FTask();
-        return true;
+    // Runs the task unless a thread has taken it already.
+    void RunOnce() {
+        if (!FTaken.exchange(true)) FTask();
     }
 
 private:
