@@ -29,12 +29,15 @@ void TDibCanvas::Release() {
 }
 
 bool TDibCanvas::Resize(int width, int height) {
+    if (!Reserve(width, height)) return false;
+    Clear(0xFFFFFF);
+    return true;
+}
+
+bool TDibCanvas::Reserve(int width, int height) {
     if (!FDC) FDC = win::CreateCompatibleDC(0);
     // The same size keeps its memory: a view drawn again at its size needs no new one.
-    if (FBitmap && width == FWidth && height == FHeight) {
-        Clear(0xFFFFFF);
-        return true;
-    }
+    if (FBitmap && width == FWidth && height == FHeight) return true;
     Release();
     if (width < 1 || height < 1) return true;
     const bool topDown = FLayout == TDibLayout::TopDown32;
@@ -57,7 +60,6 @@ bool TDibCanvas::Resize(int width, int height) {
     // DIB rows are padded to whole 32-bit words.
     FStride = static_cast<int>((std::int64_t(width) * bitsPerPixel + 31) / 32 * 4);
     FPrevious = win::SelectObject(FDC, FBitmap);
-    Clear(0xFFFFFF);
     return true;
 }
 
@@ -114,21 +116,28 @@ void Bgr24ToRgb32(const unsigned char* in, QRgb* out, int count) {
 
 QImage TDibCanvas::Copy(const QRect& area) const {
     if (!FBits || area.isEmpty() || !QRect(0, 0, FWidth, FHeight).contains(area)) return {};
+    QImage copy(area.size(), QImage::Format_RGB32);
+    if (copy.isNull()) return copy;
+    CopyTo(area, copy.bits(), copy.bytesPerLine());
+    return copy;
+}
+
+bool TDibCanvas::CopyTo(const QRect& area, uchar* rows, qsizetype bytesPerLine) const {
+    if (!FBits || area.isEmpty() || !QRect(0, 0, FWidth, FHeight).contains(area)) return false;
     const bool topDown = FLayout == TDibLayout::TopDown32;
     // The area's rows as they lie in memory: the top one first, or the bottom one.
     const int firstStored = topDown ? area.y() : FHeight - 1 - area.bottom();
     const auto* first = static_cast<const uchar*>(FBits) + std::int64_t(firstStored) * FStride +
                         std::int64_t(area.x()) * (topDown ? 4 : 3);
-    const QImage stored(first, area.width(), area.height(), FStride,
-                        topDown ? QImage::Format_RGB32 : QImage::Format_BGR888);
-    if (topDown) return stored.copy();
-    QImage copy(area.size(), QImage::Format_RGB32);
-    if (copy.isNull()) return copy;
-    // Converted and turned upright in one pass: the area's top row is the last stored.
-    for (int y = 0; y < area.height(); ++y)
-        Bgr24ToRgb32(first + std::int64_t(area.height() - 1 - y) * FStride,
-                     reinterpret_cast<QRgb*>(copy.scanLine(y)), area.width());
-    return copy;
+    for (int y = 0; y < area.height(); ++y) {
+        uchar* row = rows + y * bytesPerLine;
+        if (topDown)
+            std::memcpy(row, first + std::int64_t(y) * FStride, std::size_t(area.width()) * 4);
+        else // converted and turned upright in one pass: the area's top row is the last stored
+            Bgr24ToRgb32(first + std::int64_t(area.height() - 1 - y) * FStride,
+                         reinterpret_cast<QRgb*>(row), area.width());
+    }
+    return true;
 }
 
 void TDibCanvas::Clear(win::COLORREF color) {

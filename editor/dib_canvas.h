@@ -24,6 +24,9 @@ public:
     // leaves the device context without pixels (drawing then does nothing). False, and no
     // pixels, when the memory cannot be had.
     bool Resize(int width, int height);
+    // As Resize, but the colours are left unset (as they were at the same size), for a caller
+    // that lays them itself.
+    bool Reserve(int width, int height);
     // The device context; valid from the first Resize to the destructor.
     win::HDC Handle() const { return FDC; }
     int Width() const { return FWidth; }
@@ -32,6 +35,9 @@ public:
     QImage Image() const;
     // The colours of `area` (which lies on the surface), top row first.
     QImage Copy(const QRect& area) const;
+    // The same colours written as 32-bit rows of `bytesPerLine` bytes from `rows`, which holds
+    // the area. False, and nothing written, when the area is empty or leaves the surface.
+    bool CopyTo(const QRect& area, uchar* rows, qsizetype bytesPerLine) const;
     void Clear(win::COLORREF color);
 
 private:

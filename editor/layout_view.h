@@ -57,8 +57,8 @@ std::int64_t BuildScreenDocument(TQuorinScript& script, double zoom, win::HDC ca
                                  FOLVANE& params);
 
 // Draws the view's picture of the script's project: `picture` made white at `size` and the
-// screen document, laid out on `layoutCanvas`, drawn into it. False, and `picture` left without
-// pixels, when the size has no pixels or more than a picture may hold.
+// screen document, laid out on `layoutCanvas` (another surface), drawn into it. False, and
+// `picture` left without pixels, when the size has no pixels or more than a picture may hold.
 bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC layoutCanvas,
                        TDibCanvas& picture);
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 TEST(DibCanvas, CopyShowsTheDrawnColoursTopRowFirstInBothLayouts) {
@@ -53,6 +56,34 @@ TEST(DibCanvas, CopyOfBottomUpRowsGivesEveryPixelsColour) {
                         << width << " " << left << " " << x << "," << y;
                 }
         }
+    }
+}
+
+// Rows written into a caller's memory keep to their width: the bytes past each row stay as they
+// were, and an area off the surface writes nothing.
+TEST(DibCanvas, CopyToWritesOnlyTheAreasPixelsIntoEachRow) {
+    for (TDibLayout layout : {TDibLayout::TopDown32, TDibLayout::BottomUp24}) {
+        TDibCanvas canvas(layout);
+        ASSERT_TRUE(canvas.Resize(7, 4));
+        win::SetPixel(canvas.Handle(), 2, 1, win::RGB(1, 2, 3));
+        win::SetPixel(canvas.Handle(), 6, 3, win::RGB(4, 5, 6));
+        constexpr int bytesPerLine = 6 * 4; // 5 pixels and one left alone
+        std::vector<QRgb> rows(3 * 6, 0x12345678u);
+        ASSERT_TRUE(
+            canvas.CopyTo(QRect(2, 1, 5, 3), reinterpret_cast<uchar*>(rows.data()), bytesPerLine));
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const QRgb expected = x == 0 && y == 0   ? qRgb(1, 2, 3)
+                                      : x == 4 && y == 2 ? qRgb(4, 5, 6)
+                                                         : qRgb(255, 255, 255);
+                EXPECT_EQ(rows[y * 6 + x] | 0xFF000000u, expected) << x << "," << y;
+            }
+            EXPECT_EQ(rows[y * 6 + 5], 0x12345678u) << y;
+        }
+        std::fill(rows.begin(), rows.end(), 0x12345678u);
+        EXPECT_FALSE(
+            canvas.CopyTo(QRect(3, 2, 5, 2), reinterpret_cast<uchar*>(rows.data()), bytesPerLine));
+        EXPECT_EQ(rows, std::vector<QRgb>(3 * 6, 0x12345678u));
     }
 }
 

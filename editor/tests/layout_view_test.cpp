@@ -2,18 +2,24 @@
 // under the pointer, and dragging letters with undo and Escape.
 #include "editor/inscription_editor.h"
 #include "editor/layout_view.h"
+#include "model/markup/quorin_script.h"
 #include "render_test_support.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPicture>
 #include <QScrollArea>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -48,26 +54,129 @@ TEST(LayoutViewPaint, PaintsThePicturesPixelsAndWhiteBeyondThem) {
         }
 }
 
-// A picture taller than many bands of rows, painted at an offset: every row lands in its place.
+// A picture taller than many bands of rows, painted at an offset straight to the screen or
+// through a recorded picture: every row lands in its place.
 TEST(LayoutViewPaint, PaintsEveryRowOfATallPictureInPlace) {
-    TDibCanvas picture(TDibLayout::BottomUp24);
-    ASSERT_TRUE(picture.Resize(3, 101));
-    for (int y = 0; y < 101; ++y)
-        for (int x = 0; x < 3; ++x)
-            win::SetPixel(picture.Handle(), x, y, win::RGB(y, 2 * y, 40 * x));
-    QImage screen(5, 104, QImage::Format_RGB32);
-    screen.fill(Qt::black);
-    {
-        QPainter painter(&screen);
-        painter.translate(1, 2);
-        PaintScreenPicture(painter, QRect(0, 0, 3, 101), picture);
-    }
-    for (int y = 0; y < 104; ++y)
-        for (int x = 0; x < 5; ++x) {
-            const bool inside = x >= 1 && x <= 3 && y >= 2 && y <= 102;
-            const QRgb expected = inside ? qRgb(y - 2, 2 * (y - 2), 40 * (x - 1)) : qRgb(0, 0, 0);
-            EXPECT_EQ(screen.pixel(x, y), expected) << x << "," << y;
+    for (const int height : {101, 300})
+        for (const bool recorded : {false, true}) {
+            TDibCanvas picture(TDibLayout::BottomUp24);
+            ASSERT_TRUE(picture.Resize(3, height));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < 3; ++x)
+                    win::SetPixel(picture.Handle(), x, y, win::RGB(y % 256, y / 256, 40 * x));
+            QImage screen(5, height + 3, QImage::Format_RGB32);
+            screen.fill(Qt::black);
+            auto paint = [&](QPainter& painter) {
+                painter.translate(1, 2);
+                PaintScreenPicture(painter, QRect(0, 0, 3, height), picture);
+            };
+            {
+                QPainter painter(&screen);
+                if (recorded) {
+                    QPicture recording;
+                    QPainter recorder(&recording);
+                    paint(recorder);
+                    recorder.end();
+                    painter.drawPicture(0, 0, recording);
+                } else {
+                    paint(painter);
+                }
+            }
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const bool inside = x >= 1 && x <= 3 && y >= 2 && y < height + 2;
+                    const QRgb expected =
+                        inside ? qRgb((y - 2) % 256, (y - 2) / 256, 40 * (x - 1)) : qRgb(0, 0, 0);
+                    ASSERT_EQ(screen.pixel(x, y), expected)
+                        << height << " " << recorded << " " << x << "," << y;
+                }
         }
+}
+
+// On every kind of target the picture's colours come out as Qt's own drawing of them would put
+// them: straight into 32-bit images, by this thread or shared with the workers when the picture
+// is larger than a core's cache, and through the painter where the image's pixels, a clip, the
+// opacity or the blending would change them.
+TEST(LayoutViewPaint, PaintsAsThePainterWouldDrawTheColours) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        std::function<void(QImage&, QPainter&)> prepare;
+    } cases[] = {
+        {"32-bit", QImage::Format_RGB32, [](QImage&, QPainter&) {}},
+        {"premultiplied", QImage::Format_ARGB32_Premultiplied, [](QImage&, QPainter&) {}},
+        {"16-bit", QImage::Format_RGB16, [](QImage&, QPainter&) {}},
+        {"clipped", QImage::Format_RGB32,
+         [](QImage&, QPainter& p) { p.setClipRect(QRect(0, 40, 10, 30)); }},
+        {"faded", QImage::Format_RGB32, [](QImage&, QPainter& p) { p.setOpacity(0.5); }},
+        {"multiplied", QImage::Format_RGB32,
+         [](QImage&, QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }},
+        {"clipped by the system", QImage::Format_RGB32,
+         [](QImage& image, QPainter& p) {
+             p.end();
+             image.paintEngine()->setSystemClip(QRegion(0, 0, 10, 60) + QRegion(3, 60, 4, 95));
+             p.begin(&image);
+         }},
+        {"off the image", QImage::Format_RGB32, [](QImage&, QPainter& p) { p.translate(5, 0); }},
+    };
+    for (const QSize size : {QSize(7, 150), QSize(1000, 1500)}) {
+        TDibCanvas picture(TDibLayout::BottomUp24);
+        ASSERT_TRUE(picture.Resize(size.width(), size.height()));
+        // Every pixel's colour differs from its neighbours', set in one call.
+        std::vector<std::uint32_t> colours(std::size_t(size.width()) * size.height());
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            colours[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFFu;
+        win::BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(win::BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size.width();
+        info.bmiHeader.biHeight = -size.height();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        ASSERT_EQ(win::SetDIBitsToDevice(picture.Handle(), 0, 0, size.width(), size.height(), 0, 0,
+                                         0, size.height(), colours.data(), &info,
+                                         win::DIB_RGB_COLORS),
+                  size.height());
+        for (const Case& c : cases) {
+            auto paint = [&](bool reference) {
+                QImage screen(size + QSize(3, 5), c.format);
+                screen.fill(QColor(40, 80, 120));
+                QPainter painter(&screen);
+                c.prepare(screen, painter);
+                painter.translate(1, 2);
+                const QRect area(QPoint(0, 0), size);
+                if (reference)
+                    painter.drawImage(area.topLeft(), picture.Copy(area));
+                else
+                    PaintScreenPicture(painter, area, picture);
+                painter.end();
+                return screen;
+            };
+            EXPECT_TRUE(paint(false) == paint(true)) << size.width() << " " << c.name;
+        }
+    }
+}
+
+// The picture is white again at its size when no document can be built, small or larger than a
+// core's cache (made white beside the build), and the view waits for the white before it goes on.
+TEST(LayoutViewPaint, PictureIsWhiteWhenNoDocumentIsBuilt) {
+    TDibCanvas layoutCanvas;
+    layoutCanvas.Resize(0, 0);
+    for (const QSize size : {QSize(40, 30), QSize(1500, 1200)}) {
+        TDibCanvas picture(TDibLayout::BottomUp24);
+        ASSERT_TRUE(picture.Resize(size.width(), size.height()));
+        for (int y = 0; y < size.height(); y += 7)
+            win::SetPixel(picture.Handle(), y % size.width(), y, win::RGB(1, 2, 3));
+        TQuorinScript script;
+        script.Project = nullptr;
+        EXPECT_TRUE(DrawScreenPicture(script, 1.0, size, layoutCanvas.Handle(), picture));
+        const QImage shown = picture.Copy(QRect(QPoint(0, 0), size));
+        ASSERT_EQ(shown.size(), size);
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                ASSERT_EQ(row[x], qRgb(255, 255, 255)) << size.width() << ": " << x << "," << y;
+        }
+    }
 }
 
 TEST(LayoutViewRulers, MarkEveryCentimetreRoundedPerMark) {
