@@ -359,18 +359,10 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {
-    if (!rare_) {
-        rare_ = std::make_unique<Rare>();
-        // The owner's store leaves the properties without rare parts alone when it is freed.
-        if (owner_) owner_->NoteRareProperty();
-    }
+    if (!rare_) rare_ = std::make_unique<Rare>();
     for (TTagProperty* existing : rare_->followers)
         if (existing == follower) return;
     rare_->followers.push_back(follower);
-}
-
-void TTagProperty::Follow(TTagProperty* leader) {
-    leader->AddFollower(this);
 }
 
 void TTagProperty::NotifyRareFollowers() {
@@ -380,8 +372,8 @@ void TTagProperty::NotifyRareFollowers() {
 
 // --- TScalarProperty ---------------------------------------------------------------------------
 
-TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Scalar) {
+TScalarProperty::TScalarProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Scalar) {
     unit_ = kUnitPt;
     Parse(text);
 }
@@ -407,13 +399,12 @@ void TScalarProperty::SetUnit(int32_t unit) {
     if (unit >= kUnitMm && unit <= kUnitPx) unit_ = unit;
 }
 
-bool TScalarProperty::ResolveToPixels() {
+bool TScalarProperty::ResolveToPixels(TDocItem* owner) {
     double resolution = -1;
-    return ResolveToPixels(resolution);
+    return ResolveToPixels(owner, resolution);
 }
 
-bool TScalarProperty::ResolveToPixels(double& resolution) {
-    TDocItem* owner = Owner();
+bool TScalarProperty::ResolveToPixels(TDocItem* owner, double& resolution) {
     if (!owner || !IsRenderableType(owner->TypeCode()) || !resolvable_) return false;
     auto* item = static_cast<TRenderableItem*>(owner);
     if (unit_ == kUnitPx) return true;
@@ -456,8 +447,8 @@ bool TScalarProperty::ResolveToPixels(double& resolution) {
 
 // --- TAngleProperty ----------------------------------------------------------------------------
 
-TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Angle) {
+TAngleProperty::TAngleProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Angle) {
     Parse(text);
 }
 
@@ -489,8 +480,8 @@ long double TAngleProperty::GetDegrees() const {
 
 // --- TColorProperty ----------------------------------------------------------------------------
 
-TColorProperty::TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Color) {
+TColorProperty::TColorProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Color) {
     Parse(text);
 }
 
@@ -530,8 +521,8 @@ bool TColorProperty::SameColor(const TColorProperty& other) const {
 
 // --- TConstantProperty -------------------------------------------------------------------------
 
-TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Constant) {
+TConstantProperty::TConstantProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Constant) {
     Parse(text);
 }
 
@@ -568,8 +559,8 @@ std::string TConstantProperty::ToText() const {
 
 const std::u16string TTextProperty::kEmpty;
 
-TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text)
-    : TTagProperty(owner, name, Kind::Text) {
+TTextProperty::TTextProperty(TPropertyName name, std::u16string text)
+    : TTagProperty(name, Kind::Text) {
     SetText(std::move(text));
 }
 
