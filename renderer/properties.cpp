@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -343,15 +344,18 @@ bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
 }
 
 void TTagProperty::ReadValue(const XMLVariable* variable) {
-    // The node decodes the value as it copies it out, and copies one without an entity (nearly
-    // every one) as it is stored; the short values of nearly every attribute go on the stack.
-    const std::size_t size = variable->GetValue(nullptr, false);
+    // The short values of nearly every attribute are copied to the stack as stored, which tells
+    // their size without looking through them; one without '&' holds no entity and is its own
+    // decoded form, and the rare one with an entity is copied again decoded.
     char buffer[64];
-    if (size < sizeof buffer) {
-        variable->GetValue(buffer, false);
-        Parse(std::string_view(buffer, size));
-        return;
+    if (variable->GetValue(nullptr, true) < sizeof buffer) {
+        const std::size_t stored = variable->GetValue(buffer, true);
+        if (std::memchr(buffer, '&', stored) == nullptr) {
+            Parse(std::string_view(buffer, stored));
+            return;
+        }
     }
+    const std::size_t size = variable->GetValue(nullptr, false);
     std::string value(size + 1, '\0');
     variable->GetValue(value.data(), false);
     value.resize(size);
