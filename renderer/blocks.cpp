@@ -40,14 +40,14 @@ TDocBlock::TDocBlock(TDocItem* parent) : TRenderableItem(parent) {
     transparent = NewProperty<TConstantProperty>("transparent", uint32_t{kOff});
 
     for (TScalarProperty* side : {marginTop, marginLeft, marginBottom, marginRight})
-        side->Follow(margin);
+        FollowProperty(side, margin);
     for (TScalarProperty* side : {paddingTop, paddingLeft, paddingBottom, paddingRight})
-        side->Follow(padding);
+        FollowProperty(side, padding);
     for (TScalarProperty* side : {borderTop, borderLeft, borderBottom, borderRight})
-        side->Follow(border);
+        FollowProperty(side, border);
     for (TConstantProperty* side :
          {borderstyleLeft, borderstyleTop, borderstyleRight, borderstyleBottom})
-        side->Follow(borderstyle);
+        FollowProperty(side, borderstyle);
 
     if (TDocBlock* parentBlock = GetParentBlock()) {
         bcgcolor->Assign(*parentBlock->bcgcolor);

@@ -46,7 +46,10 @@ public:
     TDocItem& operator=(const TDocItem&) = delete;
 
     TTagProperty* GetProperty(int index) const { return properties_.At(index); }
-    void NoteRareProperty() { properties_.NoteRareProperty(); }
+    // Makes `follower` take each new value of `leader`, both properties of this item.
+    void FollowProperty(TTagProperty* follower, TTagProperty* leader) {
+        properties_.Follow(follower, leader);
+    }
     int GetPropertyCount() const { return properties_.Count(); }
     TDocItem* GetChild(int index) const { return children_[index].get(); }
     int GetChildCount() const { return static_cast<int>(children_.size()); }
@@ -74,7 +77,7 @@ public:
 
     // Constructs a property owned by this item, appended to its property list.
     template <class P, class... Args> P* NewProperty(Args&&... args) {
-        return properties_.Emplace<P>(this, std::forward<Args>(args)...);
+        return properties_.Emplace<P>(std::forward<Args>(args)...);
     }
     // Appends a child and answers it.
     template <class T> T* AppendChild(std::unique_ptr<T> child) {

@@ -307,7 +307,8 @@ void TRenderableItem::ResolveLengths() {
     double resolution = -1;
     // Lengths in pixels already stay as they are.
     ForEachScalarProperty([&](TScalarProperty* length) {
-        if (length != interln && length->Unit() != kUnitPx) length->ResolveToPixels(resolution);
+        if (length != interln && length->Unit() != kUnitPx)
+            length->ResolveToPixels(this, resolution);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -343,15 +344,18 @@ bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
 }
 
 void TTagProperty::ReadValue(const XMLVariable* variable) {
-    // The node decodes the value as it copies it out, and copies one without an entity (nearly
-    // every one) as it is stored; the short values of nearly every attribute go on the stack.
-    const std::size_t size = variable->GetValue(nullptr, false);
+    // The short values of nearly every attribute are copied to the stack as stored, which tells
+    // their size without looking through them; one without '&' holds no entity and is its own
+    // decoded form, and the rare one with an entity is copied again decoded.
     char buffer[64];
-    if (size < sizeof buffer) {
-        variable->GetValue(buffer, false);
-        Parse(std::string_view(buffer, size));
-        return;
+    if (variable->GetValue(nullptr, true) < sizeof buffer) {
+        const std::size_t stored = variable->GetValue(buffer, true);
+        if (std::memchr(buffer, '&', stored) == nullptr) {
+            Parse(std::string_view(buffer, stored));
+            return;
+        }
     }
+    const std::size_t size = variable->GetValue(nullptr, false);
     std::string value(size + 1, '\0');
     variable->GetValue(value.data(), false);
     value.resize(size);
@@ -359,18 +363,10 @@ void TTagProperty::ReadValue(const XMLVariable* variable) {
 }
 
 void TTagProperty::AddFollower(TTagProperty* follower) {
-    if (!rare_) {
-        rare_ = std::make_unique<Rare>();
-        // The owner's store leaves the properties without rare parts alone when it is freed.
-        if (owner_) owner_->NoteRareProperty();
-    }
+    if (!rare_) rare_ = std::make_unique<Rare>();
     for (TTagProperty* existing : rare_->followers)
         if (existing == follower) return;
     rare_->followers.push_back(follower);
-}
-
-void TTagProperty::Follow(TTagProperty* leader) {
-    leader->AddFollower(this);
 }
 
 void TTagProperty::NotifyRareFollowers() {
@@ -380,8 +376,8 @@ void TTagProperty::NotifyRareFollowers() {
 
 // --- TScalarProperty ---------------------------------------------------------------------------
 
-TScalarProperty::TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Scalar) {
+TScalarProperty::TScalarProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Scalar) {
     unit_ = kUnitPt;
     Parse(text);
 }
@@ -407,13 +403,12 @@ void TScalarProperty::SetUnit(int32_t unit) {
     if (unit >= kUnitMm && unit <= kUnitPx) unit_ = unit;
 }
 
-bool TScalarProperty::ResolveToPixels() {
+bool TScalarProperty::ResolveToPixels(TDocItem* owner) {
     double resolution = -1;
-    return ResolveToPixels(resolution);
+    return ResolveToPixels(owner, resolution);
 }
 
-bool TScalarProperty::ResolveToPixels(double& resolution) {
-    TDocItem* owner = Owner();
+bool TScalarProperty::ResolveToPixels(TDocItem* owner, double& resolution) {
     if (!owner || !IsRenderableType(owner->TypeCode()) || !resolvable_) return false;
     auto* item = static_cast<TRenderableItem*>(owner);
     if (unit_ == kUnitPx) return true;
@@ -456,8 +451,8 @@ bool TScalarProperty::ResolveToPixels(double& resolution) {
 
 // --- TAngleProperty ----------------------------------------------------------------------------
 
-TAngleProperty::TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Angle) {
+TAngleProperty::TAngleProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Angle) {
     Parse(text);
 }
 
@@ -489,8 +484,8 @@ long double TAngleProperty::GetDegrees() const {
 
 // --- TColorProperty ----------------------------------------------------------------------------
 
-TColorProperty::TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Color) {
+TColorProperty::TColorProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Color) {
     Parse(text);
 }
 
@@ -530,8 +525,8 @@ bool TColorProperty::SameColor(const TColorProperty& other) const {
 
 // --- TConstantProperty -------------------------------------------------------------------------
 
-TConstantProperty::TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text)
-    : TTagProperty(owner, name, Kind::Constant) {
+TConstantProperty::TConstantProperty(TPropertyName name, std::string_view text)
+    : TTagProperty(name, Kind::Constant) {
     Parse(text);
 }
 
@@ -568,8 +563,8 @@ std::string TConstantProperty::ToText() const {
 
 const std::u16string TTextProperty::kEmpty;
 
-TTextProperty::TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text)
-    : TTagProperty(owner, name, Kind::Text) {
+TTextProperty::TTextProperty(TPropertyName name, std::u16string text)
+    : TTagProperty(name, Kind::Text) {
     SetText(std::move(text));
 }
 

@@ -172,8 +172,9 @@ public:
     bool ReadXML(const TAttributeTable& attributes);
     // Parses the attribute's value.
     void ReadValue(const XMLVariable* variable);
+    // A property of an item takes followers through the item, whose store then frees its rare
+    // parts.
     void AddFollower(TTagProperty* follower);
-    void Follow(TTagProperty* leader);
     // Inline: every value parsed asks, and nearly no property has followers.
     void NotifyFollowers() {
         if (rare_) NotifyRareFollowers();
@@ -189,14 +190,13 @@ public:
     std::string_view Name() const {
         return nameText_ ? std::string_view(nameText_) : std::string_view(rare_->readName);
     }
-    TDocItem* Owner() const { return owner_; }
     Kind GetKind() const { return kind_; }
 
 protected:
     // Inline, as the constructors of the subclasses' defaults: an item declares some thirty
     // properties, and a view thousands of items.
-    TTagProperty(TDocItem* owner, TPropertyName name, Kind kind)
-        : owner_(owner), nameText_(name.isRead_ ? nullptr : name.text_.data()), kind_(kind) {
+    TTagProperty(TPropertyName name, Kind kind)
+        : nameText_(name.isRead_ ? nullptr : name.text_.data()), kind_(kind) {
         if (name.isRead_) KeepReadName(name.text_);
     }
     ~TTagProperty() = default;
@@ -213,7 +213,8 @@ private:
         std::string readName;
     };
 
-    TDocItem* owner_;
+    // No owner: the item that holds a property in its store knows it, and a tree of thousands of
+    // items is built faster the less each property writes.
     std::unique_ptr<Rare> rare_;
     // A name of the code, whose literal ends with its terminator; null for a name read from the
     // markup, which the rare parts hold.
@@ -225,9 +226,9 @@ private:
 class TScalarProperty final : public TTagProperty {
 public:
     // From attribute text: a number without a suffix is in points.
-    TScalarProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TScalarProperty(TDocItem* owner, TPropertyName name, double value, int32_t unit)
-        : TTagProperty(owner, name, Kind::Scalar), unit_(unit), value_(value) {}
+    TScalarProperty(TPropertyName name, std::string_view text);
+    TScalarProperty(TPropertyName name, double value, int32_t unit)
+        : TTagProperty(name, Kind::Scalar), unit_(unit), value_(value) {}
 
     // Inline: every item takes some of its values from its parent's as it is built.
     void Assign(const TTagProperty& other) {
@@ -246,12 +247,12 @@ public:
     void SetUnit(int32_t unit);
     void SetRounded(bool rounded) { rounded_ = rounded ? 1 : 0; }
     void SetResolvable(bool resolvable) { resolvable_ = resolvable ? 1 : 0; }
-    // Turns the value into whole device pixels of the owner's item; false when the owner is not
-    // a renderable item or the property is not resolvable.
-    bool ResolveToPixels();
+    // Turns the value into whole device pixels of `owner`, the item holding the property; false
+    // when the owner is not a renderable item or the property is not resolvable.
+    bool ResolveToPixels(TDocItem* owner);
     // The same with the owner's unit resolution kept in `resolution` once asked (negative until
     // then), so that the lengths of one item ask the device once.
-    bool ResolveToPixels(double& resolution);
+    bool ResolveToPixels(TDocItem* owner, double& resolution);
 
 private:
     uint8_t rounded_ = 0;
@@ -262,9 +263,9 @@ private:
 
 class TAngleProperty final : public TTagProperty {
 public:
-    TAngleProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TAngleProperty(TDocItem* owner, TPropertyName name, long double value, int32_t unit)
-        : TTagProperty(owner, name, Kind::Angle), unit_(unit), value_(value) {}
+    TAngleProperty(TPropertyName name, std::string_view text);
+    TAngleProperty(TPropertyName name, long double value, int32_t unit)
+        : TTagProperty(name, Kind::Angle), unit_(unit), value_(value) {}
 
     void Assign(const TTagProperty& other) {
         if (other.GetKind() != Kind::Angle) return;
@@ -287,10 +288,10 @@ private:
 
 class TColorProperty final : public TTagProperty {
 public:
-    TColorProperty(TDocItem* owner, TPropertyName name, std::string_view text);
+    TColorProperty(TPropertyName name, std::string_view text);
     // A default colour, without reading a text: items declare theirs by the thousand.
-    TColorProperty(TDocItem* owner, TPropertyName name, uint8_t red, uint8_t green, uint8_t blue)
-        : TTagProperty(owner, name, Kind::Color), blue_(blue), green_(green), red_(red) {}
+    TColorProperty(TPropertyName name, uint8_t red, uint8_t green, uint8_t blue)
+        : TTagProperty(name, Kind::Color), blue_(blue), green_(green), red_(red) {}
 
     void Assign(const TTagProperty& other) {
         if (other.GetKind() != Kind::Color) return;
@@ -317,9 +318,9 @@ class TConstantProperty final : public TTagProperty {
 public:
     // From text: a word that is not a keyword leaves the property unset, and an unset property is
     // never handed on by a style class.
-    TConstantProperty(TDocItem* owner, TPropertyName name, std::string_view text);
-    TConstantProperty(TDocItem* owner, TPropertyName name, uint32_t code)
-        : TTagProperty(owner, name, Kind::Constant), set_(true), code_(code) {}
+    TConstantProperty(TPropertyName name, std::string_view text);
+    TConstantProperty(TPropertyName name, uint32_t code)
+        : TTagProperty(name, Kind::Constant), set_(true), code_(code) {}
 
     void Assign(const TTagProperty& other) {
         if (other.GetKind() != Kind::Constant) return;
@@ -353,10 +354,10 @@ inline TSharedText LastingText(const std::u16string& text) {
 
 class TTextProperty final : public TTagProperty {
 public:
-    TTextProperty(TDocItem* owner, TPropertyName name) : TTagProperty(owner, name, Kind::Text) {}
-    TTextProperty(TDocItem* owner, TPropertyName name, std::u16string text);
-    TTextProperty(TDocItem* owner, TPropertyName name, TSharedText text)
-        : TTagProperty(owner, name, Kind::Text), text_(std::move(text)) {}
+    TTextProperty(TPropertyName name) : TTagProperty(name, Kind::Text) {}
+    TTextProperty(TPropertyName name, std::u16string text);
+    TTextProperty(TPropertyName name, TSharedText text)
+        : TTagProperty(name, Kind::Text), text_(std::move(text)) {}
 
     void Assign(const TTagProperty& other) {
         if (other.GetKind() == Kind::Text) text_ = static_cast<const TTextProperty&>(other).text_;

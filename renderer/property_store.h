@@ -32,8 +32,12 @@ public:
         return property;
     }
 
-    // A property of this store took rare parts after it was built.
-    void NoteRareProperty() { rareLater_ = true; }
+    // Makes `follower` take each new value of `leader`, a property of this store, which then has
+    // rare parts to free.
+    void Follow(TTagProperty* follower, TTagProperty* leader) {
+        leader->AddFollower(follower);
+        rareLater_ = true;
+    }
 
     TTagProperty* At(int index) const { return list_[index]; }
     int Count() const { return count_; }
@@ -53,7 +57,7 @@ private:
     static constexpr std::size_t kBlockSize = 4096;
     // Enough for the list and the properties of a letter or a mark, which a template has by the
     // thousand, so that each is one allocation with its item.
-    static constexpr std::size_t kRoomSize = 1408;
+    static constexpr std::size_t kRoomSize = 1168;
 
     struct Block {
         Block* previous;

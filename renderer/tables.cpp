@@ -25,16 +25,16 @@ TTableFramework::TTableFramework(TDocItem* parent) : TDocBlock(parent) {
     cellborderRight = NewProperty<TScalarProperty>("cellborder-right", 0.0, kUnitPx);
     for (TScalarProperty* side :
          {cellpaddingTop, cellpaddingLeft, cellpaddingBottom, cellpaddingRight})
-        side->Follow(cellpadding);
+        FollowProperty(side, cellpadding);
     for (TScalarProperty* side : {cellborderTop, cellborderLeft, cellborderBottom, cellborderRight})
-        side->Follow(cellborder);
+        FollowProperty(side, cellborder);
 }
 
 // --- Columns -----------------------------------------------------------------------------------
 
-TTableColParams::TTableColParams(TDocItem* table)
-    : width(std::make_unique<TScalarProperty>(table, "width", 0.0, kUnitPercent)),
-      textalign(std::make_unique<TConstantProperty>(table, "textalign", uint32_t{kLeft})) {}
+TTableColParams::TTableColParams()
+    : width(std::make_unique<TScalarProperty>("width", 0.0, kUnitPercent)),
+      textalign(std::make_unique<TConstantProperty>("textalign", uint32_t{kLeft})) {}
 
 void ReadTableColumns(const XMLElement* columns, TTable* table) {
     for (int i = 0; i < columns->GetChildElementCount(); ++i) {
@@ -66,7 +66,7 @@ TRenderableItem* TTable::AddContent(int32_t) {
 
 TTableColParams* TTable::AddColumn() {
     if (GetColumnCount() >= kMaxColumns) return nullptr;
-    columns_.push_back(std::make_unique<TTableColParams>(this));
+    columns_.push_back(std::make_unique<TTableColParams>());
     return columns_.back().get();
 }
 

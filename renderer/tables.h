@@ -30,7 +30,7 @@ public:
 
 // One column of a table, read from a `col` element.
 struct TTableColParams {
-    explicit TTableColParams(TDocItem* table);
+    TTableColParams();
 
     std::unique_ptr<TScalarProperty> width;
     std::unique_ptr<TConstantProperty> textalign;

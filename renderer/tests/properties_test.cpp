@@ -47,7 +47,7 @@ TEST(ScalarProperty, ReadsNumbersAndSuffixes) {
         {"1-2mm", kUnitPx, 0, kUnitMm, "0mm"}, // a misplaced '-'
     };
     for (const auto& c : cases) {
-        TScalarProperty property(nullptr, "width", 1.0, c.startUnit);
+        TScalarProperty property("width", 1.0, c.startUnit);
         property.Parse(c.text);
         EXPECT_DOUBLE_EQ(property.GetValue(), c.value) << c.text;
         EXPECT_EQ(property.Unit(), c.unit) << c.text;
@@ -56,9 +56,9 @@ TEST(ScalarProperty, ReadsNumbersAndSuffixes) {
 }
 
 TEST(ScalarProperty, FromTextANumberWithoutSuffixIsInPoints) {
-    TScalarProperty property(nullptr, "width", "50");
+    TScalarProperty property("width", "50");
     EXPECT_EQ(property.Unit(), kUnitPt);
-    TScalarProperty empty(nullptr, "width", 3.0, kUnitMm);
+    TScalarProperty empty("width", 3.0, kUnitMm);
     empty.Parse("   ");
     EXPECT_EQ(empty.GetValue(), 0);
     EXPECT_EQ(empty.Unit(), kUnitMm);
@@ -104,7 +104,7 @@ TEST(Numbers, WrittenWithoutExponent) {
 }
 
 TEST(AngleProperty, DegreesAndRadians) {
-    TAngleProperty angle(nullptr, "rotation", "90deg");
+    TAngleProperty angle("rotation", "90deg");
     EXPECT_NEAR(static_cast<double>(angle.GetRadians()), M_PI / 2, 1e-12);
     angle.Parse("3.14159rad");
     EXPECT_NEAR(static_cast<double>(angle.GetDegrees()), 180, 0.001);
@@ -131,14 +131,14 @@ TEST(ColorProperty, HexAndNames) {
         {" red ", 0x0000FF, "#FF0000"},
     };
     for (const auto& c : cases) {
-        TColorProperty color(nullptr, "fontcolor", c.text);
+        TColorProperty color("fontcolor", c.text);
         EXPECT_EQ(color.ColorRef(), c.colorRef) << c.text;
         EXPECT_EQ(color.ToText(), c.written) << c.text;
     }
 }
 
 TEST(ConstantProperty, KeywordsAndUnknownWords) {
-    TConstantProperty keyword(nullptr, "position", uint32_t{kRelative});
+    TConstantProperty keyword("position", uint32_t{kRelative});
     EXPECT_EQ(keyword.ToText(), "REL");
     keyword.Parse("absolute");
     EXPECT_EQ(keyword.Code(), uint32_t{kAbsolute});
@@ -151,9 +151,9 @@ TEST(ConstantProperty, KeywordsAndUnknownWords) {
     EXPECT_EQ(keyword.ToText(), "");
 
     // A style class's unknown word leaves the property unset, and an unset one hands nothing on.
-    TConstantProperty unset(nullptr, "position", "sideways");
+    TConstantProperty unset("position", "sideways");
     EXPECT_FALSE(unset.IsSet());
-    TConstantProperty target(nullptr, "position", uint32_t{kRelative});
+    TConstantProperty target("position", uint32_t{kRelative});
     target.Assign(unset);
     EXPECT_EQ(target.Code(), uint32_t{kRelative});
 }
@@ -171,11 +171,11 @@ using OwnedProperty = std::unique_ptr<TTagProperty, DestroyProperty>;
 std::vector<OwnedProperty> OneOfEachKind(const char* scalar, const char* angle, const char* color,
                                          const char* constant, const char* text) {
     std::vector<OwnedProperty> properties;
-    properties.emplace_back(new TScalarProperty(nullptr, "a", scalar));
-    properties.emplace_back(new TAngleProperty(nullptr, "a", angle));
-    properties.emplace_back(new TColorProperty(nullptr, "a", color));
-    properties.emplace_back(new TConstantProperty(nullptr, "a", constant));
-    properties.emplace_back(new TTextProperty(nullptr, "a"));
+    properties.emplace_back(new TScalarProperty("a", scalar));
+    properties.emplace_back(new TAngleProperty("a", angle));
+    properties.emplace_back(new TColorProperty("a", color));
+    properties.emplace_back(new TConstantProperty("a", constant));
+    properties.emplace_back(new TTextProperty("a"));
     properties.back()->Parse(text);
     return properties;
 }
@@ -229,7 +229,6 @@ TEST(TagProperty, AnItemKeepsManyPropertiesInOrderWithTheirValues) {
         const std::string name = "p" + std::to_string(i);
         ASSERT_EQ(property->Name(), name);
         EXPECT_EQ(page->FindProperty(name), property);
-        EXPECT_EQ(property->Owner(), page);
         switch (i % 5) {
         case 0:
             EXPECT_EQ(property->ToText(), std::to_string(i) + "mm");
@@ -259,7 +258,7 @@ TEST(TagProperty, AnItemKeepsManyPropertiesInOrderWithTheirValues) {
 }
 
 TEST(TextProperty, Utf8RoundTrip) {
-    TTextProperty text(nullptr, "char");
+    TTextProperty text("char");
     text.Parse("\xC5\x81\xC3\xB3"
                "d\xC5\xBA");
     EXPECT_EQ(text.Text(), u"\u0141\u00F3d\u017A");
@@ -400,7 +399,7 @@ TEST(ScalarProperty, ResolvesToWholePixels) {
         auto* block = page->AppendChild(std::make_unique<TDiv>(page));
         block->left->SetValue(c.value);
         block->left->SetUnit(c.unit);
-        EXPECT_TRUE(block->left->ResolveToPixels());
+        EXPECT_TRUE(block->left->ResolveToPixels(block));
         EXPECT_DOUBLE_EQ(block->left->GetValue(), c.pixels) << c.value << " unit " << c.unit;
         EXPECT_EQ(block->left->Unit(), kUnitPx);
     }
@@ -425,7 +424,7 @@ TEST(ScalarProperty, DeviceResolutionComesBeforeTheSetting) {
         TPage* page = document.NewPage();
         auto* block = page->AppendChild(std::make_unique<TDiv>(page));
         block->left->Parse("100mm");
-        ASSERT_TRUE(block->left->ResolveToPixels());
+        ASSERT_TRUE(block->left->ResolveToPixels(block));
         EXPECT_EQ(block->left->GetValue(), c.pixels) << c.scale;
     }
     TDocument::Settings() = {};
@@ -448,7 +447,7 @@ TEST(ScalarProperty, LinesAreTheOwnersTextHeight) {
         block->marginBottom->Parse("1.5ln");
         int32_t th = block->GetTextHeight();
         EXPECT_EQ(th > 0, dc != win::HDC{});
-        ASSERT_TRUE(block->marginBottom->ResolveToPixels());
+        ASSERT_TRUE(block->marginBottom->ResolveToPixels(block));
         EXPECT_EQ(block->marginBottom->GetValue(), std::trunc(th * 1.5 + 0.5));
     }
     TDocument::Settings() = {};
@@ -462,15 +461,15 @@ TEST(ScalarProperty, PercentOfTheParentsResolvedValue) {
     page->width->Parse("400px");
     auto* block = page->AppendChild(std::make_unique<TDiv>(page));
     block->width->Parse("25%");
-    ASSERT_TRUE(block->width->ResolveToPixels());
+    ASSERT_TRUE(block->width->ResolveToPixels(block));
     EXPECT_EQ(block->width->GetValue(), 100);
     // The page has no x1, so a percentage of it is 0.
     TScalarProperty* unmatched = block->NewProperty<TScalarProperty>("x1", 50.0, kUnitPercent);
-    ASSERT_TRUE(unmatched->ResolveToPixels());
+    ASSERT_TRUE(unmatched->ResolveToPixels(block));
     EXPECT_EQ(unmatched->GetValue(), 0);
     // Without an owning item nothing is resolved.
-    TScalarProperty loose(nullptr, "width", 5.0, kUnitMm);
-    EXPECT_FALSE(loose.ResolveToPixels());
+    TScalarProperty loose("width", 5.0, kUnitMm);
+    EXPECT_FALSE(loose.ResolveToPixels(nullptr));
     EXPECT_EQ(loose.Unit(), kUnitMm);
     TDocument::Settings() = {};
 }
