@@ -7,7 +7,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -567,10 +566,11 @@ void stampCached(Surface& s, const Placement& placement, const Spot& spot, win::
 }
 
 // Writes a key of polygons: two letters of its own, then each figure's count and its points from
-// their corner, which `relative` gives (each below 65536).
-template <class Relative>
+// their corner, each (x0 + x, y0 + y), or (x0 + x, y0 - y) where rows are turned over, below
+// 65536. The sums are taken in 32 bits, whose low 16 are those of the exact sums, so that a
+// figure's points are written as a plain loop the compiler runs on vectors.
 void writePolygonsKey(std::string& key, char kind, char rule, const WholePolygons& polygons,
-                      const Relative& relative) {
+                      int64_t x0, int64_t y0, bool flip) {
     key.resize(2 + sizeof(int32_t) * size_t(polygons.count) +
                2 * sizeof(uint16_t) * size_t(polygons.total));
     char* out = key.data();
@@ -581,11 +581,20 @@ void writePolygonsKey(std::string& key, char kind, char rule, const WholePolygon
         const int32_t n = polygons.counts[k];
         std::memcpy(out, &n, sizeof n);
         out += sizeof n;
-        for (int32_t i = 0; i < n; ++i, ++point) {
-            const std::array<uint16_t, 2> xy = relative(*point);
-            std::memcpy(out, xy.data(), sizeof xy);
-            out += sizeof xy;
-        }
+        const uint32_t x = uint32_t(x0), y = uint32_t(y0);
+        const auto write = [&](auto row) {
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t xy =
+                    ((x + uint32_t(point[i].x)) & 0xFFFFu) | (row(uint32_t(point[i].y)) << 16);
+                std::memcpy(out + 4 * size_t(i), &xy, sizeof xy);
+            }
+        };
+        if (flip)
+            write([y](uint32_t py) { return y - py; });
+        else
+            write([y](uint32_t py) { return y + py; });
+        point += n;
+        out += 4 * size_t(n);
     }
 }
 
@@ -615,11 +624,8 @@ bool placePolygons(const Surface& s, const QRect& clip, const WholePolygons& pol
     static_assert(coordinateLimit <= 65536);
     const QPointF origin = mapped({0, 0});
     const int64_t x0 = int64_t(origin.x()) - spot.left, y0 = int64_t(origin.y()) - spot.top;
-    const int64_t yStep = placement.flip ? -1 : 1;
-    writePolygonsKey(
-        threadState().key, kind, polygons.winding ? 'w' : 'o', polygons, [&](const win::POINT& p) {
-            return std::array<uint16_t, 2>{uint16_t(x0 + p.x), uint16_t(y0 + yStep * p.y)};
-        });
+    writePolygonsKey(threadState().key, kind, polygons.winding ? 'w' : 'o', polygons, x0, y0,
+                     placement.flip);
     return true;
 }
 
@@ -953,9 +959,7 @@ bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygo
         return false;
     const win::RECT& b = polygons.bounds;
     ThreadState& state = threadState();
-    writePolygonsKey(state.key, 'l', '-', polygons, [&](const win::POINT& p) {
-        return std::array<uint16_t, 2>{uint16_t(p.x - b.left), uint16_t(p.y - b.top)};
-    });
+    writePolygonsKey(state.key, 'l', '-', polygons, -int64_t(b.left), -int64_t(b.top), false);
     return setCached(s, box.left(), box.top(), value, clip,
                      [&](Mask& mask) { return collectRuns(box, pixels, mask); });
 }
