@@ -7,15 +7,15 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 namespace platform::gdi {
@@ -46,43 +46,188 @@ struct Mask {
     // The runs of an outline kept with the fill, set after it.
     std::unique_ptr<Mask> outline;
 
-    size_t bytes() const {
-        return (rowStart.size() + runs.size()) * sizeof(int32_t) + (outline ? outline->bytes() : 0);
+    size_t words() const {
+        return rowStart.size() + runs.size() + (outline ? outline->words() : 0);
+    }
+};
+
+// A mask as it is stamped, wherever its rows and runs are kept.
+struct MaskView {
+    const int32_t* rowStart = nullptr;
+    const int32_t* runs = nullptr;
+    int rows = 0;
+    int left = 0, top = 0;
+    QRect reach;
+
+    MaskView() = default;
+    // The view of `mask` with its rows and runs at `rowStart` and `runs`.
+    MaskView(const Mask& mask, const int32_t* rowStart, const int32_t* runs)
+        : rowStart(rowStart), runs(runs), rows(int(mask.rowStart.size()) - 1), left(mask.left),
+          top(mask.top), reach(mask.reach) {}
+    explicit MaskView(const Mask& mask) : MaskView(mask, mask.rowStart.data(), mask.runs.data()) {}
+};
+
+// A fill's mask and the outline kept with it, if any.
+struct MaskViews {
+    MaskView fill;
+    MaskView outline;
+
+    MaskViews() = default;
+    explicit MaskViews(const Mask& mask) : fill(mask) {
+        if (mask.outline) outline = MaskView(*mask.outline);
+    }
+};
+
+// A hash of a key's bytes, eight at a time: the table compares the whole key on every hit, so it
+// need only spread keys, not resist chosen ones.
+struct KeyHash {
+    size_t operator()(std::string_view key) const {
+        uint64_t h = 0x9E3779B97F4A7C15u ^ key.size();
+        const char* p = key.data();
+        size_t left = key.size();
+        const auto mix = [&h](uint64_t word) {
+            h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+            h ^= h >> 32;
+        };
+        for (; left >= 8; left -= 8, p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        if (left > 0) {
+            uint64_t word = 0;
+            std::memcpy(&word, p, left);
+            mix(word);
+        }
+        return size_t(h ^ (h >> 29));
     }
 };
 
 class MaskCache {
 public:
-    const Mask* find(const std::string& key) const {
-        const auto it = masks_.find(key);
-        return it == masks_.end() ? nullptr : &it->second;
+    MaskCache() = default;
+    MaskCache(const MaskCache&) = delete;
+    MaskCache& operator=(const MaskCache&) = delete;
+    ~MaskCache() {
+        for (Entry* entry : order_)
+            Entry::free(entry);
     }
 
-    const Mask& add(const std::string& key, Mask mask) {
+    const MaskViews* find(std::string_view key) const {
+        if (slots_.empty()) return nullptr;
+        const uint64_t hash = KeyHash()(key);
+        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.entry == nullptr) return nullptr;
+            if (slot.hash == hash && slot.entry->key() == key) return &slot.entry->views;
+        }
+    }
+
+    // The views of `fresh`, kept under `key` where it is worth keeping; otherwise `local` is set
+    // to views of `fresh` itself, which must then outlive their use. `key` must not be kept yet.
+    const MaskViews& keep(std::string_view key, const Mask& fresh, MaskViews& local) {
         // A key and its entry cost about this much besides their contents.
-        const size_t cost = key.size() + mask.bytes() + 128;
+        const size_t cost = key.size() + fresh.words() * sizeof(int32_t) + 128;
+        if (cost - 128 > cacheByteLimit / 16) {
+            local = MaskViews(fresh);
+            return local;
+        }
         while (bytes_ + cost > cacheByteLimit && !order_.empty()) {
-            const auto oldest = masks_.find(*order_.front());
-            bytes_ -= oldest->first.size() + oldest->second.bytes() + 128;
-            masks_.erase(oldest);
+            Entry* oldest = order_.front();
             order_.pop_front();
+            bytes_ -= oldest->bytes;
+            erase(oldest);
+            Entry::free(oldest);
         }
-        const auto [it, added] = masks_.emplace(key, std::move(mask));
-        if (added) {
-            order_.push_back(&it->first);
-            bytes_ += cost;
-        }
-        return it->second;
-    }
-
-    static bool worthKeeping(const std::string& key, const Mask& mask) {
-        return key.size() + mask.bytes() <= cacheByteLimit / 16;
+        if (2 * (order_.size() + 1) > slots_.size()) grow();
+        Entry* entry = Entry::make(key, fresh, cost);
+        const uint64_t hash = KeyHash()(key);
+        size_t i = hash & (slots_.size() - 1);
+        while (slots_[i].entry != nullptr)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {hash, entry};
+        order_.push_back(entry);
+        bytes_ += cost;
+        return entry->views;
     }
 
 private:
-    // Keys and values stay where they are while the map grows: the order holds their keys.
-    std::unordered_map<std::string, Mask> masks_;
-    std::deque<const std::string*> order_;
+    // A key and its masks' rows and runs in one block with the views of them, so that a hit reads
+    // one stretch of memory after the table's slot.
+    struct Entry {
+        size_t keySize;
+        size_t bytes;
+        MaskViews views;
+
+        static Entry* make(std::string_view key, const Mask& mask, size_t cost) {
+            const size_t keyWords = (key.size() + 3) / 4;
+            void* block = ::operator new(sizeof(Entry) + (keyWords + mask.words()) * 4);
+            Entry* entry = new (block) Entry{key.size(), cost, {}};
+            int32_t* out = entry->words();
+            std::memcpy(out, key.data(), key.size());
+            out += keyWords;
+            const auto copy = [&out](const Mask& m) {
+                const int32_t* rowStart = out;
+                out = std::copy(m.rowStart.begin(), m.rowStart.end(), out);
+                const int32_t* runs = out;
+                out = std::copy(m.runs.begin(), m.runs.end(), out);
+                return MaskView(m, rowStart, runs);
+            };
+            entry->views.fill = copy(mask);
+            if (mask.outline) entry->views.outline = copy(*mask.outline);
+            return entry;
+        }
+        static void free(Entry* entry) {
+            entry->~Entry();
+            ::operator delete(entry);
+        }
+        int32_t* words() { return reinterpret_cast<int32_t*>(this + 1); }
+        std::string_view key() const { return {reinterpret_cast<const char*>(this + 1), keySize}; }
+    };
+    static_assert(std::is_trivially_destructible_v<Entry> && alignof(Entry) >= alignof(int32_t));
+
+    // An open-addressed table: a slot holds its entry's hash, so that a probe past another key
+    // mostly reads no entry.
+    struct Slot {
+        uint64_t hash = 0;
+        Entry* entry = nullptr;
+    };
+
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.entry == nullptr) continue;
+            size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].entry != nullptr)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+
+    // Takes `entry` out of the table, moving back the slots after it that would otherwise be
+    // cut off from where their probes start.
+    void erase(const Entry* entry) {
+        const size_t mask = slots_.size() - 1;
+        size_t hole = KeyHash()(entry->key()) & mask;
+        while (slots_[hole].entry != entry)
+            hole = (hole + 1) & mask;
+        for (size_t next = (hole + 1) & mask; slots_[next].entry != nullptr;
+             next = (next + 1) & mask) {
+            const size_t home = slots_[next].hash & mask;
+            // A slot stays where it is when its probe starts after the hole, up to itself.
+            const bool stays =
+                hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (stays) continue;
+            slots_[hole] = slots_[next];
+            hole = next;
+        }
+        slots_[hole] = {};
+    }
+
+    std::vector<Slot> slots_;
+    // The entries, oldest first, which go first when the cache is full.
+    std::deque<Entry*> order_;
     size_t bytes_ = 0;
 };
 
@@ -265,9 +410,10 @@ struct Pixels24 {
 // stamp on 24-bit rows. A large bitmap's rows lie pages apart, so each row of a figure is, mostly,
 // new cache lines: the lines where the runs of a row a few ahead begin and end are asked for
 // while this one is written.
-void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value, const QRect& clip) {
+void stamp24(Surface& s, const MaskView& mask, int left, int top, uint32_t value,
+             const QRect& clip) {
     const Pixels24 pixels(value);
-    const int height = std::min(int(mask.rowStart.size()) - 1, clip.bottom() + 1 - top);
+    const int height = std::min(mask.rows, clip.bottom() + 1 - top);
     constexpr int ahead = 6;
     const uintptr_t corner = reinterpret_cast<uintptr_t>(s.bits) + 3 * uintptr_t(left);
     const int first = clip.left() - left, last = clip.right() + 1 - left;
@@ -278,12 +424,12 @@ void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value, co
                 const auto at = [&](int32_t x) {
                     return reinterpret_cast<const void*>(later + 3 * uintptr_t(x));
                 };
-                __builtin_prefetch(at(mask.runs[size_t(i)]), 1);
-                __builtin_prefetch(at(mask.runs[size_t(i) + 1] - 1), 1);
+                __builtin_prefetch(at(mask.runs[i]), 1);
+                __builtin_prefetch(at(mask.runs[i + 1] - 1), 1);
             }
         }
-        const int32_t* run = mask.runs.data() + mask.rowStart[y];
-        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        const int32_t* run = mask.runs + mask.rowStart[y];
+        const int32_t* end = mask.runs + mask.rowStart[y + 1];
         uint8_t* row = s.bits + size_t(top + y) * s.stride;
         for (; run != end; run += 2) {
             const int from = std::max(run[0], first), to = std::min(run[1], last);
@@ -296,9 +442,9 @@ void stamp24(Surface& s, const Mask& mask, int left, int top, uint32_t value, co
 // as the painter's route leaves them: 24-bit pixels take the colour; a top-down 32-bit pixel
 // whose colour changes takes it with a fourth byte of 0, one that keeps its colour keeps all four
 // bytes; other formats set, through the surface, only the pixels whose colour changes.
-void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
+void stamp(Surface& s, const Placement& p, const MaskView& mask, int left, int top,
            win::COLORREF color) {
-    const int height = int(mask.rowStart.size()) - 1;
+    const int height = mask.rows;
     const uint32_t value = s.valueOf(color);
     if (p.kind == Placement::Rows24) {
         stamp24(s, mask, left, top, value, p.clip);
@@ -306,8 +452,8 @@ void stamp(Surface& s, const Placement& p, const Mask& mask, int left, int top,
     }
     const win::COLORREF rgb = color & 0x00FFFFFFu;
     for (int y = 0; y < height; ++y) {
-        const int32_t* run = mask.runs.data() + mask.rowStart[y];
-        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        const int32_t* run = mask.runs + mask.rowStart[y];
+        const int32_t* end = mask.runs + mask.rowStart[y + 1];
         for (; run != end; run += 2) {
             const int from = left + run[0], to = left + run[1];
             if (p.kind == Placement::Rows32) {
@@ -409,22 +555,22 @@ template <class Make>
 void stampCached(Surface& s, const Placement& placement, const Spot& spot, win::COLORREF color,
                  const Make& make) {
     ThreadState& state = threadState();
-    const Mask* mask = state.cache.find(state.key);
+    const MaskViews* kept = state.cache.find(state.key);
     Mask fresh;
-    if (mask == nullptr) {
+    MaskViews local;
+    if (kept == nullptr) {
         fresh = make();
-        mask = MaskCache::worthKeeping(state.key, fresh)
-                   ? &state.cache.add(state.key, std::move(fresh))
-                   : &fresh;
+        kept = &state.cache.keep(state.key, fresh, local);
     }
-    stamp(s, placement, *mask, spot.left, spot.top, color);
+    stamp(s, placement, kept->fill, spot.left, spot.top, color);
 }
 
 // Writes a key of polygons: two letters of its own, then each figure's count and its points from
-// their corner, which `relative` gives (each below 65536).
-template <class Relative>
+// their corner, each (x0 + x, y0 + y), or (x0 + x, y0 - y) where rows are turned over, below
+// 65536. The sums are taken in 32 bits, whose low 16 are those of the exact sums, so that a
+// figure's points are written as a plain loop the compiler runs on vectors.
 void writePolygonsKey(std::string& key, char kind, char rule, const WholePolygons& polygons,
-                      const Relative& relative) {
+                      int64_t x0, int64_t y0, bool flip) {
     key.resize(2 + sizeof(int32_t) * size_t(polygons.count) +
                2 * sizeof(uint16_t) * size_t(polygons.total));
     char* out = key.data();
@@ -435,11 +581,20 @@ void writePolygonsKey(std::string& key, char kind, char rule, const WholePolygon
         const int32_t n = polygons.counts[k];
         std::memcpy(out, &n, sizeof n);
         out += sizeof n;
-        for (int32_t i = 0; i < n; ++i, ++point) {
-            const std::array<uint16_t, 2> xy = relative(*point);
-            std::memcpy(out, xy.data(), sizeof xy);
-            out += sizeof xy;
-        }
+        const uint32_t x = uint32_t(x0), y = uint32_t(y0);
+        const auto write = [&](auto row) {
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t xy =
+                    ((x + uint32_t(point[i].x)) & 0xFFFFu) | (row(uint32_t(point[i].y)) << 16);
+                std::memcpy(out + 4 * size_t(i), &xy, sizeof xy);
+            }
+        };
+        if (flip)
+            write([y](uint32_t py) { return y - py; });
+        else
+            write([y](uint32_t py) { return y + py; });
+        point += n;
+        out += 4 * size_t(n);
     }
 }
 
@@ -469,11 +624,8 @@ bool placePolygons(const Surface& s, const QRect& clip, const WholePolygons& pol
     static_assert(coordinateLimit <= 65536);
     const QPointF origin = mapped({0, 0});
     const int64_t x0 = int64_t(origin.x()) - spot.left, y0 = int64_t(origin.y()) - spot.top;
-    const int64_t yStep = placement.flip ? -1 : 1;
-    writePolygonsKey(
-        threadState().key, kind, polygons.winding ? 'w' : 'o', polygons, [&](const win::POINT& p) {
-            return std::array<uint16_t, 2>{uint16_t(x0 + p.x), uint16_t(y0 + yStep * p.y)};
-        });
+    writePolygonsKey(threadState().key, kind, polygons.winding ? 'w' : 'o', polygons, x0, y0,
+                     placement.flip);
     return true;
 }
 
@@ -573,13 +725,14 @@ bool collectRuns(const QRect& box, const PixelSet& pixels, Mask& mask) {
 
 // Sets the mask's pixels, whose top left lies at (left, top) in image pixels, to the raw value
 // within `clip`.
-void setRuns(Surface& s, const Mask& mask, int left, int top, uint32_t value, const QRect& clip) {
-    const int height = int(mask.rowStart.size()) - 1;
+void setRuns(Surface& s, const MaskView& mask, int left, int top, uint32_t value,
+             const QRect& clip) {
+    const int height = mask.rows;
     const Pixels24 pixels(value);
     for (int y = std::max(0, clip.top() - top); y < std::min(height, clip.bottom() + 1 - top);
          ++y) {
-        const int32_t* run = mask.runs.data() + mask.rowStart[y];
-        const int32_t* end = mask.runs.data() + mask.rowStart[y + 1];
+        const int32_t* run = mask.runs + mask.rowStart[y];
+        const int32_t* end = mask.runs + mask.rowStart[y + 1];
         uint8_t* row = s.row(top + y);
         for (; run != end; run += 2) {
             const int from = std::max(left + run[0], clip.left());
@@ -607,15 +760,14 @@ void setRuns(Surface& s, const Mask& mask, int left, int top, uint32_t value, co
 template <class Make>
 bool setCached(Surface& s, int left, int top, uint32_t value, const QRect& clip, const Make& make) {
     ThreadState& state = threadState();
-    const Mask* mask = state.cache.find(state.key);
+    const MaskViews* kept = state.cache.find(state.key);
     Mask fresh;
-    if (mask == nullptr) {
+    MaskViews local;
+    if (kept == nullptr) {
         if (!make(fresh)) return false;
-        mask = MaskCache::worthKeeping(state.key, fresh)
-                   ? &state.cache.add(state.key, std::move(fresh))
-                   : &fresh;
+        kept = &state.cache.keep(state.key, fresh, local);
     }
-    setRuns(s, *mask, left, top, value, clip);
+    setRuns(s, kept->fill, left, top, value, clip);
     return true;
 }
 
@@ -733,8 +885,9 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
     // Rows turned over mirror the fill's key but not the outline's steps.
     ThreadState& state = threadState();
     state.key.push_back(placement.flip ? 'f' : 's');
-    const Mask* kept = state.cache.find(state.key);
+    const MaskViews* kept = state.cache.find(state.key);
     Mask fresh;
+    MaskViews local;
     // The outline in the rows of memory, which may reach a row or column past the fill's mask,
     // and past the bitmap, where only the clip's part of it is written.
     const int memoryTop = placement.flip ? s.height - 1 - box.bottom() : box.top();
@@ -747,11 +900,9 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
         fresh = mergedRuns(frame.height(), &fill, spot.left - frame.left(), spot.top - frame.top());
         fresh.left = frame.left() - spot.left;
         fresh.top = frame.top() - spot.top;
-        kept = MaskCache::worthKeeping(state.key, fresh)
-                   ? &state.cache.add(state.key, std::move(fresh))
-                   : &fresh;
+        kept = &state.cache.keep(state.key, fresh, local);
     }
-    stamp(s, placement, *kept, spot.left + kept->left, spot.top + kept->top, color);
+    stamp(s, placement, kept->fill, spot.left + kept->fill.left, spot.top + kept->fill.top, color);
     return true;
 }
 
@@ -761,17 +912,16 @@ bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::
     const Placement placement = placementOf(s, clip);
     writeNamedKey(placement, 'n', name, {});
     ThreadState& state = threadState();
-    if (const Mask* kept = state.cache.find(state.key)) {
+    if (const MaskViews* kept = state.cache.find(state.key)) {
         // The clip may have changed since; the figure's reach has not.
-        if (!placement.clip.contains(kept->reach)) return false;
-        stamp(s, placement, *kept, kept->left, kept->top, color);
+        if (!placement.clip.contains(kept->fill.reach)) return false;
+        stamp(s, placement, kept->fill, kept->fill.left, kept->fill.top, color);
         return true;
     }
     Mask fresh;
     if (!namedMask(placement, devicePath, fresh)) return false;
-    const Mask& mask = MaskCache::worthKeeping(state.key, fresh)
-                           ? state.cache.add(state.key, std::move(fresh))
-                           : fresh;
+    MaskViews local;
+    const MaskView& mask = state.cache.keep(state.key, fresh, local).fill;
     stamp(s, placement, mask, mask.left, mask.top, color);
     return true;
 }
@@ -784,21 +934,20 @@ bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, std::string_view nam
     const Placement placement = placementOf(s, fillClip);
     writeNamedKey(placement, 'c', name, outlineName);
     ThreadState& state = threadState();
-    const Mask* kept = state.cache.find(state.key);
+    const MaskViews* kept = state.cache.find(state.key);
     Mask fresh;
+    MaskViews local;
     if (kept == nullptr) {
         fresh.outline = std::make_unique<Mask>();
         if (!namedMask(placement, devicePath, fresh) || !collectRuns(box, pixels, *fresh.outline))
             return false;
-        kept = MaskCache::worthKeeping(state.key, fresh)
-                   ? &state.cache.add(state.key, std::move(fresh))
-                   : &fresh;
-    } else if (!placement.clip.contains(kept->reach)) {
+        kept = &state.cache.keep(state.key, fresh, local);
+    } else if (!placement.clip.contains(kept->fill.reach)) {
         // The clip may have changed since; the figure's reach has not.
         return false;
     }
-    stamp(s, placement, *kept, kept->left, kept->top, color);
-    setRuns(s, *kept->outline, box.left(), box.top(), value, clip);
+    stamp(s, placement, kept->fill, kept->fill.left, kept->fill.top, color);
+    setRuns(s, kept->outline, box.left(), box.top(), value, clip);
     return true;
 }
 
@@ -810,9 +959,7 @@ bool setOutlineByRuns(Surface& s, const QRect& clip, const WholePolygons& polygo
         return false;
     const win::RECT& b = polygons.bounds;
     ThreadState& state = threadState();
-    writePolygonsKey(state.key, 'l', '-', polygons, [&](const win::POINT& p) {
-        return std::array<uint16_t, 2>{uint16_t(p.x - b.left), uint16_t(p.y - b.top)};
-    });
+    writePolygonsKey(state.key, 'l', '-', polygons, -int64_t(b.left), -int64_t(b.top), false);
     return setCached(s, box.left(), box.top(), value, clip,
                      [&](Mask& mask) { return collectRuns(box, pixels, mask); });
 }

@@ -466,6 +466,35 @@ TEST(FillMasks, EllipsesAsTheirPathDrawsThem) {
     }
 }
 
+// More kept figures than the masks' room holds: tall filled and outlined ellipses, each of its
+// own width, drawn one after another until the oldest have made way, then all drawn again, the
+// oldest made anew and the newest from what was kept, with the same bytes as the painter's.
+TEST(FillMasks, EllipsesPastTheKeptMasksRoom) {
+    const Format format = formats[0];
+    const int tall = 1500;
+    Pair pair(format, 300, tall + 10);
+    for (Canvas* canvas : {&pair.mask, &pair.painted})
+        DeleteObject(SelectObject(canvas->dc, CreatePen(PS_SOLID, 1, colors[1])));
+    DeleteObject(SelectObject(pair.mask.dc, CreateSolidBrush(colors[0])));
+    SelectObject(pair.painted.dc, GetStockObject(NULL_BRUSH));
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 150; ++k) {
+            const int left = 3 + k % 100;
+            const RECT box{left, 4, left + 20 + k, 4 + tall};
+            ASSERT_TRUE(Ellipse(pair.mask.dc, box.left, box.top, box.right, box.bottom));
+            QPainterPath path;
+            path.addEllipse(QRectF(box.left + 0.5, box.top + 0.5, box.right - box.left - 1,
+                                   box.bottom - box.top - 1));
+            paintFill(pair.painted.dc, path, colors[0]);
+            ASSERT_TRUE(Ellipse(pair.painted.dc, box.left, box.top, box.right, box.bottom));
+            ASSERT_TRUE(pair.same()) << "round " << round << ", ellipse " << k;
+        }
+    for (Canvas* canvas : {&pair.mask, &pair.painted}) {
+        DeleteObject(SelectObject(canvas->dc, GetStockObject(WHITE_BRUSH)));
+        DeleteObject(SelectObject(canvas->dc, GetStockObject(BLACK_PEN)));
+    }
+}
+
 // Clips both bitmaps alike but for the bitmap's last pixel, far from every figure, which the
 // reference's clip holds when the other's does not and leaves out when the other's holds it: a
 // drawable area of two rectangles, where one-pixel outlines are plotted step by step and tested
