@@ -397,6 +397,24 @@ bool figureShows(const Dc& dc, const QRectF& logical) {
     return deviceShows(dc, t.mapRect(logical).adjusted(-reach, -reach, reach, reach));
 }
 
+// The least and greatest coordinates of `count` (at least one) points.
+win::RECT pointBounds(const win::POINT* points, int64_t count) {
+    win::RECT bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (int64_t i = 1; i < count; ++i) {
+        bounds.left = std::min(bounds.left, points[i].x);
+        bounds.top = std::min(bounds.top, points[i].y);
+        bounds.right = std::max(bounds.right, points[i].x);
+        bounds.bottom = std::max(bounds.bottom, points[i].y);
+    }
+    return bounds;
+}
+
+// figureShows for logical points within `bounds`.
+bool figureShows(const Dc& dc, const win::RECT& bounds) {
+    return figureShows(
+        dc, QRectF(QPointF(bounds.left, bounds.top), QPointF(bounds.right, bounds.bottom)));
+}
+
 // Exact fill of a device rectangle on a bitmap; a polygon fill elsewhere.
 void fillDeviceRect(Dc& dc, const QRect& r, win::COLORREF color) {
     if (r.isEmpty()) return;
@@ -721,13 +739,7 @@ void drawOpen(Dc& dc, const QPainterPath& path) {
 // A one-pixel pen takes the points mapped as the path's polygon maps them; the repeated points
 // the path leaves out are steps of no length, which draw nothing.
 void drawOpen(Dc& dc, const win::POINT* points, int count) {
-    win::POINT least = points[0], greatest = points[0];
-    for (int i = 1; i < count; ++i) {
-        least = {std::min(least.x, points[i].x), std::min(least.y, points[i].y)};
-        greatest = {std::max(greatest.x, points[i].x), std::max(greatest.y, points[i].y)};
-    }
-    if (!figureShows(dc, QRectF(QPointF(least.x, least.y), QPointF(greatest.x, greatest.y))))
-        return;
+    if (!figureShows(dc, pointBounds(points, count))) return;
     double width = 0;
     switch (penKind(dc, width)) {
     case PenKind::None:
@@ -965,17 +977,10 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
         if (counts[i] < 2 || total + counts[i] > maxPoints) return FALSE;
         total += counts[i];
     }
-    RECT bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+    RECT bounds{};
     if (!recordingPath(*d)) {
-        for (int64_t i = 1; i < total; ++i) {
-            bounds.left = std::min(bounds.left, points[i].x);
-            bounds.top = std::min(bounds.top, points[i].y);
-            bounds.right = std::max(bounds.right, points[i].x);
-            bounds.bottom = std::max(bounds.bottom, points[i].y);
-        }
-        if (!figureShows(
-                *d, QRectF(QPointF(bounds.left, bounds.top), QPointF(bounds.right, bounds.bottom))))
-            return TRUE;
+        bounds = pointBounds(points, total);
+        if (!figureShows(*d, bounds)) return TRUE;
     }
     const auto logicalPath = [&] {
         QPainterPath path;

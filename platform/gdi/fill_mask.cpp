@@ -550,19 +550,42 @@ void writeMapping(const Placement& placement, char* out) {
 }
 constexpr size_t mappingBytes = 3 * sizeof(double);
 
-// Stamps the mask kept under `key`, made by `make` when there is none yet.
+// The masks kept under the thread's key, or else those `make` makes into the mask it is handed
+// (false when it cannot), kept there where they are worth keeping. A mask not kept lives as long
+// as this does.
+class MasksOfKey {
+public:
+    template <class Make> explicit MasksOfKey(const Make& make) {
+        ThreadState& state = threadState();
+        views_ = state.cache.find(state.key);
+        if (views_ != nullptr || !make(fresh_)) return;
+        made_ = true;
+        views_ = &state.cache.keep(state.key, fresh_, local_);
+    }
+    MasksOfKey(const MasksOfKey&) = delete;
+    MasksOfKey& operator=(const MasksOfKey&) = delete;
+
+    // Null when none was kept and `make` failed.
+    const MaskViews* get() const { return views_; }
+    // Whether they were made here rather than found kept.
+    bool made() const { return made_; }
+
+private:
+    Mask fresh_;
+    MaskViews local_;
+    const MaskViews* views_ = nullptr;
+    bool made_ = false;
+};
+
+// Stamps the mask kept under the thread's key, made by `make` when there is none yet.
 template <class Make>
 void stampCached(Surface& s, const Placement& placement, const Spot& spot, win::COLORREF color,
                  const Make& make) {
-    ThreadState& state = threadState();
-    const MaskViews* kept = state.cache.find(state.key);
-    Mask fresh;
-    MaskViews local;
-    if (kept == nullptr) {
-        fresh = make();
-        kept = &state.cache.keep(state.key, fresh, local);
-    }
-    stamp(s, placement, kept->fill, spot.left, spot.top, color);
+    const MasksOfKey masks([&](Mask& mask) {
+        mask = make();
+        return true;
+    });
+    stamp(s, placement, masks.get()->fill, spot.left, spot.top, color);
 }
 
 // Writes a key of polygons: two letters of its own, then each figure's count and its points from
@@ -759,15 +782,9 @@ void setRuns(Surface& s, const MaskView& mask, int left, int top, uint32_t value
 // yet; false when `make` fails.
 template <class Make>
 bool setCached(Surface& s, int left, int top, uint32_t value, const QRect& clip, const Make& make) {
-    ThreadState& state = threadState();
-    const MaskViews* kept = state.cache.find(state.key);
-    Mask fresh;
-    MaskViews local;
-    if (kept == nullptr) {
-        if (!make(fresh)) return false;
-        kept = &state.cache.keep(state.key, fresh, local);
-    }
-    setRuns(s, kept->fill, left, top, value, clip);
+    const MasksOfKey masks(make);
+    if (masks.get() == nullptr) return false;
+    setRuns(s, masks.get()->fill, left, top, value, clip);
     return true;
 }
 
@@ -883,25 +900,23 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
         !placePolygons(s, clip, polygons, 'u', placement, spot))
         return false;
     // Rows turned over mirror the fill's key but not the outline's steps.
-    ThreadState& state = threadState();
-    state.key.push_back(placement.flip ? 'f' : 's');
-    const MaskViews* kept = state.cache.find(state.key);
-    Mask fresh;
-    MaskViews local;
+    threadState().key.push_back(placement.flip ? 'f' : 's');
     // The outline in the rows of memory, which may reach a row or column past the fill's mask,
     // and past the bitmap, where only the clip's part of it is written.
     const int memoryTop = placement.flip ? s.height - 1 - box.bottom() : box.top();
     const QRect frame = spot.box | QRect(box.left(), memoryTop, box.width(), box.height());
-    if (kept == nullptr) {
+    const MasksOfKey masks([&](Mask& mask) {
         // The fill's mask and the outline, both from the frame's corner; the mask keeps where
         // that lies from the fill's.
         const Mask fill = polygonsMask(placement, spot, devicePath());
         if (!framePixels(outline, frame, placement.flip ? s.height : 0)) return false;
-        fresh = mergedRuns(frame.height(), &fill, spot.left - frame.left(), spot.top - frame.top());
-        fresh.left = frame.left() - spot.left;
-        fresh.top = frame.top() - spot.top;
-        kept = &state.cache.keep(state.key, fresh, local);
-    }
+        mask = mergedRuns(frame.height(), &fill, spot.left - frame.left(), spot.top - frame.top());
+        mask.left = frame.left() - spot.left;
+        mask.top = frame.top() - spot.top;
+        return true;
+    });
+    const MaskViews* kept = masks.get();
+    if (kept == nullptr) return false;
     stamp(s, placement, kept->fill, spot.left + kept->fill.left, spot.top + kept->fill.top, color);
     return true;
 }
@@ -911,18 +926,12 @@ bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::
     if (s.bits == nullptr) return false;
     const Placement placement = placementOf(s, clip);
     writeNamedKey(placement, 'n', name, {});
-    ThreadState& state = threadState();
-    if (const MaskViews* kept = state.cache.find(state.key)) {
-        // The clip may have changed since; the figure's reach has not.
-        if (!placement.clip.contains(kept->fill.reach)) return false;
-        stamp(s, placement, kept->fill, kept->fill.left, kept->fill.top, color);
-        return true;
-    }
-    Mask fresh;
-    if (!namedMask(placement, devicePath, fresh)) return false;
-    MaskViews local;
-    const MaskView& mask = state.cache.keep(state.key, fresh, local).fill;
-    stamp(s, placement, mask, mask.left, mask.top, color);
+    const MasksOfKey masks([&](Mask& mask) { return namedMask(placement, devicePath, mask); });
+    // The clip may have changed since a mask was kept; the figure's reach has not.
+    const MaskViews* kept = masks.get();
+    if (kept == nullptr || (!masks.made() && !placement.clip.contains(kept->fill.reach)))
+        return false;
+    stamp(s, placement, kept->fill, kept->fill.left, kept->fill.top, color);
     return true;
 }
 
@@ -933,19 +942,14 @@ bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, std::string_view nam
     if (s.bits == nullptr || box.isEmpty() || !clip.contains(box)) return false;
     const Placement placement = placementOf(s, fillClip);
     writeNamedKey(placement, 'c', name, outlineName);
-    ThreadState& state = threadState();
-    const MaskViews* kept = state.cache.find(state.key);
-    Mask fresh;
-    MaskViews local;
-    if (kept == nullptr) {
-        fresh.outline = std::make_unique<Mask>();
-        if (!namedMask(placement, devicePath, fresh) || !collectRuns(box, pixels, *fresh.outline))
-            return false;
-        kept = &state.cache.keep(state.key, fresh, local);
-    } else if (!placement.clip.contains(kept->fill.reach)) {
-        // The clip may have changed since; the figure's reach has not.
+    const MasksOfKey masks([&](Mask& mask) {
+        mask.outline = std::make_unique<Mask>();
+        return namedMask(placement, devicePath, mask) && collectRuns(box, pixels, *mask.outline);
+    });
+    // The clip may have changed since a mask was kept; the figure's reach has not.
+    const MaskViews* kept = masks.get();
+    if (kept == nullptr || (!masks.made() && !placement.clip.contains(kept->fill.reach)))
         return false;
-    }
     stamp(s, placement, kept->fill, kept->fill.left, kept->fill.top, color);
     setRuns(s, kept->outline, box.left(), box.top(), value, clip);
     return true;

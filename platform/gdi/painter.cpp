@@ -323,21 +323,36 @@ bool fillDevice(Dc& dc, const QPainterPath& path, win::COLORREF color) {
         &fill);
 }
 
-bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF color,
-                        const std::function<QPainterPath()>& devicePath) {
+namespace {
+
+// Fills `area` (device pixels) on a bitmap through `byMask`, handed the surface and the one
+// drawable rectangle near the area, where it can serve; through the painter otherwise.
+template <class ByMask>
+bool fillByMaskOrPainter(Dc& dc, const QRectF& area, win::COLORREF color,
+                         const std::function<QPainterPath()>& devicePath, const ByMask& byMask) {
     Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
-    if (s != nullptr && polygons.total > 0) {
-        // The area paintOnDevice takes from the path: its points' bounds, the same doubles.
-        const win::RECT& b = polygons.bounds;
-        const QRectF area(QPointF(b.left + polygons.dx, b.top + polygons.dy),
-                          QPointF(b.right + polygons.dx, b.bottom + polygons.dy));
+    if (s != nullptr && finite(area)) {
         QRect clip;
         bool none = false;
         const bool one = drawableNear(dc, *s, area, clip, none);
         if (none) return true;
-        if (one && fillPolygonsByMask(*s, clip, polygons, color, devicePath)) return true;
+        if (one && byMask(*s, clip)) return true;
     }
     return fillDevice(dc, devicePath(), color);
+}
+
+} // namespace
+
+bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF color,
+                        const std::function<QPainterPath()>& devicePath) {
+    if (polygons.total <= 0) return fillDevice(dc, devicePath(), color);
+    // The area paintOnDevice takes from the path: its points' bounds, the same doubles.
+    const win::RECT& b = polygons.bounds;
+    const QRectF area(QPointF(b.left + polygons.dx, b.top + polygons.dy),
+                      QPointF(b.right + polygons.dx, b.bottom + polygons.dy));
+    return fillByMaskOrPainter(dc, area, color, devicePath, [&](Surface& s, const QRect& clip) {
+        return fillPolygonsByMask(s, clip, polygons, color, devicePath);
+    });
 }
 
 bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name,
@@ -355,15 +370,9 @@ bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name
 
 bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath) {
-    Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
-    if (s != nullptr && finite(area)) {
-        QRect clip;
-        bool none = false;
-        const bool one = drawableNear(dc, *s, area, clip, none);
-        if (none) return true;
-        if (one && fillNamedByMask(*s, clip, name, color, devicePath)) return true;
-    }
-    return fillDevice(dc, devicePath(), color);
+    return fillByMaskOrPainter(dc, area, color, devicePath, [&](Surface& s, const QRect& clip) {
+        return fillNamedByMask(s, clip, name, color, devicePath);
+    });
 }
 
 } // namespace platform::gdi
