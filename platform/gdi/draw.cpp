@@ -140,7 +140,7 @@ public:
 
     void polyline(const QPolygonF& points) {
         if (dc_.device == Device::Page) {
-            drawOnPage(std::initializer_list<QPolygonF>{points});
+            drawOnPage(pathThrough(std::initializer_list<QPolygonF>{points}));
             return;
         }
         if (points.size() < 2) return;
@@ -157,11 +157,16 @@ public:
     // separate lines do.
     template <class Lines> void polylines(const Lines& lines) {
         if (dc_.device == Device::Page && solid()) {
-            drawOnPage(lines);
+            drawOnPage(pathThrough(lines));
             return;
         }
         for (const QPolygonF& line : lines)
             polyline(line);
+    }
+
+    // On a page: fills `pixelPath` with `fill` and outlines it, in one drawing of one path.
+    void fillAndOutline(const QPainterPath& pixelPath, win::COLORREF fill) {
+        drawOnPage(pixelPath, &fill);
     }
 
     bool solid() const { return pattern_.empty(); }
@@ -272,9 +277,7 @@ private:
         return true;
     }
 
-    // The lines run through pixel centres. The half-pixel shift goes to the painter, not into
-    // the points: a printed file then holds the points as the whole numbers they are.
-    template <class Lines> void drawOnPage(const Lines& lines) {
+    template <class Lines> static QPainterPath pathThrough(const Lines& lines) {
         QPainterPath path;
         for (const QPolygonF& points : lines) {
             if (points.isEmpty()) continue;
@@ -282,6 +285,13 @@ private:
             for (int i = 1; i < points.size(); ++i)
                 path.lineTo(points[i]);
         }
+        return path;
+    }
+
+    // The lines run through pixel centres. The half-pixel shift goes to the painter, not into
+    // the points: a printed file then holds the points as the whole numbers they are. A `fill`
+    // colour fills the path under its outline, shifted with it.
+    void drawOnPage(const QPainterPath& path, const win::COLORREF* fill = nullptr) {
         if (path.isEmpty()) return;
         paintDevice(dc_, path.controlPointRect().translated(0.5, 0.5), [&](QPainter& p) {
             p.setTransform(QTransform::fromTranslate(0.5, 0.5));
@@ -299,7 +309,10 @@ private:
             }
             if (p.backgroundMode() != mode) p.setBackgroundMode(mode);
             p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
+            if (fill != nullptr)
+                p.setBrush(toQColor(*fill));
+            else
+                p.setBrush(Qt::NoBrush);
             p.drawPath(path);
         });
     }
@@ -332,6 +345,25 @@ void fillBrush(Dc& dc, const QPainterPath& devicePath) {
     const Brush* brush = dc.state.brush.object.get();
     if (brush == nullptr || brush->style != win::BS_SOLID) return;
     fillDevice(dc, devicePath, brush->color);
+}
+
+// Where a solid brush and a solid one-pixel pen draw a figure on a page, the printed file gets it
+// as one path filled and stroked instead of the same points twice. `pixelPath` is the outline in
+// pixel-index coordinates, and the fill takes it at the pixel centres too: a box, ellipse, chord or
+// pie is filled there anyway; a polygon's or a path's fill moves half a pixel onto its outline,
+// so that on slanted edges it no longer reaches past the outline, or stops short of it, by up to a
+// fifth of a pixel (on a bitmap that fill may show a pixel past the outline). False, with nothing
+// drawn, for any other figure or device.
+bool fillAndOutlineOnPage(Dc& dc, const QPainterPath& pixelPath) {
+    const Brush* brush = dc.state.brush.object.get();
+    double width = 0;
+    if (dc.device != Device::Page || brush == nullptr || brush->style != win::BS_SOLID ||
+        penKind(dc, width) != PenKind::Cosmetic)
+        return false;
+    CosmeticLine line(dc);
+    if (!line.solid()) return false;
+    line.fillAndOutline(pixelPath, brush->color);
+    return true;
 }
 
 // Strokes a logical path with a wide pen: its outline in logical units, filled on the device.
@@ -375,6 +407,14 @@ void stroke(Dc& dc, const QPainterPath& logical, const std::vector<QPolygonF>& p
 std::vector<QPolygonF> devicePolylines(const Dc& dc, const QPainterPath& logical) {
     const QList<QPolygonF> polys = logical.toSubpathPolygons(dc.toDevice());
     return {polys.begin(), polys.end()};
+}
+
+// Fills a figure with the brush and strokes it with the pen, given as a logical path and as that
+// path on the device.
+void fillAndStroke(Dc& dc, const QPainterPath& logical, const QPainterPath& device) {
+    if (fillAndOutlineOnPage(dc, device)) return;
+    fillBrush(dc, device);
+    stroke(dc, logical, devicePolylines(dc, logical));
 }
 
 bool drawable(const std::shared_ptr<Dc>& d) {
@@ -581,14 +621,19 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
     QRect box;
     if (!boxOnDevice(dc, left, top, right, bottom, box)) {
         const QPainterPath path = logicalPath();
-        fillBrush(dc, dc.toDevice().map(path));
-        stroke(dc, path, devicePolylines(dc, path));
+        fillAndStroke(dc, path, dc.toDevice().map(path));
         return win::TRUE;
     }
     if (box.width() < 1 || box.height() < 1) return win::TRUE;
     // A rounded box's corner sizes on the device.
     const double deviceCornerW = cornerW * box.width() / std::max(1.0, logical.width());
     const double deviceCornerH = cornerH * box.height() / std::max(1.0, logical.height());
+    // One-pixel outlines run through the outermost pixels of the box. A box one pixel across has
+    // no inside between them: its fill (a whole pixel wide) is not the outline's.
+    const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
+    if (pen == PenKind::Cosmetic && box.width() > 1 && box.height() > 1 &&
+        fillAndOutlineOnPage(dc, boxPath(shape, pixels, deviceCornerW / 2, deviceCornerH / 2)))
+        return win::TRUE;
     // Without a pen the shape loses its last column and row as well.
     const QRect inner = pen == PenKind::None ? box.adjusted(0, 0, -1, -1) : box;
     if (shape == BoxShape::Rectangle) {
@@ -640,7 +685,6 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         stroke(dc, logicalPath(), {});
         return win::TRUE;
     }
-    // One-pixel outlines run through the outermost pixels of the box.
     const int outlineW =
         shape == BoxShape::Ellipse ? box.width() : static_cast<int>(std::lround(deviceCornerW));
     const int outlineH =
@@ -652,7 +696,6 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         roundOutline(line, box, outlineW, outlineH);
         return win::TRUE;
     }
-    const QRectF pixels(box.left(), box.top(), box.width() - 1, box.height() - 1);
     const QPainterPath outline = boxPath(shape, pixels, deviceCornerW / 2, deviceCornerH / 2);
     line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
@@ -703,18 +746,22 @@ win::BOOL drawArc(win::HDC handle, int left, int top, int right, int bottom, int
     QRect box;
     if (penKind(dc, width) != PenKind::Cosmetic ||
         !boxOnDevice(dc, left, top, right, bottom, box)) {
-        if (shape != ArcShape::Arc) fillBrush(dc, dc.toDevice().map(logical));
-        stroke(dc, logical, devicePolylines(dc, logical));
+        if (shape == ArcShape::Arc)
+            stroke(dc, logical, devicePolylines(dc, logical));
+        else
+            fillAndStroke(dc, logical, dc.toDevice().map(logical));
         return win::TRUE;
     }
     // One-pixel outlines run through the outermost pixels of the box, like Ellipse's.
     const QTransform t = dc.toDevice();
     const QPointF start = t.map(QPointF(xs, ys)), end = t.map(QPointF(xe, ye));
-    if (shape != ArcShape::Arc)
-        fillBrush(dc, arcPath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), start + QPointF(0.5, 0.5),
-                              end + QPointF(0.5, 0.5), shape));
     const QPainterPath outline = arcPath(
         QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1), start, end, shape);
+    if (shape != ArcShape::Arc) {
+        if (fillAndOutlineOnPage(dc, outline)) return win::TRUE;
+        fillBrush(dc, arcPath(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), start + QPointF(0.5, 0.5),
+                              end + QPointF(0.5, 0.5), shape));
+    }
     CosmeticLine line(dc);
     line.polylines(outline.toSubpathPolygons());
     return win::TRUE;
@@ -867,6 +914,12 @@ void strokeDevicePath(Dc& dc, const QPainterPath& devicePath) {
         return;
     }
     }
+}
+
+void fillAndStrokeDevicePath(Dc& dc, const QPainterPath& devicePath) {
+    if (fillAndOutlineOnPage(dc, devicePath)) return;
+    fillBrush(dc, devicePath);
+    strokeDevicePath(dc, devicePath);
 }
 
 } // namespace platform::gdi
@@ -1037,8 +1090,7 @@ BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
     const QPainterPath path = logicalPath();
     QPainterPath device = t.map(path);
     device.setFillRule(path.fillRule());
-    fillBrush(*d, device);
-    stroke(*d, path, devicePolylines(*d, path));
+    fillAndStroke(*d, path, device);
     return TRUE;
 }
 

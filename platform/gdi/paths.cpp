@@ -110,9 +110,7 @@ BOOL StrokePath(HDC dc) {
 BOOL StrokeAndFillPath(HDC dc) {
     auto d = finishedPath(dc);
     if (!d || !canDraw(*d)) return FALSE;
-    const QPainterPath path = takePath(*d);
-    fillWithBrush(*d, path);
-    strokeDevicePath(*d, path);
+    fillAndStrokeDevicePath(*d, takePath(*d));
     return TRUE;
 }
 

@@ -22,5 +22,6 @@ void pathAdd(Dc& dc, const QPainterPath& logical);
 // Drawing with the DC's brush and pen in device coordinates (shared with the shapes).
 void fillWithBrush(Dc& dc, const QPainterPath& devicePath);
 void strokeDevicePath(Dc& dc, const QPainterPath& devicePath);
+void fillAndStrokeDevicePath(Dc& dc, const QPainterPath& devicePath);
 
 } // namespace platform::gdi

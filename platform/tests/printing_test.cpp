@@ -6,17 +6,23 @@
 #include "platform/printing_qt.h"
 #include "platform/tests/gdi_fixture.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <numbers>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace win;
 
@@ -77,6 +83,10 @@ struct Image {
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
         return p[0] < 128 && p[1] < 128 && p[2] < 128;
     }
+    COLORREF at(int x, int y) const {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+        return RGB(p[0], p[1], p[2]);
+    }
 };
 
 Image readPpm(const std::string& path) {
@@ -93,10 +103,12 @@ Image readPpm(const std::string& path) {
     return img;
 }
 
-// The first page of a printed file, read back at the printer's 600 dpi; empty when it cannot be.
-Image firstPageAt600Dpi(const std::string& pdf) {
-    const std::string command =
-        "pdftoppm -r 600 -f 1 -l 1 -singlefile \"" + pdf + "\" \"" + pdf + "\" 2>/dev/null";
+// The first page of a printed file, read back at the printer's 600 dpi (`aliased`: each pixel in
+// or out, as a printer puts it); empty when it cannot be.
+Image firstPageAt600Dpi(const std::string& pdf, bool aliased = false) {
+    const std::string command = std::string("pdftoppm -r 600 -f 1 -l 1 -singlefile ") +
+                                (aliased ? "-aa no -aaVector no " : "") + "\"" + pdf + "\" \"" +
+                                pdf + "\" 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return readPpm(pdf + ".ppm");
 }
@@ -361,6 +373,116 @@ void eachPrimitiveOnAPageGetsItsOwnClip() {
 
 TEST(PrintingDeathTest, EachPrimitiveOnAPageGetsItsOwnClip) {
     inOwnProcess(eachPrimitiveOnAPageGetsItsOwnClip);
+}
+
+// The drawing operators of a printed file's compressed streams, one a line.
+std::vector<std::string> pdfOperations(const std::string& pdf) {
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    for (size_t at = data.find("stream\n"); at != std::string::npos;) {
+        const size_t start = at + 7, end = data.find("endstream", start);
+        if (end == std::string::npos) break;
+        // qUncompress takes the expected size first; it grows its buffer when that is short.
+        QByteArray packed("\0\x10\0\0", 4);
+        packed.append(data.data() + start, static_cast<qsizetype>(end - start));
+        std::istringstream text(qUncompress(packed).toStdString());
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        at = data.find("stream\n", end + 9);
+    }
+    return lines;
+}
+
+// Every kind of figure with a red brush and a one-pixel blue pen, within 1000 x 1000 pixels.
+constexpr int kFilledFigures = 8;
+constexpr COLORREF kBrushColor = RGB(255, 0, 0), kPenColor = RGB(0, 0, 255);
+void drawFilledAndOutlinedFigures(HDC dc) {
+    HBRUSH brush = CreateSolidBrush(kBrushColor);
+    HPEN pen = CreatePen(PS_SOLID, 1, kPenColor);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    // A five-pointed star drawn in one stroke: its middle is inside under WINDING only. Its edges
+    // run at many slants, as a letter's do.
+    for (const int fillMode : {ALTERNATE, WINDING}) {
+        const int cx = fillMode == ALTERNATE ? 250 : 750;
+        POINT star[5];
+        for (int i = 0; i < 5; ++i) {
+            const double angle = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
+            star[i] = {cx + static_cast<LONG>(std::lround(200 * std::cos(angle))),
+                       250 + static_cast<LONG>(std::lround(200 * std::sin(angle)))};
+        }
+        SetPolyFillMode(dc, fillMode);
+        Polygon(dc, star, 5);
+    }
+    Rectangle(dc, 50, 500, 300, 700);
+    Ellipse(dc, 350, 500, 600, 700);
+    RoundRect(dc, 650, 500, 950, 700, 80, 60);
+    Chord(dc, 50, 750, 300, 950, 300, 750, 50, 950);
+    Pie(dc, 350, 750, 600, 950, 600, 850, 350, 750);
+    BeginPath(dc);
+    MoveToEx(dc, 650, 750, nullptr);
+    LineTo(dc, 950, 800);
+    LineTo(dc, 700, 950);
+    CloseFigure(dc);
+    EndPath(dc);
+    StrokeAndFillPath(dc);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+// A figure with a brush and a one-pixel pen goes into the printed file as one path, filled and
+// stroked (not its points twice), and the page shows what a bitmap shows: the same colours
+// everywhere but within a pixel of the outline, where a printed fill meets its outline exactly
+// while a bitmap's may reach a pixel past it.
+void figuresWithBrushAndPenPrintAsOnePathThatLooksAsOnABitmap() {
+    gdi_test::Canvas raster(1000, 1000);
+    drawFilledAndOutlinedFigures(raster.dc);
+    PdfJob job;
+    job.printer.BeginDoc();
+    drawFilledAndOutlinedFigures(job.printer.Handle());
+    const int ox = GetDeviceCaps(job.printer.Handle(), PHYSICALOFFSETX);
+    const int oy = GetDeviceCaps(job.printer.Handle(), PHYSICALOFFSETY);
+    job.printer.EndDoc();
+
+    int filledAndStroked = 0, strokedOnly = 0;
+    for (const std::string& op : pdfOperations(job.file)) {
+        filledAndStroked += op == "B" || op == "B*";
+        strokedOnly += op == "S";
+    }
+    EXPECT_EQ(filledAndStroked, kFilledFigures);
+    EXPECT_EQ(strokedOnly, 0);
+
+    const Image page = firstPageAt600Dpi(job.file, true);
+    ASSERT_GT(page.width, 1000 + ox);
+    const auto pageAt = [&](int x, int y) { return page.at(x + ox, y + oy); };
+    const auto rasterAt = [&](int x, int y) { return COLORREF(raster.at(x, y)); };
+    const auto penNear = [](const auto& at, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (at(std::clamp(x + dx, 0, 999), std::clamp(y + dy, 0, 999)) == kPenColor)
+                    return true;
+        return false;
+    };
+    int outsideOutline = 0, outlineAstray = 0, brushPixels = 0;
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            const COLORREF onPage = pageAt(x, y), onBitmap = rasterAt(x, y);
+            brushPixels += onBitmap == kBrushColor;
+            if ((onPage == kPenColor && !penNear(rasterAt, x, y)) ||
+                (onBitmap == kPenColor && !penNear(pageAt, x, y)))
+                ++outlineAstray;
+            if (onPage != onBitmap && !penNear(rasterAt, x, y)) ++outsideOutline;
+        }
+    EXPECT_GT(brushPixels, 100000);
+    EXPECT_EQ(outlineAstray, 0);
+    EXPECT_EQ(outsideOutline, 0);
+}
+
+TEST(PrintingDeathTest, FiguresWithBrushAndPenPrintAsOnePathThatLooksAsOnABitmap) {
+    inOwnProcess(figuresWithBrushAndPenPrintAsOnePathThatLooksAsOnABitmap);
 }
 
 void abortDiscardsTheJob() {
