@@ -229,7 +229,8 @@ void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
     }
     WriteLetters(y, offsetX, width);
     const double axisLeft = width * 0.5 + FMarginLeft - offsetX;
-    if (PrintSymmetryAxis && width > 0.0 && PrintMode && OnSheet(axisLeft, 0.0, 0.0, 0.0)) {
+    if (PrintSymmetryAxis && width > 0.0 && PrintMode &&
+        OnSheet(axisLeft, 0.0, 0.0, static_cast<double>(FPageHeight))) {
         const std::string pageHeight = std::to_string(FPageHeight);
         // The mason centres the inscription on the stone by this line: it must show where it
         // falls and nowhere else, so a position left of the sheet stays left of it instead of
