@@ -57,6 +57,15 @@ constexpr double kReach = 2.0;
 // left of a sheet may still put a label on it.
 constexpr double kLabelReach = 20.0;
 
+// A side of a sheet's frame in mm: the printable area's `pixels` and one pixel more at the
+// printer's resolution, since the renderer clips a frame's contents to its box less the box's
+// last column and row. A frame is never larger than the paper: one taller than the page would not
+// be drawn at all.
+double frameLength(int pixels, int pixelsPerInch, std::uint32_t paperMm) {
+    return std::min((pixels + 1) * kMillimetresPerInch / pixelsPerInch,
+                    static_cast<double>(paperMm));
+}
+
 // How many tiles of `tile` cover `extent`: the whole ones and one for any rest.
 double tilesFor(double extent, double tile) {
     if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
@@ -175,6 +184,8 @@ void TQuorinScript::GenerateBody() {
         throw vcl::EPrinter("The printer reports no printable area");
     TileWidth = metrics.HorzRes * kMillimetresPerInch / metrics.LogPixelsX;
     TileHeight = metrics.VertRes * kMillimetresPerInch / metrics.LogPixelsY;
+    FFrameWidth = frameLength(metrics.HorzRes, metrics.LogPixelsX, FPageWidth);
+    FFrameHeight = frameLength(metrics.VertRes, metrics.LogPixelsY, FPageHeight);
     const double firstRowHeight = TileHeight - kHeaderAllowance;
     const double columnCount = tilesFor(inscriptionWidth(Project), TileWidth);
     const double rowCount = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
@@ -208,19 +219,25 @@ void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
     if (Tile) {
         if (offsetY == 0.0) y += kHeaderAllowance;
         // The renderer clips what the frame holds to the frame's box, and the frame is the
-        // sheet: the printable area. As wide as the inscription alone, a narrow one would lose
-        // the header texts at 25 and 75 mm and the marks past its last letter; any larger, the
-        // letters crossing the sheet's edges would reach into the printer's unprintable margin
-        // (and onto the paper's edge in a PDF), where the next sheet prints them anyway.
-        AddLine("<div" + attribute("width", mm(TileWidth)) + attribute("height", mm(TileHeight)) +
-                attribute("breakable", "off") + " >");
+        // sheet: every device pixel of the printable area. As wide as the inscription alone, a
+        // narrow one would lose the header texts at 25 and 75 mm and the marks past its last
+        // letter; any larger, the letters crossing the sheet's edges would reach into the
+        // printer's unprintable margin (and onto the paper's edge in a PDF), where the next sheet
+        // prints them anyway.
+        AddLine("<div" + attribute("width", mm(FFrameWidth)) +
+                attribute("height", mm(FFrameHeight)) + attribute("breakable", "off") + " >");
     }
     WriteLetters(y, offsetX, width);
-    if (PrintSymmetryAxis && width > 0.0 && PrintMode) {
+    const double axisLeft = width * 0.5 + FMarginLeft - offsetX;
+    if (PrintSymmetryAxis && width > 0.0 && PrintMode &&
+        OnSheet(axisLeft, 0.0, 0.0, static_cast<double>(FPageHeight))) {
         const std::string pageHeight = std::to_string(FPageHeight);
+        // The mason centres the inscription on the stone by this line: it must show where it
+        // falls and nowhere else, so a position left of the sheet stays left of it instead of
+        // being counted from the frame's right edge.
         AddLine("<line" + attribute("pencolor", "red") + attribute("pensize", "0.1") +
                 attribute("position", "absolute") +
-                attribute("left", mm(width * 0.5 + FMarginLeft - offsetX)) +
+                attribute("negativecoordinatesmode", "crossing") + attribute("left", mm(axisLeft)) +
                 attribute("top", "0mm") + attribute("width", "1mm") +
                 attribute("height", pageHeight) + attribute("x1", "0mm") + attribute("y1", "0mm") +
                 attribute("x2", "0mm") + attribute("y2", pageHeight + "mm") + " />");

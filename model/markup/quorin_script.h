@@ -44,6 +44,9 @@ private:
     // A length as markup writes it in mm, made once for each value and number format.
     static const std::string& MmText(double value);
 
+    // The sheet frame in mm, set with the tile size: the printable area in whole device pixels.
+    double FFrameWidth = 0.0;
+    double FFrameHeight = 0.0;
     // The markup line being built, kept so that its memory serves every line.
     std::string FLine;
 };

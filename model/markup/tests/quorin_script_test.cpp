@@ -154,18 +154,26 @@ TEST_F(QuorinScriptTest, TiledPrintOfThreeRowsOnAFractionalPrintableArea) {
 }
 
 TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
-    // The renderer clips the frame's contents to its box: the header texts at 25 and 75 mm must
-    // lie inside it however narrow the inscription is, and nothing may reach past the printable
-    // area into the printer's margin however wide it is.
+    // The renderer clips the frame's contents to its box less the box's last column and row: the
+    // header texts at 25 and 75 mm must lie inside it however narrow the inscription is, nothing
+    // may reach past the printable area into the printer's margin however wide it is, and the
+    // frame is one device pixel (0.1 mm at 254 dpi) larger than the printable area so that every
+    // pixel of it prints. A printer that prints up to the paper's edges gets a frame of the
+    // paper, whose page would not hold a larger one.
     struct Case {
         double width;
-        const char* frame;
+        int printableWidth, printableHeight;
+        const char *frameWidth, *frameHeight;
     };
-    const Case cases[] = {{20, "200mm"}, {60, "200mm"}, {200, "200mm"}, {350, "200mm"}};
-    Printable(200, 280);
+    const Case cases[] = {
+        {20, 200, 280, "200.1mm", "280.1mm"},  {60, 200, 280, "200.1mm", "280.1mm"},
+        {200, 200, 280, "200.1mm", "280.1mm"}, {350, 200, 280, "200.1mm", "280.1mm"},
+        {350, 210, 297, "210mm", "297mm"},
+    };
     script_.Tile = true;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(::testing::Message() << c.width << " on " << c.printableWidth);
+        Printable(c.printableWidth, c.printableHeight);
         Line(0)->Characters->Clear();
         OneLetter(c.width, 30);
         const std::vector<std::string> lines = Make();
@@ -173,15 +181,16 @@ TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
         for (const std::string& line : lines)
             if (line.starts_with("<div ")) {
                 frames.push_back(Attr(line, "width"));
-                EXPECT_EQ(Attr(line, "height"), "280mm");
+                EXPECT_EQ(Attr(line, "height"), c.frameHeight);
             }
-        EXPECT_EQ(frames, std::vector<std::string>(c.width > 200 ? 2 : 1, c.frame));
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](auto& line) {
-                                    return line.starts_with("<text ") &&
-                                           Attr(line, "left") == "75mm";
-                                }),
-                  c.width > 200 ? 2 : 1);
+        const auto sheets = static_cast<std::size_t>(c.width > c.printableWidth ? 2 : 1);
+        EXPECT_EQ(frames, std::vector<std::string>(sheets, c.frameWidth));
+        EXPECT_EQ(static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
+                                                         [](auto& line) {
+                                                             return line.starts_with("<text ") &&
+                                                                    Attr(line, "left") == "75mm";
+                                                         })),
+                  sheets);
     }
 }
 
