@@ -406,6 +406,9 @@ QLabel* TMainWndLayoutView::StatusPanel(const char* name) {
     if (!panel) {
         panel = new QLabel(FWindow.StatusBar);
         panel->setObjectName(name);
+        // A long text must not widen the window past the screen; in a narrow window it is cut,
+        // and its tip holds it whole.
+        panel->setMinimumWidth(1);
         FWindow.StatusBar->addPermanentWidget(panel);
     }
     return panel;
@@ -423,7 +426,9 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
                     Percent(FShownZoom), Percent(FZoom));
     else
         zoom = Text("StatusBarZoom", "Zoom: %1", Percent(FZoom));
-    StatusPanel("ZoomPanel")->setText(zoom);
+    QLabel* zoomPanel = StatusPanel("ZoomPanel");
+    zoomPanel->setText(zoom);
+    zoomPanel->setToolTip(zoom);
     // Zooming in cannot show more of a view already drawn smaller than chosen.
     FWindow.AZoomIn->setEnabled(FZoom < MaxZoom && FShownZoom >= FZoom);
     FWindow.AZoomOut->setEnabled(FZoom > MinZoom);
@@ -449,6 +454,7 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
                          : Text("StatusBarLettersNotInFace",
                                 "Not in this face, so left out of the view and the print: %1",
                                 missing.join(' ')));
+    letters->setToolTip(letters->text());
     letters->setVisible(!missing.isEmpty());
 }
 

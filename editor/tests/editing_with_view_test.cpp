@@ -4,6 +4,7 @@
 #include "editor/layout_view.h"
 #include "editor_fixture.h"
 #include "render_test_support.h"
+#include "window_test_support.h"
 
 #include "Kembrel/Commons/number_text.h"
 #include "platform/shell.h"
@@ -266,6 +267,25 @@ TEST_F(EditingWithView, EscapeDuringADragShowsTheLineAsItWas) {
     EXPECT_FALSE(view_->Dragging());
     EXPECT_EQ(WidthLabel(0), WidthText(31));
     EXPECT_EQ(Letter(0, 1)->SpaceBefore.GetValue(), 0.0);
+}
+
+TEST_F(EditingWithView, TheZoomCommandsTakeTheirCaptionsFromTheLanguage) {
+    registerGuiLanguages();
+    const struct {
+        int32_t code;
+        const char *in, *out;
+    } languages[] = {{LANG_DE, "Vergrößern", "Verkleinern"},
+                     {LANG_IT, "Ingrandisci", "Riduci"},
+                     {LANG_EN, "Zoom in", "Zoom out"}};
+    for (const auto& language : languages) {
+        GUILanguages()->FindByCode(language.code)->Load();
+        MRV_UpdateMe(static_cast<QObject*>(wnd_.get()));
+        EXPECT_EQ(wnd_->AZoomIn->text(), QString::fromUtf8(language.in));
+        EXPECT_EQ(wnd_->AZoomOut->text(), QString::fromUtf8(language.out));
+        // The status bar's texts come from the language too.
+        EXPECT_FALSE(StatusPanel("ZoomPanel").isEmpty());
+    }
+    GUILanguages()->Clear();
 }
 
 } // namespace
