@@ -95,16 +95,21 @@ struct ScreenRelease {
     }
 };
 
-// A text of the current language with up to two arguments; the English `fallback` while no
-// language library is bound or where the language has no such text.
-QString Text(const char* key, const char* fallback, const QString& first = {},
-             const QString& second = {}) {
+// A text of the current language with its arguments (at most two); the English `fallback` while
+// no language library is bound or where the language has no such text.
+QString Text(const char* key, const char* fallback, const QStringList& arguments = {}) {
+    const QString first = arguments.value(0);
+    const QString second = arguments.value(1);
     if (GuiMarvaneModule) {
-        const QString text = QString::fromStdU16String(MRV_LngStrW(
-            Section, key, MRV_StrArgsW(first.toStdU16String(), second.toStdU16String()), 2));
+        const QString text = QString::fromStdU16String(
+            MRV_LngStrW(Section, key, MRV_StrArgsW(first.toStdU16String(), second.toStdU16String()),
+                        int(arguments.size())));
         if (!text.isEmpty()) return text;
     }
-    return QString::fromUtf8(fallback).arg(first, second);
+    const QString text = QString::fromUtf8(fallback);
+    return arguments.size() > 1 ? text.arg(first, second)
+           : arguments.empty()  ? text
+                                : text.arg(first);
 }
 
 QString Percent(double zoom) {
@@ -420,12 +425,12 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
         zoom = Text("StatusBarViewTooLarge", "The view is too large to draw at any zoom");
     else if (outOfMemory)
         zoom = Text("StatusBarViewNoMemory", "Zoom: %1 (not enough memory to draw the view)",
-                    Percent(FShownZoom));
+                    {Percent(FShownZoom)});
     else if (FShownZoom < FZoom)
         zoom = Text("StatusBarZoomReduced", "Zoom: %1 (at %2 the view is too large to draw)",
-                    Percent(FShownZoom), Percent(FZoom));
+                    {Percent(FShownZoom), Percent(FZoom)});
     else
-        zoom = Text("StatusBarZoom", "Zoom: %1", Percent(FZoom));
+        zoom = Text("StatusBarZoom", "Zoom: %1", {Percent(FZoom)});
     QLabel* zoomPanel = StatusPanel("ZoomPanel");
     zoomPanel->setText(zoom);
     zoomPanel->setToolTip(zoom);
@@ -453,7 +458,7 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
                          ? QString()
                          : Text("StatusBarLettersNotInFace",
                                 "Not in this face, so left out of the view and the print: %1",
-                                missing.join(' ')));
+                                {missing.join(' ')}));
     letters->setToolTip(letters->text());
     letters->setVisible(!missing.isEmpty());
 }

@@ -438,6 +438,12 @@ TEST_F(LayoutViewTest, AViewTooLargeForItsZoomIsDrawnAtTheLargestZoomThatFits) {
     ASSERT_TRUE(view_->Dragging());
     EXPECT_EQ(view_->DragCharacter(), Letter(0, 0));
     view_->CancelDrag();
+    // Zooming in cannot show more; zooming out goes to the next step below what is shown.
+    EXPECT_FALSE(wnd_->AZoomIn->isEnabled());
+    view_->ZoomOut();
+    EXPECT_EQ(view_->Zoom(), std::ceil(shown * 4) / 4 - 0.25);
+    EXPECT_EQ(view_->ShownZoom(), view_->Zoom());
+    EXPECT_TRUE(wnd_->AZoomIn->isEnabled());
 
     // Past any zoom: nothing is drawn, and the status bar says why.
     Letter(0, 0)->SpaceBefore.SetValue(1e12);
