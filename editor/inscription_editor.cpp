@@ -362,7 +362,11 @@ void TMainWnd::PasteCommand() {
     TInscriptionEdit* editor = ActiveEditor();
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
-    const std::string codes = ToCodePage(QGuiApplication::clipboard()->text().left(MaxLineLength));
+    // The 100 characters are counted as letters, each with its marks.
+    const std::string codes = ToCodePage(QGuiApplication::clipboard()
+                                             ->text()
+                                             .normalized(QString::NormalizationForm_C)
+                                             .left(MaxLineLength));
     TFontSize* size = SizeForNewLetter(editor);
     if (!size) return;
     std::string kept;

@@ -157,6 +157,12 @@ TEST_F(EditingWithView, AccentsTypedOrPastedAsSeparateMarksAreComposed) {
     EXPECT_EQ(Line(0)->GetText(), "\xE9"
                                   "b\xE9");
     EXPECT_EQ(Editor(0)->text(), QString::fromUtf8("ébé"));
+
+    // A paste's hundred characters are letters with their marks, not the marks counted apart.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("e\u0301").repeated(60));
+    Focus(1);
+    wnd_->APaste->trigger();
+    EXPECT_EQ(Line(1)->GetText(), std::string(60, '\xE9'));
 }
 
 TEST(CodePageComposition, MarksAreComposedWithTheirLettersBeforeConversion) {
