@@ -1,7 +1,8 @@
 // The main window's on-screen layout view: the inscription drawn to scale by the renderer into an
-// off-screen bitmap that the paint box copies, two millimetre rulers, zoom from 25 % to 200 %,
-// and letters found under the pointer in the renderer's node tree and dragged horizontally to
-// change their spacing.
+// off-screen bitmap that the paint box copies, two millimetre rulers, zoom from 25 % to 200 %
+// (less where the picture would be too large), and letters found under the pointer in the
+// renderer's node tree and dragged horizontally to change their spacing. The status bar shows
+// the zoom and the letters the face lacks, which no picture or print has.
 #pragma once
 
 #include "editor/dib_canvas.h"

@@ -39,6 +39,24 @@ TEST(LayoutViewZoom, StepsAreClampedToTheRange) {
     }
 }
 
+TEST(LayoutViewZoom, APictureTooLargeIsDrawnAtTheLargestWholePercentThatFits) {
+    struct Case {
+        double zoom, width, height; // the picture's pixels at 100 %
+        std::int64_t most;
+        double fitting;
+    } cases[] = {
+        {1.0, 100, 100, 10000, 1.0},    // exactly the most
+        {1.0, 100, 101, 10000, 0.99},   // 99 x 99 pixels
+        {2.0, 100, 100, 10000, 1.0},    // never more than it takes
+        {1.0, 1e9, 1, 1LL << 40, 0.01}, // a side longer than a widget can be
+        {1.0, 1e12, 1e3, 1000, 0.0},    // not even at 1 %
+        {1.0, 100, -50, 10000, 1.0},    // no area at all
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(FittingZoom(c.zoom, c.width, c.height, c.most), c.fitting)
+            << c.width << " x " << c.height;
+}
+
 TEST(LayoutViewPaint, PaintsThePicturesPixelsAndWhiteBeyondThem) {
     TDibCanvas picture(TDibLayout::BottomUp24);
     ASSERT_TRUE(picture.Resize(4, 3));
