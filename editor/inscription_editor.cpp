@@ -3,6 +3,7 @@
 // mirrored into the editor.
 #include "editor/inscription_editor.h"
 
+#include "editor/layout_view.h"
 #include "editor/main_window.h"
 #include "model/data.h"
 #include "platform/codepage.h"
@@ -71,6 +72,24 @@ void InsertLetters(TTextLine* line, int start, const std::string& codes, std::in
         c->Code.SetValue(static_cast<std::uint8_t>(codes[i]));
         c->Size.SetValue(static_cast<std::uint32_t>(size));
     }
+}
+
+// An edit, undo or redo first ends a letter drag as Escape does: it starts from the letter as it
+// was before the drag, and the drag's release has nothing left to record.
+void EndLetterDrag(TLayoutView* view) {
+    if (auto* layoutView = dynamic_cast<TMainWndLayoutView*>(view)) layoutView->CancelDrag();
+}
+
+// Selects in the size box the size of the project's first letter; false when there is no letter
+// or the box lacks its size.
+bool SelectLettersSize(QComboBox& sizes, TScriptProject& project) {
+    for (int i = 0; i < project.Lines->GetCount(); ++i)
+        if (TCharacter* first = project.Lines->ItemT(i)->Characters->ItemT(0)) {
+            const int index = sizes.findData(int(first->Size.GetValue()));
+            if (index >= 0) sizes.setCurrentIndex(index);
+            return index >= 0;
+        }
+    return false;
 }
 
 // Closes the undo group also when the change is left by an exception.
@@ -178,10 +197,13 @@ std::optional<std::uint8_t> CodePageByte(const QString& text) {
 }
 
 std::string ToCodePage(const QString& text) {
+    // A letter written as a base and its marks is the one letter the code page has.
+    const QString composed = text.normalized(QString::NormalizationForm_C);
     std::string result;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QString character = text.at(i);
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) character += text.at(++i);
+    for (qsizetype i = 0; i < composed.size(); ++i) {
+        QString character = composed.at(i);
+        if (composed.at(i).isHighSurrogate() && i + 1 < composed.size())
+            character += composed.at(++i);
         if (const auto byte = CodePageByte(character)) result += static_cast<char>(*byte);
     }
     return result;
@@ -240,9 +262,12 @@ TFontSize* TMainWnd::SizeForNewLetter(TInscriptionEdit* editor) const {
     return FindFontSize(face->Sizes, value);
 }
 
-void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& text) {
+void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& typedText) {
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
+    EndLetterDrag(FLayoutView.get());
+    // An input method may commit a letter as its base and marks.
+    const QString text = typedText.normalized(QString::NormalizationForm_C);
     for (qsizetype i = 0; i < text.size(); ++i) {
         QString typed = text.at(i);
         if (text.at(i).isHighSurrogate() && i + 1 < text.size()) typed += text.at(++i);
@@ -279,6 +304,7 @@ void TMainWnd::EditorKeyDown(TInscriptionEdit* editor, QKeyEvent* event, bool& h
     if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         handled = true;
+        EndLetterDrag(FLayoutView.get());
         const int start = editor->SelStart();
         const int length = editor->SelLength();
         if (length > 0) {
@@ -322,6 +348,7 @@ void TMainWnd::CutCommand() {
     TInscriptionEdit* editor = ActiveEditor();
     TTextLine* line = LineOfEditor(editor);
     if (!line || editor->SelLength() == 0) return;
+    EndLetterDrag(FLayoutView.get());
     {
         UndoGroup group(*FProject, ActionCut);
         RemoveSelectedLetters(line, editor->SelStart(), editor->SelLength());
@@ -335,7 +362,11 @@ void TMainWnd::PasteCommand() {
     TInscriptionEdit* editor = ActiveEditor();
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
-    const std::string codes = ToCodePage(QGuiApplication::clipboard()->text().left(MaxLineLength));
+    // The 100 characters are counted as letters, each with its marks.
+    const std::string codes = ToCodePage(QGuiApplication::clipboard()
+                                             ->text()
+                                             .normalized(QString::NormalizationForm_C)
+                                             .left(MaxLineLength));
     TFontSize* size = SizeForNewLetter(editor);
     if (!size) return;
     std::string kept;
@@ -349,6 +380,7 @@ void TMainWnd::PasteCommand() {
     const int room = MaxLineLength - (line->Characters->GetCount() - length);
     kept.resize(std::min<std::size_t>(kept.size(), std::size_t(std::max(room, 0))));
     if (kept.empty()) return;
+    EndLetterDrag(FLayoutView.get());
     {
         UndoGroup group(*FProject, ActionPaste);
         RemoveSelectedLetters(line, start, length);
@@ -359,15 +391,19 @@ void TMainWnd::PasteCommand() {
 }
 
 void TMainWnd::UndoCommand() {
+    if (!FProject) return;
+    EndLetterDrag(FLayoutView.get());
     std::int32_t actionId = 0;
-    if (!FProject || !FProject->Undo(actionId)) return;
+    if (!FProject->Undo(actionId)) return;
     FModified = true;
     RefreshAfterUndo(actionId);
 }
 
 void TMainWnd::RedoCommand() {
+    if (!FProject) return;
+    EndLetterDrag(FLayoutView.get());
     std::int32_t actionId = 0;
-    if (!FProject || !FProject->Redo(actionId)) return;
+    if (!FProject->Redo(actionId)) return;
     FModified = true;
     RefreshAfterUndo(actionId);
 }
@@ -382,8 +418,11 @@ void TMainWnd::RefreshAfterUndo(int actionId) {
         break;
     case ActionFace:
         SelectFontFace(FProject->FontFaceId.GetValue());
-        // The size box follows the face, so that new letters take sizes the face has.
+        // The size box follows the face and shows the letters' size, which new letters at a line
+        // start then take; the letters' case may have changed back.
         FillFontSizes();
+        if (!SelectLettersSize(*CBFontSizes, *FProject)) SelectDefaultSize();
+        SetEditorTexts();
         break;
     case ActionFixedSpacingValue:
         UDFixedSpacing->setValue(FProject->FixedSpacing.GetValue());
@@ -401,11 +440,13 @@ void TMainWnd::RefreshAfterUndo(int actionId) {
 
 void TMainWnd::FontFaceSelected() {
     if (!FProject) return;
+    EndLetterDrag(FLayoutView.get());
     FillFontSizes();
     TFontFace* face = SelectedFace();
     if (!face) return;
     const std::uint32_t size =
         CBFontSizes->currentIndex() >= 0 ? std::uint32_t(CBFontSizes->currentData().toInt()) : 0;
+    TFontSize* glyphs = FindFontSize(face->Sizes, std::int32_t(size));
     {
         UndoGroup group(*FProject, ActionFace);
         FProject->RecordUndo();
@@ -413,11 +454,24 @@ void TMainWnd::FontFaceSelected() {
         for (int i = 0; i < FProject->Lines->GetCount(); ++i) {
             TCharactersList* letters = FProject->Lines->ItemT(i)->Characters;
             for (int j = 0; j < letters->GetCount(); ++j) {
-                letters->ItemT(j)->RecordUndo();
-                letters->ItemT(j)->Size.SetValue(size);
+                TCharacter* letter = letters->ItemT(j);
+                letter->RecordUndo();
+                letter->Size.SetValue(size);
+                // The rule of typing: the other case where the face has only that. A letter it
+                // has in neither case stays, and the view says so.
+                auto code = static_cast<std::uint8_t>(letter->Code.GetValue() & 0xFF);
+                if (AcceptCharacter(code, glyphs)) letter->Code.SetValue(code);
             }
         }
     }
+    // The letters may have changed case; each line keeps its length, and its editor its caret
+    // and selection.
+    std::vector<std::pair<int, int>> selections;
+    for (TInscriptionEdit* editor : FEditors)
+        selections.emplace_back(editor->SelStart(), editor->SelLength());
+    SetEditorTexts();
+    for (std::size_t i = 0; i < FEditors.size(); ++i)
+        FEditors[i]->setSelection(selections[i].first, selections[i].second);
     Changed();
 }
 
@@ -428,6 +482,7 @@ void TMainWnd::FontSizeSelected() {
         if (candidate->SelLength() > 0) editor = candidate;
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
+    EndLetterDrag(FLayoutView.get());
     const auto size = std::uint32_t(CBFontSizes->currentData().toInt());
     {
         UndoGroup group(*FProject, ActionSize);
@@ -456,6 +511,7 @@ void TMainWnd::ResetCharacterSpacing() {
 
 void TMainWnd::Align(int alignment) {
     if (!FProject) return;
+    EndLetterDrag(FLayoutView.get());
     if (alignment != 0 && FProject->Lines->HasExtraSpacing()) ResetCharacterSpacing();
     FProject->RecordUndoGroup(ActionAlignment);
     FProject->Alignment.SetValue(static_cast<std::uint8_t>(alignment));
@@ -464,12 +520,14 @@ void TMainWnd::Align(int alignment) {
 
 void TMainWnd::OutlineCommand() {
     if (!FProject) return;
+    EndLetterDrag(FLayoutView.get());
     FProject->Outline.SetValue(!FProject->Outline.GetValue());
     Changed();
 }
 
 void TMainWnd::FixedSpacingCommand() {
     if (!FProject) return;
+    EndLetterDrag(FLayoutView.get());
     FProject->RecordUndoGroup(ActionFixedSpacingOnOff);
     FProject->FixedSpacingOn.SetValue(!FProject->FixedSpacingOn.GetValue());
     Changed();
@@ -479,6 +537,7 @@ void TMainWnd::FixedSpacingChanged(int value) {
     if (FUpdating || !FProject) return;
     // Keys that leave the value as it is (Tab, arrows at a limit) record no undo step.
     if (FProject->FixedSpacing.GetValue() == value) return;
+    EndLetterDrag(FLayoutView.get());
     FProject->RecordUndoGroup(ActionFixedSpacingValue);
     FProject->FixedSpacing.SetValue(value);
     Changed();
@@ -492,6 +551,7 @@ void TMainWnd::LineSpacingChanged(int index, int value) {
     if (FUpdating || !FProject) return;
     TTextLine* line = FProject->Lines->ItemT(index + 1);
     if (!line) return;
+    EndLetterDrag(FLayoutView.get());
     line->RecordUndoGroup(ActionLineSpacing);
     line->LineSpacing.SetValue(value);
     Changed();
@@ -499,6 +559,7 @@ void TMainWnd::LineSpacingChanged(int index, int value) {
 
 void TMainWnd::RestoreDefaultSpacingCommand() {
     if (!FProject) return;
+    EndLetterDrag(FLayoutView.get());
     ResetCharacterSpacing();
     FProject->RecordUndoGroup(ActionSpacingReset);
     FProject->FixedSpacingOn.SetValue(false);

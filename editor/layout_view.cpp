@@ -4,33 +4,41 @@
 
 #include "Kembrel/Commons/number_text.h"
 #include "appcommons/folvaneer.h"
+#include "appcommons/guimarvane.h"
+#include "editor/inscription_editor.h"
 #include "model/data.h"
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
 #include "platform/vcl_string_list.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 
 namespace {
 
 constexpr std::uint32_t GlyphNodeType = 23;
-// Beyond this many pixels (a 24-bit bitmap of about 200 MB) the view stays white: line spacings
-// of metres would otherwise ask for bitmaps larger than memory.
+// The most pixels the view's picture has (a 24-bit bitmap of about 200 MB): line spacings and
+// letter spacings of metres would otherwise ask for bitmaps larger than memory. A larger picture
+// is drawn at a smaller zoom.
 constexpr std::int64_t MaxBitmapPixels = 64LL * 1024 * 1024;
+const char* const Section = "MAINWND";
 constexpr int DragRedrawDelay = 50;
 // More bytes than the cache that one core keeps to itself holds on common machines.
 constexpr std::int64_t CoreCacheBytes = 4LL * 1024 * 1024;
@@ -87,7 +95,104 @@ struct ScreenRelease {
     }
 };
 
+// A text of the current language with its arguments (at most two); the English `fallback` while
+// no language library is bound or where the language has no such text.
+QString Text(const char* key, const char* fallback, const QStringList& arguments = {}) {
+    const QString first = arguments.value(0);
+    const QString second = arguments.value(1);
+    if (GuiMarvaneModule) {
+        const QString text = QString::fromStdU16String(
+            MRV_LngStrW(Section, key, MRV_StrArgsW(first.toStdU16String(), second.toStdU16String()),
+                        int(arguments.size())));
+        if (!text.isEmpty()) return text;
+    }
+    const QString text = QString::fromUtf8(fallback);
+    return arguments.size() > 1 ? text.arg(first, second)
+           : arguments.empty()  ? text
+                                : text.arg(first);
+}
+
+QString Percent(double zoom) {
+    return QString::number(std::lround(zoom * 100)) + " %";
+}
+
+// The line that holds `character` and its place in it; none when no line of the project does.
+struct TLetterAt {
+    TTextLine* Line;
+    int Index;
+};
+std::optional<TLetterAt> FindLetter(TScriptProject* project, const TCharacter* character) {
+    for (int l = 0; project && character && l < project->Lines->GetCount(); ++l) {
+        TTextLine* line = project->Lines->ItemT(l);
+        const int index = line ? line->Characters->IndexOf(character) : -1;
+        if (index >= 0) return TLetterAt{line, index};
+    }
+    return std::nullopt;
+}
+
+// Where the template puts the left edge of each letter of a line that has a glyph, from the line's
+// start.
+std::vector<std::optional<double>> LetterLefts(TTextLine& line) {
+    const int count = line.Characters->GetCount();
+    std::vector<std::optional<double>> places(std::size_t(std::max(count, 0)));
+    TScriptProject* project = line.GetProject();
+    const double fixedSpacing =
+        project && project->FixedSpacingOn.GetValue() ? project->FixedSpacing.GetValue() : 0.0;
+    double v = 0.0;
+    TGlyph* glyph = nullptr;
+    for (int i = 0; i < count; ++i) {
+        TGlyph* const previous = glyph;
+        TCharacter* character = line.Characters->ItemT(i);
+        glyph = character ? character->GetGlyph() : nullptr;
+        if (!glyph) continue;
+        v += character->SpaceBefore.GetValue();
+        if (i > 0 && line.Characters->ItemT(i - 1)) {
+            const double disnext = previous ? previous->Disnext.GetValue() : 0.0;
+            v -= previous ? previous->Disback.GetValue() : 0.0;
+            if (disnext > 0 && glyph->Disnext.GetValue() == 0) v -= disnext;
+            v += glyph->Spacing.GetValue();
+        }
+        places[std::size_t(i)] = v;
+        v += glyph->Width.GetValue() + character->SpaceAfter.GetValue() + fixedSpacing;
+    }
+    return places;
+}
+
 } // namespace
+
+TDragRange DragRange(TTextLine& line, int index, bool rightAligned) {
+    constexpr double unlimited = std::numeric_limits<double>::infinity();
+    TDragRange range{-unlimited, unlimited};
+    const auto places = LetterLefts(line);
+    if (index < 0 || index >= int(places.size()) || !places[std::size_t(index)]) return range;
+    // The leftmost of the letters that move with the letter's spacing: the letter and those after
+    // it by its spacing before, only those after it by its spacing after.
+    double leftmost = rightAligned ? unlimited : *places[std::size_t(index)];
+    for (std::size_t j = std::size_t(index) + 1; j < places.size(); ++j)
+        if (places[j]) leftmost = std::min(leftmost, *places[j]);
+    if (rightAligned)
+        range.Most = std::max(0.0, leftmost);
+    else
+        range.Least = std::min(0.0, -leftmost);
+    return range;
+}
+
+double FittingZoom(double zoom, double width, double height, std::int64_t maxPixels) {
+    const auto fits = [&](double z) {
+        const double w = std::trunc(width * z);
+        const double h = std::trunc(height * z);
+        return w * h <= double(maxPixels) && w <= QWIDGETSIZE_MAX && h <= QWIDGETSIZE_MAX;
+    };
+    if (fits(zoom)) return zoom;
+    // Near the largest by the area; the whole pixels and the sides' limit settle it.
+    double percent = std::min(std::floor(zoom * 100),
+                              std::floor(100 * std::sqrt(double(maxPixels) / (width * height))));
+    while (percent >= 1 && !fits(percent / 100))
+        --percent;
+    while (percent + 1 < zoom * 100 && fits((percent + 1) / 100))
+        ++percent;
+    return percent >= 1 ? percent / 100 : 0.0;
+}
 
 std::vector<TRulerMark> RulerMarks(int extent, double pixelsPerCm, int origin, int scroll) {
     std::vector<TRulerMark> marks;
@@ -181,12 +286,17 @@ bool TMainWndLayoutView::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QSize TMainWndLayoutView::BoxSize() const {
+QSizeF TMainWndLayoutView::SizeAtFullScale() const {
     TScriptProject* project = FWindow.Project();
     if (!project) return {0, 0};
     const double ppi = ScreenPixelsPerInch();
-    const double width = std::trunc(project->Lines->GetWidthInches() * ppi * FZoom);
-    const double height = std::trunc(project->Lines->GetHeightInches() * ppi * FZoom);
+    return {project->Lines->GetWidthInches() * ppi, project->Lines->GetHeightInches() * ppi};
+}
+
+QSize TMainWndLayoutView::BoxSize() const {
+    const QSizeF full = SizeAtFullScale();
+    const double width = std::trunc(full.width() * FShownZoom);
+    const double height = std::trunc(full.height() * FShownZoom);
     // Negative line spacings can make the height negative; a widget has no negative size.
     const double limit = QWIDGETSIZE_MAX;
     return {static_cast<int>(std::clamp(width, 0.0, limit)),
@@ -201,6 +311,8 @@ void TMainWndLayoutView::CreateLayoutBox() {
     FLayoutBox = nullptr;
     FWindow.ScrollBox->horizontalScrollBar()->setValue(0);
     FWindow.ScrollBox->verticalScrollBar()->setValue(0);
+    const QSizeF full = SizeAtFullScale();
+    FShownZoom = FittingZoom(FZoom, full.width(), full.height(), MaxBitmapPixels);
     auto* box = new TLayoutBox(*this, nullptr);
     box->resize(BoxSize());
     FWindow.ScrollBox->setWidgetResizable(false);
@@ -275,19 +387,80 @@ std::int64_t TMainWndLayoutView::BuildPreviewDocument(FOLVANE& params) {
     TQuorinScript script;
     FWindow.SetupScript(script);
     if (!FLayoutCanvas.Handle()) FLayoutCanvas.Resize(0, 0);
-    return BuildScreenDocument(script, FZoom, FLayoutCanvas.Handle(), params);
+    return BuildScreenDocument(script, FShownZoom, FLayoutCanvas.Handle(), params);
 }
 
 void TMainWndLayoutView::RenderPreview() {
     if (!FLayoutBox) return;
+    const QSizeF full = SizeAtFullScale();
+    FShownZoom = FittingZoom(FZoom, full.width(), full.height(), MaxBitmapPixels);
     const QSize size = BoxSize();
     FLayoutBox->resize(size);
     if (!FLayoutCanvas.Handle()) FLayoutCanvas.Resize(0, 0);
     TQuorinScript script;
     FWindow.SetupScript(script);
-    DrawScreenPicture(script, FZoom, size, FLayoutCanvas.Handle(), FPicture);
+    const bool drawn =
+        DrawScreenPicture(script, FShownZoom, size, FLayoutCanvas.Handle(), FPicture);
     FLayoutBox->update();
     RepaintRulers();
+    ShowViewState(FShownZoom == 0.0, !drawn && !size.isEmpty());
+}
+
+QLabel* TMainWndLayoutView::StatusPanel(const char* name) {
+    auto* panel = FWindow.StatusBar->findChild<QLabel*>(name);
+    if (!panel) {
+        panel = new QLabel(FWindow.StatusBar);
+        panel->setObjectName(name);
+        // A long text must not widen the window past the screen; in a narrow window it is cut,
+        // and its tip holds it whole.
+        panel->setMinimumWidth(1);
+        FWindow.StatusBar->addPermanentWidget(panel);
+    }
+    return panel;
+}
+
+void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
+    QString zoom;
+    if (tooLarge)
+        zoom = Text("StatusBarViewTooLarge", "The view is too large to draw at any zoom");
+    else if (outOfMemory)
+        zoom = Text("StatusBarViewNoMemory", "Zoom: %1 (not enough memory to draw the view)",
+                    {Percent(FShownZoom)});
+    else if (FShownZoom < FZoom)
+        zoom = Text("StatusBarZoomReduced", "Zoom: %1 (at %2 the view is too large to draw)",
+                    {Percent(FShownZoom), Percent(FZoom)});
+    else
+        zoom = Text("StatusBarZoom", "Zoom: %1", {Percent(FZoom)});
+    QLabel* zoomPanel = StatusPanel("ZoomPanel");
+    zoomPanel->setText(zoom);
+    zoomPanel->setToolTip(zoom);
+    // Zooming in cannot show more of a view already drawn smaller than chosen.
+    FWindow.AZoomIn->setEnabled(FZoom < MaxZoom && FShownZoom >= FZoom);
+    FWindow.AZoomOut->setEnabled(FZoom > MinZoom);
+
+    // Letters the face has no glyph for stay in the lines but are on no picture and no print.
+    QStringList missing;
+    if (TScriptProject* project = FWindow.Project())
+        for (int l = 0; l < project->Lines->GetCount(); ++l) {
+            TTextLine* line = project->Lines->ItemT(l);
+            for (int i = 0; line && i < line->Characters->GetCount(); ++i) {
+                TCharacter* character = line->Characters->ItemT(i);
+                if (!character || character->GetGlyph()) continue;
+                QString letter = FromCodePage(
+                    std::string(1, static_cast<char>(character->Code.GetValue() & 0xFF)));
+                // A blank would not be seen in the list.
+                if (letter == " ") letter = QString(QChar(0x2423));
+                if (!missing.contains(letter)) missing.append(letter);
+            }
+        }
+    QLabel* letters = StatusPanel("MissingLettersPanel");
+    letters->setText(missing.isEmpty()
+                         ? QString()
+                         : Text("StatusBarLettersNotInFace",
+                                "Not in this face, so left out of the view and the print: %1",
+                                {missing.join(' ')}));
+    letters->setToolTip(letters->text());
+    letters->setVisible(!missing.isEmpty());
 }
 
 namespace {
@@ -445,11 +618,11 @@ void TMainWndLayoutView::TopRulerBoxPaint() {
     painter.fillRect(ruler->rect(), ruler->palette().window());
     if (!FWindow.Project() || !FLayoutBox) return;
     PrepareRulerPainter(painter);
-    const double pixelsPerCm = ScreenPixelsPerInch() * 100.0 / 254.0 * FZoom;
+    const double pixelsPerCm = ScreenPixelsPerInch() * 100.0 / 254.0 * FShownZoom;
     const int extent = std::max(FLayoutBox->width(), ruler->width());
     const int frameLeft = FWindow.ScrollBox->x() - ruler->x();
     const int height = ruler->height();
-    const int d = FZoom >= 1.0 ? 2 : 1;
+    const int d = FShownZoom >= 1.0 ? 2 : 1;
     for (const TRulerMark& mark : RulerMarks(extent, pixelsPerCm, frameLeft,
                                              FWindow.ScrollBox->horizontalScrollBar()->value())) {
         painter.drawLine(mark.Position, 0, mark.Position, height * 3 / 5);
@@ -465,10 +638,10 @@ void TMainWndLayoutView::LeftRulerBoxPaint() {
     painter.fillRect(ruler->rect(), ruler->palette().window());
     if (!FWindow.Project() || !FLayoutBox) return;
     PrepareRulerPainter(painter);
-    const double pixelsPerCm = ScreenPixelsPerInch() * 100.0 / 254.0 * FZoom;
+    const double pixelsPerCm = ScreenPixelsPerInch() * 100.0 / 254.0 * FShownZoom;
     const int extent = std::max(FLayoutBox->height(), ruler->height());
     const int width = ruler->width();
-    const int d = FZoom >= 1.0 ? 2 : 1;
+    const int d = FShownZoom >= 1.0 ? 2 : 1;
     for (const TRulerMark& mark :
          RulerMarks(extent, pixelsPerCm, 0, FWindow.ScrollBox->verticalScrollBar()->value())) {
         painter.drawLine(0, mark.Position, width * 3 / 5, mark.Position);
@@ -487,7 +660,9 @@ void TMainWndLayoutView::ZoomIn() {
 }
 
 void TMainWndLayoutView::ZoomOut() {
-    FZoom = ZoomedOut(FZoom);
+    // From a view drawn smaller than chosen, the next step below what it shows.
+    FZoom = FShownZoom < FZoom ? std::max(MinZoom, std::ceil(FShownZoom * 4) / 4 - 0.25)
+                               : ZoomedOut(FZoom);
     FWindow.UpdateInterface();
     CreateLayoutBox();
     FLayoutBox->repaint();
@@ -511,23 +686,36 @@ void TMainWndLayoutView::ScrollBoxMouseDown(int x, int y) {
     if (!hit) return;
     FDragStart = QPoint(x, y);
     TCharacter* character = CharacterOfGlyph(*project, counter);
-    if (!character) return;
+    const auto at = FindLetter(project, character);
+    if (!at) return;
     FDragCharacter = character;
     FDragging = true;
     FDragSpaceBefore = character->SpaceBefore.GetValue();
     FDragSpaceAfter = character->SpaceAfter.GetValue();
+    FDragRange = DragRange(*at->Line, at->Index, project->Alignment.GetValue() == 1);
+    FDragZoom = FShownZoom;
 }
 
 void TMainWndLayoutView::ApplyDrag(int x) {
-    const double d = (x - FDragStart.x()) / double(ScreenPixelsPerInch()) * 25.4 / FZoom;
+    const double d =
+        std::clamp((x - FDragStart.x()) / double(ScreenPixelsPerInch()) * 25.4 / FDragZoom,
+                   FDragRange.Least, FDragRange.Most);
     if (FWindow.Project()->Alignment.GetValue() == 1)
         FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter - d);
     else
         FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore + d);
 }
 
+bool TMainWndLayoutView::DragLetterPresent() {
+    if (FindLetter(FWindow.Project(), FDragCharacter)) return true;
+    FDragging = false;
+    FDragCharacter = nullptr;
+    FWindow.DragTimer->stop();
+    return false;
+}
+
 void TMainWndLayoutView::ScrollBoxMouseMove(int x, int) {
-    if (!FDragging) return;
+    if (!FDragging || !DragLetterPresent()) return;
     ApplyDrag(x);
     FWindow.DragTimer->start(DragRedrawDelay);
 }
@@ -540,7 +728,8 @@ void TMainWndLayoutView::DragTimerTimer() {
 }
 
 void TMainWndLayoutView::ScrollBoxMouseUp(int x, int) {
-    if (!FDragging) return;
+    // A letter removed meanwhile has nothing to record.
+    if (!FDragging || !DragLetterPresent()) return;
     // The undo step holds the spacing from before the drag.
     FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore);
     FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter);
@@ -554,10 +743,12 @@ void TMainWndLayoutView::ScrollBoxMouseUp(int x, int) {
 }
 
 void TMainWndLayoutView::CancelDrag() {
-    if (!FDragging) return;
+    if (!FDragging || !DragLetterPresent()) return;
     FDragging = false;
     FWindow.DragTimer->stop();
     FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore);
     FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter);
     RenderPreview();
+    // The labels too show the line as it was, not as the drag last left it.
+    FWindow.UpdateInterface();
 }

@@ -1,7 +1,8 @@
 // The main window's on-screen layout view: the inscription drawn to scale by the renderer into an
-// off-screen bitmap that the paint box copies, two millimetre rulers, zoom from 25 % to 200 %,
-// and letters found under the pointer in the renderer's node tree and dragged horizontally to
-// change their spacing.
+// off-screen bitmap that the paint box copies, two millimetre rulers, zoom from 25 % to 200 %
+// (less where the picture would be too large), and letters found under the pointer in the
+// renderer's node tree and dragged horizontally to change their spacing. The status bar shows
+// the zoom and the letters the face lacks, which no picture or print has.
 #pragma once
 
 #include "editor/dib_canvas.h"
@@ -12,15 +13,18 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSizeF>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+class QLabel;
 class QPainter;
 class QWidget;
 class TCharacter;
 class TQuorinScript;
+class TTextLine;
 
 constexpr int ActionLetterDrag = 12;
 constexpr double MinZoom = 0.25;
@@ -45,6 +49,19 @@ double ZoomedOut(double zoom);
 // Every glyph passed before the hit, in depth-first order with a node before its children, adds
 // one to `counter`.
 bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int y);
+
+// How far a drag may move the `index`-th letter of `line`, in millimetres, negative to the left:
+// as far as keeps every letter it moves from passing the line's start, where the template begins.
+// Letters already left of it move freely back but no further out.
+struct TDragRange {
+    double Least;
+    double Most;
+};
+TDragRange DragRange(TTextLine& line, int index, bool rightAligned);
+
+// The largest zoom, in whole percent and at most `zoom`, at which a picture of `width` x `height`
+// pixels at zoom 1 has no more than `maxPixels` pixels; 0 when not even 1 % does.
+double FittingZoom(double zoom, double width, double height, std::int64_t maxPixels);
 
 // The character the `glyphIndex`-th glyph of the screen markup stands for: counted over the
 // characters of all lines in line order that have a glyph, as the markup writes only those.
@@ -94,7 +111,10 @@ public:
 
     QWidget* LayoutBox() const { return FLayoutBox; }
     bool HasPicture() const { return FPicture.Width() > 0; }
+    // The zoom chosen, and the zoom the view is drawn at: smaller where the picture at the chosen
+    // one would be too large to draw.
     double Zoom() const { return FZoom; }
+    double ShownZoom() const { return FShownZoom; }
     bool Dragging() const { return FDragging; }
     TCharacter* DragCharacter() const { return FDragCharacter; }
 
@@ -102,10 +122,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The paint box's size for the project at the current zoom; 0 x 0 without a project.
+    // The project's size in pixels at zoom 1; 0 x 0 without a project.
+    QSizeF SizeAtFullScale() const;
+    // The paint box's size for the project at the shown zoom.
     QSize BoxSize() const;
     void ApplyDrag(int x);
+    // False, and the drag ended, when the dragged letter has left the project.
+    bool DragLetterPresent();
     void RepaintRulers();
+    // The zoom and what the view leaves out, in the status bar; the zoom commands as far as
+    // they go.
+    void ShowViewState(bool tooLarge, bool outOfMemory);
+    QLabel* StatusPanel(const char* name);
 
     TMainWnd& FWindow;
     QWidget* FLayoutBox = nullptr;
@@ -116,9 +144,12 @@ private:
     // filled glyphs by the row order, so another layout would move pixels.
     TDibCanvas FPicture{TDibLayout::BottomUp24};
     double FZoom = 1.0;
+    double FShownZoom = 1.0;
     bool FDragging = false;
     QPoint FDragStart;
     TCharacter* FDragCharacter = nullptr;
     double FDragSpaceBefore = 0.0;
     double FDragSpaceAfter = 0.0;
+    TDragRange FDragRange{0.0, 0.0};
+    double FDragZoom = 1.0;
 };

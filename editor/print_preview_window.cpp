@@ -40,6 +40,13 @@ QString Text(const char* section, const char* key, const char* fallback) {
     return QString::fromStdU16String(MRV_LngStrW(section, key));
 }
 
+// "Page N out of M" in the current language.
+QString PageText(const QString& page, const QString& count) {
+    if (!GuiMarvaneModule) return QString("Page %1 out of %2").arg(page, count);
+    return QString::fromStdU16String(MRV_LngStrW(
+        Section, "Page", MRV_StrArgsW(page.toStdU16String(), count.toStdU16String()), 2));
+}
+
 // Keeps the hourglass up while a redraw runs, whatever way it ends.
 class WaitCursor {
 public:
@@ -355,13 +362,15 @@ void TPrintPreviewWnd::PositionNaviButtons() {
 
 void TPrintPreviewWnd::UpdateInterface() {
     const int pages = static_cast<int>(Folvane_GetPageCount(FRendObj));
-    const std::u16string page = QString::number(FCurrentPage + 1).toStdU16String();
-    const std::u16string count = QString::number(pages).toStdU16String();
-    LPageNumber->setText(
-        GuiMarvaneModule
-            ? QString::fromStdU16String(MRV_LngStrW(Section, "Page", MRV_StrArgsW(page, count), 2))
-            : QString("Page %1 out of %2")
-                  .arg(QString::fromStdU16String(page), QString::fromStdU16String(count)));
+    LPageNumber->setText(PageText(QString::number(FCurrentPage + 1), QString::number(pages)));
+    // Room for the widest page number, so that turning the pages never moves the buttons beside
+    // the label.
+    const QString digits = QString::number(pages);
+    int room = 0;
+    for (const QChar digit : QStringLiteral("0123456789"))
+        room = std::max(room, LPageNumber->fontMetrics().horizontalAdvance(
+                                  PageText(QString(digits.size(), digit), digits)));
+    LPageNumber->setMinimumWidth(room);
     // The form is never narrower than its controls with this label (more pages, another
     // language): an unmaximised window would cut the label short.
     const QSize controls = layout()->minimumSize();

@@ -6,12 +6,15 @@
 #include "render_test_support.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPicture>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +37,24 @@ TEST(LayoutViewZoom, StepsAreClampedToTheRange) {
         EXPECT_DOUBLE_EQ(ZoomedIn(c.zoom), c.in) << c.zoom;
         EXPECT_DOUBLE_EQ(ZoomedOut(c.zoom), c.out) << c.zoom;
     }
+}
+
+TEST(LayoutViewZoom, APictureTooLargeIsDrawnAtTheLargestWholePercentThatFits) {
+    struct Case {
+        double zoom, width, height; // the picture's pixels at 100 %
+        std::int64_t most;
+        double fitting;
+    } cases[] = {
+        {1.0, 100, 100, 10000, 1.0},    // exactly the most
+        {1.0, 100, 101, 10000, 0.99},   // 99 x 99 pixels
+        {2.0, 100, 100, 10000, 1.0},    // never more than it takes
+        {1.0, 1e9, 1, 1LL << 40, 0.01}, // a side longer than a widget can be
+        {1.0, 1e12, 1e3, 1000, 0.0},    // not even at 1 %
+        {1.0, 100, -50, 10000, 1.0},    // no area at all
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(FittingZoom(c.zoom, c.width, c.height, c.most), c.fitting)
+            << c.width << " x " << c.height;
 }
 
 TEST(LayoutViewPaint, PaintsThePicturesPixelsAndWhiteBeyondThem) {
@@ -232,6 +254,10 @@ protected:
         return Project()->Lines->ItemT(line)->Characters->ItemT(index);
     }
     static int Px(double mm) { return static_cast<int>(mm * 96 / 25.4); }
+    QString ZoomPanelText() const {
+        auto* panel = wnd_->StatusBar->findChild<QLabel*>("ZoomPanel");
+        return panel ? panel->text() : QString();
+    }
     void Mouse(QEvent::Type type, int x, int y) {
         const QPointF at(x, y);
         QMouseEvent event(type, at, wnd_->mapToGlobal(at.toPoint()), Qt::LeftButton,
@@ -390,6 +416,77 @@ TEST_F(LayoutViewTest, EscapeRestoresTheLetterAndRecordsNothing) {
     view_->ScrollBoxMouseUp(Px(5) + 50, Px(10));
     EXPECT_EQ(Project()->GetUndoCount(), 0);
     EXPECT_EQ(modified_, 0);
+}
+
+// The picture at the chosen zoom would pass the most pixels a view draws: it is drawn at the
+// largest whole percent that fits, which the status bar shows, and clicks work at that zoom.
+TEST_F(LayoutViewTest, AViewTooLargeForItsZoomIsDrawnAtTheLargestZoomThatFits) {
+    // 100 letters 120 mm wide and 999 mm apart: 111 m, 421,000 pixels wide at 100 %.
+    SetLine(0, std::string(100, 'A').c_str());
+    Project()->FixedSpacingOn.SetValue(true);
+    Project()->FixedSpacing.SetValue(999);
+    view_->RenderPreview();
+    ASSERT_TRUE(view_->HasPicture());
+    // The zoom shown, from the paint box's width.
+    const double shown = std::round(100.0 * view_->LayoutBox()->width() /
+                                    (Project()->Lines->GetWidthInches() * 96)) /
+                         100;
+    EXPECT_EQ(view_->Zoom(), 1.0);
+    ASSERT_LT(shown, 1.0);
+    ASSERT_GT(shown, 0.5);
+    const auto pixels = [&](double zoom) {
+        return std::int64_t(Project()->Lines->GetWidthInches() * 96 * zoom) *
+               std::int64_t(Project()->Lines->GetHeightInches() * 96 * zoom);
+    };
+    EXPECT_LE(pixels(shown), 64LL * 1024 * 1024);
+    EXPECT_GT(pixels(shown + 0.01), 64LL * 1024 * 1024);
+    EXPECT_EQ(view_->LayoutBox()->width(), int(Project()->Lines->GetWidthInches() * 96 * shown));
+    const QString zoomText = ZoomPanelText();
+    EXPECT_TRUE(zoomText.contains(QString::number(std::lround(shown * 100)) + " %") &&
+                zoomText.contains("100 %"))
+        << zoomText.toStdString();
+    // The first letter shows, and a click on it at the shown zoom finds it.
+    const QImage left = view_->LayoutBox()->grab(QRect(0, 0, Px(120), Px(60))).toImage();
+    int ink = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x)
+            if (qGray(left.pixel(x, y)) < 128) ++ink;
+    EXPECT_GT(ink, 1000);
+    view_->ScrollBoxMouseDown(int(Px(60) * shown), int(Px(30) * shown));
+    ASSERT_TRUE(view_->Dragging());
+    EXPECT_EQ(view_->DragCharacter(), Letter(0, 0));
+    view_->CancelDrag();
+    // Zooming in cannot show more; zooming out goes to the next step below what is shown.
+    EXPECT_FALSE(wnd_->AZoomIn->isEnabled());
+    view_->ZoomOut();
+    EXPECT_EQ(view_->Zoom(), std::ceil(shown * 4) / 4 - 0.25);
+    EXPECT_EQ(view_->ShownZoom(), view_->Zoom());
+    EXPECT_TRUE(wnd_->AZoomIn->isEnabled());
+
+    // Past any zoom: nothing is drawn, and the status bar says why.
+    Letter(0, 0)->SpaceBefore.SetValue(1e12);
+    view_->RenderPreview();
+    EXPECT_FALSE(view_->HasPicture());
+    EXPECT_FALSE(ZoomPanelText().isEmpty());
+    EXPECT_NE(ZoomPanelText(), zoomText);
+}
+
+TEST_F(LayoutViewTest, TheStatusBarShowsTheZoomAndItsCommandsStopAtTheLimits) {
+    SetLine(0, "ab");
+    view_->RenderPreview();
+    auto zoomText = [&] { return ZoomPanelText().toStdString(); };
+    EXPECT_NE(zoomText().find("100 %"), std::string::npos) << zoomText();
+    EXPECT_TRUE(wnd_->AZoomIn->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        view_->ZoomIn();
+    EXPECT_NE(zoomText().find("200 %"), std::string::npos) << zoomText();
+    EXPECT_FALSE(wnd_->AZoomIn->isEnabled());
+    EXPECT_TRUE(wnd_->AZoomOut->isEnabled());
+    for (int i = 0; i < 7; ++i)
+        view_->ZoomOut();
+    EXPECT_NE(zoomText().find("25 %"), std::string::npos) << zoomText();
+    EXPECT_TRUE(wnd_->AZoomIn->isEnabled());
+    EXPECT_FALSE(wnd_->AZoomOut->isEnabled());
 }
 
 } // namespace

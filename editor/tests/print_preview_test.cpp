@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -169,6 +170,39 @@ TEST_F(PrintPreviewTest, NavigatesThePagesAndPrintCloses) {
         },
         &TPrintPreviewWnd::BPrint);
     EXPECT_EQ(result, 1);
+}
+
+// From "Page 9 out of 12" to "Page 12 out of 12" the label keeps its room: the buttons beside it
+// stay under the pointer.
+TEST_F(PrintPreviewTest, TurningThePagesNeverMovesTheButtons) {
+    Preview("AAAAAAAAAAAAAAAAAAAA", [this] {
+        auto buttonsAt = [this] {
+            window_->layout()->activate();
+            QApplication::processEvents();
+            return window_->SBZoomOut->mapTo(window_.get(), QPoint(0, 0));
+        };
+        const QPoint first = buttonsAt();
+        window_->BLast->click();
+        ASSERT_GE(window_->CurrentPage(), 9) << Label();
+        EXPECT_EQ(buttonsAt(), first) << Label();
+        const QLabel* label = window_->LPageNumber;
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+    });
+}
+
+TEST_F(PrintPreviewTest, ItsZoomButtonsTakeTheirCaptionsFromTheLanguage) {
+    const struct {
+        int32_t code;
+        const char* fit;
+    } languages[] = {{LANG_DE, "Einpassen"}, {LANG_PL, "Dopasuj"}, {LANG_EN, "Fit"}};
+    for (const auto& language : languages) {
+        GUILanguages()->FindByCode(language.code)->Load();
+        MRV_UpdateMe(static_cast<QObject*>(window_.get()));
+        EXPECT_EQ(window_->SBFit->text().toStdString(), language.fit);
+        EXPECT_EQ(window_->SBZoomIn->text().toStdString(), "+");
+        EXPECT_EQ(window_->SBZoomOut->text().toStdString(), "-");
+    }
 }
 
 TEST_F(PrintPreviewTest, ZoomStepsAndTheScaleBox) {
