@@ -6,6 +6,7 @@
 #include "bench/inscription.h"
 #include "editor/dib_canvas.h"
 #include "editor/layout_view.h"
+#include "editor/screen_picture.h"
 #include "model/markup/quorin_script.h"
 
 #include <benchmark/benchmark.h>

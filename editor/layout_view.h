@@ -79,9 +79,6 @@ std::int64_t BuildScreenDocument(TQuorinScript& script, double zoom, win::HDC ca
 bool DrawScreenPicture(TQuorinScript& script, double zoom, QSize size, win::HDC layoutCanvas,
                        TDibCanvas& picture);
 
-// Paints the `area` of the picture, white where the picture has no pixels.
-void PaintScreenPicture(QPainter& painter, const QRect& area, const TDibCanvas& picture);
-
 class TMainWndLayoutView : public QObject, public TLayoutView {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -82,3 +83,7 @@ private:
 
 // The editor's view's workers: two threads, started on first use and joined at exit.
 TWorkerThreads& ViewWorkers();
+
+// More bytes than the cache that one core keeps to itself holds on common machines: work on less
+// stays on the thread whose cache holds it rather than going to a worker.
+constexpr std::int64_t CoreCacheBytes = 4LL * 1024 * 1024;

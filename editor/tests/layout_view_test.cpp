@@ -2,6 +2,7 @@
 // under the pointer, and dragging letters with undo and Escape.
 #include "editor/inscription_editor.h"
 #include "editor/layout_view.h"
+#include "editor/screen_picture.h"
 #include "model/markup/quorin_script.h"
 #include "render_test_support.h"
 
