@@ -765,10 +765,18 @@ std::string TMainWnd::ProposedPrintFileName() const {
         .toStdString();
 }
 
+// The printer dialog refuses a file in a folder that does not exist; the printer's own proposal
+// stays then.
+void TMainWnd::ProposePrintFileInPrinterDialog() const {
+    const std::string proposed = ProposedPrintFileName();
+    if (QFileInfo(QString::fromStdString(proposed)).dir().exists())
+        platform::Printer().ProposedFileName = proposed;
+}
+
 void TMainWnd::PreviewCommand() {
     if (!FPrintJobs || !FProject) return;
     // The preview's printer button opens the printer dialog.
-    platform::Printer().ProposedFileName = ProposedPrintFileName();
+    ProposePrintFileInPrinterDialog();
     auto markup = MakeMarkup();
     const int result = FPrintJobs->PreviewDocument(
         *markup, false, [this](vcl::TStringList& list) { OnPageSizeChange(list); });
@@ -787,7 +795,7 @@ void TMainWnd::OnPageSizeChange(vcl::TStringList& markup) {
 }
 
 void TMainWnd::PrinterSettingsCommand() {
-    platform::Printer().ProposedFileName = ProposedPrintFileName();
+    ProposePrintFileInPrinterDialog();
     if (!RunPrinterSetupDialog(this)) return;
     UpdateInterface();
     // The view's page is the printer's paper.

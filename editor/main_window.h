@@ -180,6 +180,8 @@ private:
     // WriteProjectFile, its error shown; clears the modified flag when it wrote.
     bool WriteProjectShowingErrors();
     std::string ProposedPrintFileName() const;
+    // The PDF file the printer dialog shows while none was chosen: the one Print proposes.
+    void ProposePrintFileInPrinterDialog() const;
 
     std::unique_ptr<TScriptProject> FProject;
     bool FHasFileName = true;
