@@ -365,7 +365,8 @@ TEST_F(PrintEngineTest, TheFileTheSetupFilledInIsNotTheUsersChoice) {
     const std::string documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
     // The dialog tries the file it is confirmed with, so its folder must exist.
-    const bool madeDocuments = std::filesystem::create_directories(documents);
+    const std::filesystem::path documentsFolder = std::filesystem::path(documents).parent_path();
+    const bool madeDocuments = std::filesystem::create_directories(documentsFolder);
 
     // OK without touching the file. Whatever stays open after it (the dialog, a question about
     // its file) is closed, so that the test does not wait.
@@ -405,7 +406,7 @@ TEST_F(PrintEngineTest, TheFileTheSetupFilledInIsNotTheUsersChoice) {
     wnd.APrint->trigger();
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(errors_.empty());
-    if (madeDocuments) std::filesystem::remove(documents);
+    if (madeDocuments) std::filesystem::remove(documentsFolder);
 }
 
 TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {
