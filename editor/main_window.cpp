@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -130,6 +132,16 @@ TMainWnd::TMainWnd(QWidget* owner) : TBaseForm(owner) {
         if (!current.empty()) dialog.selectFile(QString::fromStdString(current));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0).toStdString()
                                                   : std::string();
+    };
+    AskReplaceFile = [this](const std::string& file) {
+        // The question a file dialog asks before it replaces a file, in Qt's words and language.
+        const QString question =
+            QCoreApplication::translate("QFileDialog",
+                                        "%1 already exists.\nDo you want to replace it?")
+                .arg(QString::fromStdString(file));
+        return QMessageBox::warning(this, windowTitle(), question,
+                                    QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
     };
     AskPrintFileName = [this](const std::string& proposed) {
         QFileDialog dialog(this, QString(), QString(), "PDF (*.pdf)");
@@ -701,15 +713,22 @@ void TMainWnd::PrintCommand() {
 }
 
 // The PDF printer writes to the file chosen in the printer dialog; without one, this job asks
-// for its own file, and the next job asks again. The status bar then says where the file is.
+// for its own file, and the next job asks again. A chosen file that exists is replaced only after
+// the question the file dialog asks; No leads to that dialog. The status bar then says where the
+// file is, and nothing about a job that did not print.
 void TMainWnd::PrintMarkup(vcl::TStringList& markup) {
+    ShowPrintedFile(QString());
     platform::TPrinter& printer = platform::Printer();
     if (!printer.PrintsToFile()) {
         FPrintJobs->PrintDocument(markup, false);
         return;
     }
     const std::string chosen = printer.FileName;
-    const std::string file = chosen.empty() ? AskPrintFileName(ProposedPrintFileName()) : chosen;
+    std::string file = chosen;
+    if (file.empty())
+        file = AskPrintFileName(ProposedPrintFileName());
+    else if (QFileInfo::exists(QString::fromStdString(file)) && !AskReplaceFile(file))
+        file = AskPrintFileName(file);
     if (file.empty()) return;
     printer.FileName = file;
     bool printed = false;
@@ -720,15 +739,20 @@ void TMainWnd::PrintMarkup(vcl::TStringList& markup) {
         throw;
     }
     printer.FileName = chosen;
-    if (!printed) return;
+    if (printed)
+        ShowPrintedFile(TextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
+                                       QString::fromStdString(file)));
+}
+
+void TMainWnd::ShowPrintedFile(const QString& text) {
     auto* panel = StatusBar->findChild<QLabel*>("PrintedFilePanel");
     if (!panel) {
+        if (text.isEmpty()) return;
         panel = new QLabel(StatusBar);
         panel->setObjectName("PrintedFilePanel");
         StatusBar->addPermanentWidget(panel);
     }
-    panel->setText(TextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
-                                  QString::fromStdString(file)));
+    panel->setText(text);
 }
 
 // The project's name in the user's documents folder.
@@ -741,8 +765,18 @@ std::string TMainWnd::ProposedPrintFileName() const {
         .toStdString();
 }
 
+// The printer dialog refuses a file in a folder that does not exist; the printer's own proposal
+// stays then.
+void TMainWnd::ProposePrintFileInPrinterDialog() const {
+    const std::string proposed = ProposedPrintFileName();
+    if (QFileInfo(QString::fromStdString(proposed)).dir().exists())
+        platform::Printer().ProposedFileName = proposed;
+}
+
 void TMainWnd::PreviewCommand() {
     if (!FPrintJobs || !FProject) return;
+    // The preview's printer button opens the printer dialog.
+    ProposePrintFileInPrinterDialog();
     auto markup = MakeMarkup();
     const int result = FPrintJobs->PreviewDocument(
         *markup, false, [this](vcl::TStringList& list) { OnPageSizeChange(list); });
@@ -761,6 +795,7 @@ void TMainWnd::OnPageSizeChange(vcl::TStringList& markup) {
 }
 
 void TMainWnd::PrinterSettingsCommand() {
+    ProposePrintFileInPrinterDialog();
     if (!RunPrinterSetupDialog(this)) return;
     UpdateInterface();
     // The view's page is the printer's paper.
@@ -807,12 +842,8 @@ void TMainWnd::WriteProjectFile() {
     FHasFileName = true;
 }
 
-bool TMainWnd::SaveProjectAs() {
-    if (!FProject) return false;
-    const std::string path = AskSaveFileName(FFileName);
-    if (path.empty()) return false;
+bool TMainWnd::WriteProjectShowingErrors() {
     try {
-        FFileName = path;
         WriteProjectFile();
     } catch (const std::exception& error) {
         ShowError(error.what());
@@ -822,15 +853,19 @@ bool TMainWnd::SaveProjectAs() {
     return true;
 }
 
+bool TMainWnd::SaveProjectAs() {
+    if (!FProject) return false;
+    const std::string path = AskSaveFileName(FFileName);
+    if (path.empty()) return false;
+    // The project moves to the new file only once it was written there.
+    const std::string previous = std::exchange(FFileName, path);
+    if (WriteProjectShowingErrors()) return true;
+    FFileName = previous;
+    return false;
+}
+
 bool TMainWnd::SaveProject() {
     if (!FProject) return false;
     if (!FHasFileName) return SaveProjectAs();
-    try {
-        WriteProjectFile();
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-        return false;
-    }
-    FModified = false;
-    return true;
+    return WriteProjectShowingErrors();
 }

@@ -111,6 +111,9 @@ public:
     // Asks for the PDF file of a print job when none was chosen in the printer dialog, starting
     // from `proposed`; the tests replace it. Empty: cancelled.
     std::function<std::string(const std::string& proposed)> AskPrintFileName;
+    // Asks whether the existing file chosen in the printer dialog may be replaced, as the file
+    // dialog asks; the tests replace it.
+    std::function<bool(const std::string& file)> AskReplaceFile;
     // Shows an error; the tests replace it.
     std::function<void(const std::string&)> ShowError;
     // Asks Yes/No/Cancel about unsaved changes (IDYES, IDNO, IDCANCEL); the tests replace it.
@@ -172,7 +175,13 @@ private:
     void LanguageCommand();
     std::unique_ptr<vcl::TStringList> MakeMarkup();
     void PrintMarkup(vcl::TStringList& markup);
+    // The status bar's note of the file printed last; empty: none.
+    void ShowPrintedFile(const QString& text);
+    // WriteProjectFile, its error shown; clears the modified flag when it wrote.
+    bool WriteProjectShowingErrors();
     std::string ProposedPrintFileName() const;
+    // The PDF file the printer dialog shows while none was chosen: the one Print proposes.
+    void ProposePrintFileInPrinterDialog() const;
 
     std::unique_ptr<TScriptProject> FProject;
     bool FHasFileName = true;

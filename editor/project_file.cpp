@@ -1,17 +1,15 @@
 #include "editor/project_file.h"
 
 #include "model/data.h"
+#include "platform/regular_file.h"
+#include "platform/replace_file.h"
 #include "platform/vcl_exception.h"
 #include "platform/vcl_streams.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace {
 
@@ -48,27 +46,6 @@ bool WithinBounds(const TScriptProject& project) {
     throw vcl::EReadError("The file \"" + path + "\" is not a Lettora project or it is damaged.");
 }
 
-// Writes all of `size` bytes, going on after interrupted or partial writes.
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// The replaced file's permissions, or those a newly created file would get.
-mode_t FileMode(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 std::unique_ptr<TScriptProject> NewScriptProject() {
@@ -96,18 +73,17 @@ std::vector<std::uint8_t> ProjectFileImage(const TScriptProject& project, const 
 void WriteProjectFile(const std::string& path, const TScriptProject& project,
                       const std::string& sign) {
     const std::vector<std::uint8_t> image = ProjectFileImage(project, sign);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throw vcl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-    ::fchmod(fd, FileMode(path));
-    const bool written = WriteAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int reason = written ? errno : error;
-        ::unlink(temporary.c_str());
-        throw vcl::EWriteError("The project could not be written to \"" + path + "\". " +
-                               std::strerror(reason));
+    const platform::FileReplaceResult result = platform::ReplaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    const std::string reason = std::strerror(result.error);
+    switch (result.step) {
+    case platform::FileReplaceResult::Step::Done:
+        return;
+    case platform::FileReplaceResult::Step::Create:
+        // As a direct write of the file would be refused.
+        throw vcl::EFCreateError("Cannot create file \"" + path + "\". " + reason);
+    case platform::FileReplaceResult::Step::Write:
+        throw vcl::EWriteError("The project could not be written to \"" + path + "\". " + reason);
     }
 }
 
@@ -128,12 +104,19 @@ std::unique_ptr<TScriptProject> ReadProjectStream(vcl::TStream& stream,
 }
 
 std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path) {
+    // Only a regular file: a pipe would wait for a writer or end at once, a device might never end.
+    platform::RegularFile file(path.c_str());
+    if (!file.isOpen())
+        throw vcl::EFOpenError(
+            "Cannot open file \"" + path + "\". " +
+            (file.error() != 0 ? std::strerror(file.error()) : "It is not a regular file."));
+    if (static_cast<std::int64_t>(file.size()) > MaxProjectFileSize) ThrowDamaged(path);
+    std::string bytes;
+    if (!file.read(bytes, static_cast<std::size_t>(MaxProjectFileSize) + 1))
+        throw vcl::EReadError("Cannot read file \"" + path + "\". " + std::strerror(file.error()));
+    if (static_cast<std::int64_t>(bytes.size()) > MaxProjectFileSize) ThrowDamaged(path);
     vcl::TMemoryStream stream;
-    {
-        vcl::TFileStream file(path, vcl::fmOpenRead);
-        if (file.GetSize() > MaxProjectFileSize) ThrowDamaged(path);
-        stream.LoadFromStream(file);
-    }
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     stream.SetPosition(0);
     return ReadProjectStream(stream, path);
 }

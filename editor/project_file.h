@@ -25,8 +25,10 @@ constexpr int ProjectUndoLimit = 50;
 std::unique_ptr<TScriptProject> NewScriptProject();
 
 // Writes `sign` and `project` to `path` through a temporary file that replaces the old file only
-// when every byte was written. Throws vcl::EFCreateError or vcl::EWriteError; the old file is
-// then left as it was.
+// when every byte was written and synced; through a link, the file it points to is written (a
+// dangling link creates it). Throws vcl::EFCreateError, with the reason a direct write would
+// give, when the file may not be written or nothing can be created beside it, and
+// vcl::EWriteError when writing or replacing failed; the old file is then left as it was.
 void WriteProjectFile(const std::string& path, const TScriptProject& project,
                       const std::string& sign);
 
@@ -39,8 +41,9 @@ std::vector<std::uint8_t> ProjectFileImage(const TScriptProject& project, const 
 std::unique_ptr<TScriptProject> ReadProjectStream(vcl::TStream& stream,
                                                   const std::string& fileName);
 
-// Reads a project file into a new project. Any sign is accepted. Throws vcl::EFOpenError when
-// the file cannot be opened and vcl::EReadError when it ends early, carries trailing bytes, has
-// a sign longer than 255 bytes, other than eight lines, a line of more than ProjectLineLength
-// letters or a length beyond 10,000 mm either way; a file over 1 MiB is refused unread.
+// Reads a project file into a new project. Any sign is accepted. Throws vcl::EFOpenError, naming
+// the file, when it cannot be opened or is not a regular file (a pipe is never waited on), and
+// vcl::EReadError when it ends early, carries trailing bytes, has a sign longer than 255 bytes,
+// other than eight lines, a line of more than ProjectLineLength letters or a length beyond 10,000
+// mm either way; a file over 1 MiB is refused unread.
 std::unique_ptr<TScriptProject> ReadProjectFile(const std::string& path);

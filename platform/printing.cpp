@@ -4,6 +4,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/printing_qt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -42,6 +43,8 @@ struct TPrinter::Impl {
     bool aborted = false;
     int pageNumber = 0;
     std::string outputFile;
+    // The output file a print dialog was given, which the user may have left as it was.
+    std::string offeredFile;
 
     bool isPdf() const { return index == static_cast<int>(printers.size()) - 1; }
 
@@ -97,10 +100,12 @@ struct TPrinter::Impl {
 
     // What a print dialog chose on the Qt printer: printing to a PDF file makes the PDF printer
     // current, with the file chosen and the margins it always has; otherwise the system printer
-    // named. Returns the chosen printer's name.
+    // named. The proposal offered while no file was chosen becomes the file only when the user
+    // changed it. Returns the chosen printer's name.
     std::string adoptDialogChoice(std::string& fileName) {
         if (printer->outputFormat() == QPrinter::PdfFormat) {
-            fileName = printer->outputFileName().toStdString();
+            const std::string chosen = printer->outputFileName().toStdString();
+            if (!fileName.empty() || chosen != offeredFile) fileName = chosen;
             printer->setResolution(pdfResolution);
             printer->setPageMargins(pdfPageLayout().margins(), QPageLayout::Millimeter);
             return pdfPrinterName;
@@ -138,7 +143,9 @@ void dropGlobalPrinter() {
 
 } // namespace
 
-TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
+TPrinter::TPrinter()
+    : ProposedFileName((QDir::homePath() + "/print.pdf").toStdString()),
+      impl_(std::make_unique<Impl>()) {
     impl_->listPrinters();
     impl_->index = impl_->defaultIndex();
     impl_->makePrinter();
@@ -261,9 +268,14 @@ TPrinter& Printer() {
 
 QPrinter* qtPrinter(TPrinter& printer) {
     QPrinter* qt = printer.impl_->qt();
-    // A dialog shows the file the PDF printer writes.
-    if (qt && printer.impl_->isPdf())
-        qt->setOutputFileName(QString::fromStdString(printer.FileName));
+    if (!qt) return nullptr;
+    // A dialog shows the file the PDF printer writes, or the proposal while there is none.
+    std::string& offered = printer.impl_->offeredFile;
+    offered.clear();
+    if (printer.impl_->isPdf()) {
+        offered = printer.FileName.empty() ? printer.ProposedFileName : printer.FileName;
+        qt->setOutputFileName(QString::fromStdString(offered));
+    }
     return qt;
 }
 

@@ -50,6 +50,10 @@ public:
     // Where the PDF printer writes: the file chosen in a print dialog; empty until one was
     // chosen, and then a job on the PDF printer cannot start.
     std::string FileName;
+    // The file a print dialog shows for the PDF printer while none was chosen (a file named
+    // print.pdf in the home folder until the program proposes another). The program filled it
+    // in, so a dialog confirmed without changing it leaves FileName empty.
+    std::string ProposedFileName;
     // Whether the current printer is the PDF printer, which writes FileName.
     bool PrintsToFile() const;
 

@@ -1,23 +1,21 @@
 #include "platform/vcl_ini_image.h"
 
 #include "platform/regular_file.h"
+#include "platform/replace_file.h"
 #include "platform/vcl_exception.h"
 #include "platform/vcl_ini_file.h"
 #include "platform/vcl_string_list.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vcl {
 
 namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trimmed(std::string_view text) {
     const char* blanks = " \t";
@@ -27,19 +25,14 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-[[noreturn]] void failWrite(const std::string& path) {
-    throw EIniFileException("Cannot write file \"" + path + "\". " + std::strerror(errno));
-}
-
 } // namespace
 
 IniImage IniImage::Parse(std::string_view text) {
     IniImage image;
     image.sections_.push_back(Section{});
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(byteOrderMark)) {
+    if (text.starts_with(ByteOrderMark)) {
         image.byteOrderMark_ = true;
-        text.remove_prefix(byteOrderMark.size());
+        text.remove_prefix(ByteOrderMark.size());
     }
     TStringList lines;
     lines.SetText(text);
@@ -56,14 +49,13 @@ IniImage IniImage::Parse(std::string_view text) {
             continue;
         }
         Line line;
+        line.raw = raw;
         const std::size_t equals = body.find('=');
         const bool comment = !body.empty() && (body.front() == ';' || body.front() == '#');
         if (!comment && equals != std::string_view::npos && equals > 0) {
             line.isEntry = true;
             line.key = std::string(trimmed(body.substr(0, equals)));
             line.value = std::string(trimmed(body.substr(equals + 1)));
-        } else {
-            line.raw = raw;
         }
         image.sections_.back().lines.push_back(std::move(line));
     }
@@ -92,11 +84,17 @@ IniImage IniImage::Load(const std::string& path) {
 }
 
 std::string IniImage::Render() const {
-    std::string text = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
+    std::string text = byteOrderMark_ ? std::string(ByteOrderMark) : std::string();
     for (const Section& section : sections_) {
         if (section.hasHeader) text += section.header + "\r\n";
-        for (const Line& line : section.lines)
-            text += (line.isEntry ? line.key + "=" + line.value : line.raw) + "\r\n";
+        for (const Line& line : section.lines) {
+            std::string written = line.isEntry ? line.key + "=" + line.value : line.raw;
+            // An entry first in a file without the mark, whose key begins with the mark's bytes,
+            // keeps the blanks it was read with: written bare, its first bytes would be taken for
+            // the mark when the file is read again.
+            if (text.empty() && written.starts_with(ByteOrderMark)) written = line.raw;
+            text += written + "\r\n";
+        }
     }
     return text;
 }
@@ -104,35 +102,10 @@ std::string IniImage::Render() const {
 void IniImage::Save(const std::string& path) const {
     if (!readFailure_.empty())
         throw EIniFileException("Cannot read file \"" + path + "\". " + readFailure_);
-    const std::string text = Render();
-    // Through a link the file it points to is replaced, so the link stays a link.
-    std::string target = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) failWrite(path);
-    struct stat old {};
-    ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool written = done == text.size() && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-        if (!written) errno = savedErrno;
-        const int reason = errno;
-        ::unlink(temp.c_str());
-        errno = reason;
-        failWrite(path);
-    }
+    const platform::FileReplaceResult result = platform::ReplaceFile(path, Render());
+    if (!result.ok())
+        throw EIniFileException("Cannot write file \"" + path + "\". " +
+                                std::strerror(result.error));
 }
 
 IniImage::Section* IniImage::findSection(std::string_view name) {

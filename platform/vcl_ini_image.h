@@ -17,10 +17,13 @@ public:
     // unread.
     static IniImage Load(const std::string& path);
 
-    // Every line followed by CR LF, after the byte order mark the text began with.
+    // Every line followed by CR LF, after the byte order mark the text began with. Entries are
+    // written as "key=value"; reading the text again gives the same image, and rendering that
+    // the same text.
     std::string Render() const;
-    // Writes to a temporary file beside `path` (beside the file a link points to) and renames it
-    // over that file; throws EIniFileException on any failure, leaving the old file untouched.
+    // Replaces the file `path` names (the file a link points to, which a dangling link creates)
+    // through a temporary file and a rename, and syncs its folder; throws EIniFileException on
+    // any failure, leaving the old file untouched. A file the user may not write is refused.
     // An image loaded from a file that exists but could not be read is never saved, as it would
     // lose that file's keys.
     void Save(const std::string& path) const;
@@ -36,7 +39,7 @@ private:
         bool isEntry = false;
         std::string key;   // entries: trimmed name before the first '='
         std::string value; // entries: trimmed text after it
-        std::string raw;   // anything else: the line as read
+        std::string raw;   // the line as read (empty for entries written since)
     };
     struct Section {
         bool hasHeader = false; // false only for lines before the first section header

@@ -8,6 +8,8 @@
 #include "editor_fixture.h"
 #include "model/markup/quorin_script.h"
 #include "platform/shell.h"
+#include "platform/tests/unprivileged_scope.h"
+#include "platform/vcl_streams.h"
 #include "window_test_support.h"
 
 #include <QAction>
@@ -19,13 +21,21 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 class MainWindow : public MainWindowFixture {
 protected:
     std::string Path(const char* name) const { return dir_.path().toStdString() + "/" + name; }
+    static std::string ReadText(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
     QTemporaryDir dir_;
 };
 
@@ -200,6 +210,105 @@ TEST_F(MainWindow, ADamagedFileIsRefusedAndTheCurrentProjectStays) {
     wnd_->AOpen->trigger();
     EXPECT_EQ(errors_.size(), 2u);
     EXPECT_EQ(Project(), before);
+}
+
+TEST_F(MainWindow, SavingThroughALinkWritesTheFileItPointsTo) {
+    WriteProjectFile(Path("other.ltp"), *NewScriptProject(), "LTR310TSM4");
+    ASSERT_EQ(::symlink("other.ltp", Path("sl.ltp").c_str()), 0);
+    openName_ = Path("sl.ltp");
+    wnd_->AOpen->trigger();
+    Type(0, "A");
+    wnd_->ASave->trigger();
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_FALSE(wnd_->Modified());
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("sl.ltp")));
+    EXPECT_EQ(ReadProjectFile(Path("other.ltp"))->Lines->ItemT(0)->GetText(), "A");
+
+    // Save as onto a dangling link makes the file it names.
+    ASSERT_EQ(::symlink("made.ltp", Path("dangling.ltp").c_str()), 0);
+    saveName_ = Path("dangling.ltp");
+    wnd_->ASaveAs->trigger();
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.ltp")));
+    EXPECT_EQ(ReadProjectFile(Path("made.ltp"))->Lines->ItemT(0)->GetText(), "A");
+    EXPECT_EQ(wnd_->FileName(), Path("dangling.ltp"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System).size(), 4);
+}
+
+TEST_F(MainWindow, AProjectTheUserMayNotWriteIsNotReplaced) {
+    ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0777), 0);
+    const struct Case {
+        const char* name;
+        mode_t mode;
+        bool ownedByTheUser;
+    } cases[] = {{"write-protected", 0444, true}, {"another user's", 0644, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.ownedByTheUser && ::geteuid() != 0) GTEST_SKIP() << "needs root to own a file";
+        const std::string path = Path("protected.ltp");
+        WriteProjectFile(path, *NewScriptProject(), "LTR310TSM4");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (c.ownedByTheUser && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(path.c_str(), UnprivilegedScope::User, UnprivilegedScope::User), 0);
+        }
+        const std::string old = ReadText(path);
+        openName_ = path;
+        saveAnswer_ = win::IDNO;
+        wnd_->AOpen->trigger();
+        Type(0, "A");
+        errors_.clear();
+        std::string direct;
+        {
+            UnprivilegedScope unprivileged;
+            ASSERT_TRUE(unprivileged.Unprivileged()) << "cannot leave root's override";
+            SendKey(Editor(0), Qt::Key_S, Qt::ControlModifier);
+            // What a direct write of the file is told (the system refuses it before it could empty
+            // the file).
+            try {
+                vcl::TFileStream(path, vcl::fmCreate);
+            } catch (const std::exception& error) {
+                direct = error.what();
+            }
+        }
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0], direct);
+        EXPECT_NE(direct.find("\"" + path + "\". Permission denied"), std::string::npos) << direct;
+        EXPECT_EQ(ReadText(path), old);
+        EXPECT_TRUE(wnd_->Modified());
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 1);
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(MainWindow, AFailedSaveAsKeepsTheProjectsFile) {
+    // A project from a file, saved as into a folder that does not exist: Save writes its own
+    // file again.
+    WriteProjectFile(Path("own.ltp"), *NewScriptProject(), "LTR310TSM4");
+    openName_ = Path("own.ltp");
+    wnd_->AOpen->trigger();
+    Type(0, "A");
+    saveName_ = Path("no/such/folder/other.ltp");
+    wnd_->ASaveAs->trigger();
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(wnd_->FileName(), Path("own.ltp"));
+    EXPECT_TRUE(wnd_->Modified());
+    wnd_->ASave->trigger();
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(saveDialogs_, 1);
+    EXPECT_EQ(ReadProjectFile(Path("own.ltp"))->Lines->ItemT(0)->GetText(), "A");
+
+    // An untitled project stays untitled: the next Save asks again.
+    saveAnswer_ = win::IDNO;
+    wnd_->ANew->trigger();
+    Type(0, "B");
+    wnd_->ASave->trigger();
+    EXPECT_EQ(errors_.size(), 2u);
+    EXPECT_FALSE(wnd_->HasFileName());
+    EXPECT_EQ(wnd_->FileName(), "");
+    saveName_ = Path("new.ltp");
+    wnd_->ASave->trigger();
+    EXPECT_EQ(saveDialogs_, 3);
+    EXPECT_EQ(ReadProjectFile(Path("new.ltp"))->Lines->ItemT(0)->GetText(), "B");
 }
 
 TEST_F(MainWindow, ClosingWritesTheSettingsFirstAndCancelKeepsEverything) {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -333,6 +334,115 @@ TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWith
     EXPECT_EQ(PdfPages(chosen), 1);
     EXPECT_TRUE(errors_.empty());
     std::filesystem::remove(chosen);
+}
+
+// Answers the message boxes that open while it lives with the button the test sets, and records
+// their texts.
+class QuestionAnswerer {
+public:
+    QuestionAnswerer() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->button(answer)) return;
+            texts.push_back(box->text().toStdString());
+            box->button(answer)->click();
+        });
+        timer_.start();
+    }
+
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    std::vector<std::string> texts;
+
+private:
+    QTimer timer_;
+};
+
+TEST_F(PrintEngineTest, TheFileTheSetupFilledInIsNotTheUsersChoice) {
+    TMainWnd wnd;
+    SetUpMainWindow(wnd, {'A'});
+    platform::Printer().FileName.clear();
+    const std::string documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
+    // The dialog tries the file it is confirmed with, so its folder must exist.
+    const std::filesystem::path documentsFolder = std::filesystem::path(documents).parent_path();
+    const bool madeDocuments = std::filesystem::create_directories(documentsFolder);
+
+    // OK without touching the file. Whatever stays open after it (the dialog, a question about
+    // its file) is closed, so that the test does not wait.
+    QString shownFile;
+    int stayedOpen = 0;
+    QTimer closer;
+    closer.setInterval(500);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            ++stayedOpen;
+            open->close();
+        }
+    });
+    QTimer::singleShot(0, &wnd, [&] {
+        closer.start();
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* file = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+        if (file) shownFile = file->text();
+        for (auto* button : dialog ? dialog->findChildren<QPushButton*>() : QList<QPushButton*>())
+            if (button->isVisible() && button->text().remove('&') == "OK") return button->click();
+    });
+    wnd.APrinterSettings->trigger();
+    closer.stop();
+    EXPECT_EQ(stayedOpen, 0);
+    EXPECT_EQ(shownFile.toStdString(), documents + "Untitled.pdf");
+    EXPECT_TRUE(platform::Printer().FileName.empty());
+
+    // Print goes on asking for the file, every time.
+    int asked = 0;
+    wnd.AskPrintFileName = [&](const std::string& proposed) {
+        ++asked;
+        EXPECT_EQ(proposed, documents + "Untitled.pdf");
+        return asked == 1 ? pdf_ : std::string();
+    };
+    wnd.APrint->trigger();
+    EXPECT_EQ(PdfPages(pdf_), 1);
+    wnd.APrint->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(errors_.empty());
+    if (madeDocuments) std::filesystem::remove(documentsFolder);
+}
+
+TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {
+    TMainWnd wnd;
+    SetUpMainWindow(wnd, {'A', 'B'});
+    std::vector<std::string> proposed;
+    wnd.AskPrintFileName = [&](const std::string& name) {
+        proposed.push_back(name);
+        return std::string();
+    };
+    // pdf_ was chosen in the printer dialog and does not exist yet: printed without a question.
+    QuestionAnswerer answerer;
+    wnd.APrint->trigger();
+    EXPECT_EQ(PdfPages(pdf_), 2);
+    EXPECT_TRUE(answerer.texts.empty());
+    EXPECT_NE(PrintedFileNote(wnd).find(pdf_), std::string::npos);
+
+    // It exists now. No: the file dialog opens on it; cancelled there, nothing is printed and
+    // the status bar no longer speaks of the earlier job.
+    std::ofstream(pdf_, std::ios::binary) << "kept";
+    wnd.APrint->trigger();
+    EXPECT_EQ(answerer.texts,
+              std::vector<std::string>{pdf_ + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(proposed, std::vector<std::string>{pdf_});
+    std::ifstream kept(pdf_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_EQ(PrintedFileNote(wnd), "");
+
+    // Yes: replaced.
+    answerer.answer = QMessageBox::Yes;
+    wnd.APrint->trigger();
+    EXPECT_EQ(answerer.texts.size(), 2u);
+    EXPECT_EQ(proposed.size(), 1u);
+    EXPECT_EQ(PdfPages(pdf_), 2);
+    EXPECT_NE(PrintedFileNote(wnd).find(pdf_), std::string::npos);
+    EXPECT_TRUE(errors_.empty());
 }
 
 // Cancel in the progress window at the engine's `check`-th look at it (1 after loading, 2 after

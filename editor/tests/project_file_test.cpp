@@ -264,8 +264,23 @@ TEST_F(ProjectFile, AFileFarLargerThanAProjectIsRefusedUnread) {
     EXPECT_THROW(ReadProjectFile(path), vcl::EReadError);
 }
 
-TEST_F(ProjectFile, MissingFileThrowsTheOpenError) {
-    EXPECT_THROW(ReadProjectFile(Path("none.ltp")), vcl::EFOpenError);
+TEST_F(ProjectFile, WhatCannotBeOpenedIsNamedInTheError) {
+    const std::string fifo = Path("pipe.ltp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = Path("folder.ltp");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+    // A pipe nobody writes must not be waited on; the alarm ends such a wait as a failure.
+    ::alarm(10);
+    for (const std::string& path : {Path("none.ltp"), fifo, folder}) {
+        try {
+            ReadProjectFile(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const vcl::EFOpenError& error) {
+            EXPECT_NE(std::string(error.what()).find("\"" + path + "\""), std::string::npos)
+                << error.what();
+        }
+    }
+    ::alarm(0);
 }
 
 TEST_F(ProjectFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {

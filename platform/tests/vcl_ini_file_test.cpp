@@ -1,3 +1,4 @@
+#include "platform/tests/unprivileged_scope.h"
 #include "platform/vcl_exception.h"
 #include "platform/vcl_ini_file.h"
 
@@ -145,25 +146,6 @@ TEST_F(IniFileTest, AFileOverTheSizeLimitIsRefusedUnreadAndKept) {
     EXPECT_NO_THROW(TIniFile(path_).ReadString("S", "K", "dflt"));
 }
 
-namespace {
-
-// Runs as an unprivileged user while alive when the tests run as root, for whom no file is
-// unreadable. Only the effective user changes, in this process, so no child is needed.
-class UnprivilegedScope {
-public:
-    UnprivilegedScope() : dropped_(::geteuid() == 0 && ::seteuid(65534) == 0) {}
-    ~UnprivilegedScope() {
-        if (dropped_ && ::seteuid(0) != 0) std::abort();
-    }
-    UnprivilegedScope(const UnprivilegedScope&) = delete;
-    UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
-
-private:
-    bool dropped_;
-};
-
-} // namespace
-
 TEST_F(IniFileTest, FileThatCannotBeReadIsNotOverwritten) {
     write("[Other]\r\nx=1\r\n");
     ::chmod(path_.c_str(), 0);
@@ -193,4 +175,70 @@ TEST_F(IniFileTest, WritingThroughALinkUpdatesTheFileItPointsTo) {
     EXPECT_EQ(read(), "[S]\r\nK=new\r\n");
     EXPECT_EQ(filesInDir(), 2);
     std::remove(link.c_str());
+}
+
+TEST_F(IniFileTest, ADanglingLinkCreatesTheFileItNames) {
+    const std::string link = dir_ + "link.ini";
+    ASSERT_EQ(::symlink("made.ini", link.c_str()), 0);
+    TMemIniFile ini(link);
+    ini.WriteString("S", "K", "new");
+    ini.UpdateFile();
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    std::ifstream made(dir_ + "made.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), "[S]\r\nK=new\r\n");
+    EXPECT_EQ(filesInDir(), 2);
+    std::remove(link.c_str());
+    std::remove((dir_ + "made.ini").c_str());
+}
+
+TEST_F(IniFileTest, AWriteProtectedFileIsRefusedByNameAndKept) {
+    write("[S]\r\nK=old\r\n");
+    ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path_.c_str(), UnprivilegedScope::User, UnprivilegedScope::User), 0);
+    }
+    ::chmod(dir_.c_str(), 0777); // the directory would let the file be replaced
+    {
+        UnprivilegedScope unprivileged;
+        ASSERT_TRUE(unprivileged.Unprivileged()) << "cannot leave root's override";
+        TMemIniFile ini(path_);
+        ini.WriteString("S", "K", "new");
+        try {
+            ini.UpdateFile();
+            ADD_FAILURE() << "a write-protected file was replaced";
+        } catch (const EIniFileException& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot write file \"" + path_ + "\". Permission denied");
+        }
+    }
+    EXPECT_EQ(read(), "[S]\r\nK=old\r\n");
+    EXPECT_EQ(filesInDir(), 1);
+}
+
+TEST_F(IniFileTest, OneSaveIsAFixedPoint) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string saved;
+    } cases[] = {
+        // A tab, the mark's bytes inside the first key, a tab: written back as read.
+        {"the mark's bytes first in a key", std::string("\t\xEF\xBB\xBF\t\xBB=\xEF\xBF==", 11),
+         std::string("\t\xEF\xBB\xBF\t\xBB=\xEF\xBF==\r\n")},
+        {"a mark, then the mark's bytes",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a = b",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a=b\r\n"},
+        {"blanks around a key", " a = b \n", "a=b\r\n"},
+        {"line ends of every kind", "[S]\rx=1\n\r\ny", "[S]\r\nx=1\r\n\r\ny\r\n"},
+    };
+    for (const auto& c : cases) {
+        write(c.text);
+        TMemIniFile(path_).UpdateFile();
+        EXPECT_EQ(read(), c.saved) << c.name;
+        TMemIniFile(path_).UpdateFile();
+        EXPECT_EQ(read(), c.saved) << c.name;
+    }
 }

@@ -1,5 +1,6 @@
 // Parses arbitrary bytes as an ini file: writing the image and reading it back must give the
-// same image, and a key set in it must read back, so that saving never reshapes a file.
+// same image, before and after a key is set, and the key must read back, so that one save is a
+// fixed point and saving again never reshapes a file. Seeds: vcl_ini_seeds/.
 #include "platform/vcl_ini_image.h"
 
 #include <cstddef>
@@ -14,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (vcl::IniImage::Parse(rendered).Render() != rendered) std::abort();
 
     image.Set("SETTINGS", "Language", "3");
-    const vcl::IniImage again = vcl::IniImage::Parse(image.Render());
+    const std::string updated = image.Render();
+    const vcl::IniImage again = vcl::IniImage::Parse(updated);
+    if (again.Render() != updated) std::abort();
     const std::string* value = again.Find("settings", "LANGUAGE");
     if (!value || *value != "3") std::abort();
     return 0;
