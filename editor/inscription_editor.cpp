@@ -74,12 +74,6 @@ void InsertLetters(TTextLine* line, int start, const std::string& codes, std::in
     }
 }
 
-// An edit, undo or redo first ends a letter drag as Escape does: it starts from the letter as it
-// was before the drag, and the drag's release has nothing left to record.
-void EndLetterDrag(TLayoutView* view) {
-    if (auto* layoutView = dynamic_cast<TMainWndLayoutView*>(view)) layoutView->CancelDrag();
-}
-
 // Selects in the size box the size of the project's first letter; false when there is no letter
 // or the box lacks its size.
 bool SelectLettersSize(QComboBox& sizes, TScriptProject& project) {
@@ -265,7 +259,7 @@ TFontSize* TMainWnd::SizeForNewLetter(TInscriptionEdit* editor) const {
 void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& typedText) {
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     // An input method may commit a letter as its base and marks.
     const QString text = typedText.normalized(QString::NormalizationForm_C);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -304,7 +298,7 @@ void TMainWnd::EditorKeyDown(TInscriptionEdit* editor, QKeyEvent* event, bool& h
     if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         handled = true;
-        EndLetterDrag(FLayoutView.get());
+        EndLetterDrag();
         const int start = editor->SelStart();
         const int length = editor->SelLength();
         if (length > 0) {
@@ -348,7 +342,7 @@ void TMainWnd::CutCommand() {
     TInscriptionEdit* editor = ActiveEditor();
     TTextLine* line = LineOfEditor(editor);
     if (!line || editor->SelLength() == 0) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     {
         UndoGroup group(*FProject, ActionCut);
         RemoveSelectedLetters(line, editor->SelStart(), editor->SelLength());
@@ -380,7 +374,7 @@ void TMainWnd::PasteCommand() {
     const int room = MaxLineLength - (line->Characters->GetCount() - length);
     kept.resize(std::min<std::size_t>(kept.size(), std::size_t(std::max(room, 0))));
     if (kept.empty()) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     {
         UndoGroup group(*FProject, ActionPaste);
         RemoveSelectedLetters(line, start, length);
@@ -392,7 +386,7 @@ void TMainWnd::PasteCommand() {
 
 void TMainWnd::UndoCommand() {
     if (!FProject) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     std::int32_t actionId = 0;
     if (!FProject->Undo(actionId)) return;
     FModified = true;
@@ -401,7 +395,7 @@ void TMainWnd::UndoCommand() {
 
 void TMainWnd::RedoCommand() {
     if (!FProject) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     std::int32_t actionId = 0;
     if (!FProject->Redo(actionId)) return;
     FModified = true;
@@ -440,7 +434,7 @@ void TMainWnd::RefreshAfterUndo(int actionId) {
 
 void TMainWnd::FontFaceSelected() {
     if (!FProject) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     FillFontSizes();
     TFontFace* face = SelectedFace();
     if (!face) return;
@@ -482,7 +476,7 @@ void TMainWnd::FontSizeSelected() {
         if (candidate->SelLength() > 0) editor = candidate;
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     const auto size = std::uint32_t(CBFontSizes->currentData().toInt());
     {
         UndoGroup group(*FProject, ActionSize);
@@ -511,7 +505,7 @@ void TMainWnd::ResetCharacterSpacing() {
 
 void TMainWnd::Align(int alignment) {
     if (!FProject) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     if (alignment != 0 && FProject->Lines->HasExtraSpacing()) ResetCharacterSpacing();
     FProject->RecordUndoGroup(ActionAlignment);
     FProject->Alignment.SetValue(static_cast<std::uint8_t>(alignment));
@@ -520,14 +514,14 @@ void TMainWnd::Align(int alignment) {
 
 void TMainWnd::OutlineCommand() {
     if (!FProject) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     FProject->Outline.SetValue(!FProject->Outline.GetValue());
     Changed();
 }
 
 void TMainWnd::FixedSpacingCommand() {
     if (!FProject) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     FProject->RecordUndoGroup(ActionFixedSpacingOnOff);
     FProject->FixedSpacingOn.SetValue(!FProject->FixedSpacingOn.GetValue());
     Changed();
@@ -537,7 +531,7 @@ void TMainWnd::FixedSpacingChanged(int value) {
     if (FUpdating || !FProject) return;
     // Keys that leave the value as it is (Tab, arrows at a limit) record no undo step.
     if (FProject->FixedSpacing.GetValue() == value) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     FProject->RecordUndoGroup(ActionFixedSpacingValue);
     FProject->FixedSpacing.SetValue(value);
     Changed();
@@ -551,7 +545,7 @@ void TMainWnd::LineSpacingChanged(int index, int value) {
     if (FUpdating || !FProject) return;
     TTextLine* line = FProject->Lines->ItemT(index + 1);
     if (!line) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     line->RecordUndoGroup(ActionLineSpacing);
     line->LineSpacing.SetValue(value);
     Changed();
@@ -559,7 +553,7 @@ void TMainWnd::LineSpacingChanged(int index, int value) {
 
 void TMainWnd::RestoreDefaultSpacingCommand() {
     if (!FProject) return;
-    EndLetterDrag(FLayoutView.get());
+    EndLetterDrag();
     ResetCharacterSpacing();
     FProject->RecordUndoGroup(ActionSpacingReset);
     FProject->FixedSpacingOn.SetValue(false);

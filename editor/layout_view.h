@@ -101,7 +101,7 @@ public:
     void ScrollBoxMouseMove(int x, int y);
     void ScrollBoxMouseUp(int x, int y);
     void DragTimerTimer();
-    void CancelDrag();
+    void CancelDrag() override;
 
     // Marks the window's project as changed after a drag; whoever wires the view sets it.
     std::function<void()> SetModified;

@@ -231,12 +231,21 @@ void TMainWnd::BuildActions() {
 
     auto on = [this](QAction* action, void (TMainWnd::*command)()) {
         connect(action, &QAction::triggered, this,
-                [this, command] { Guarded([&] { (this->*command)(); }); });
+                [this, command] {
+                    EndLetterDrag();
+                    Guarded([&] { (this->*command)(); });
+                });
     };
     on(ANew, &TMainWnd::NewProject);
     on(AOpen, &TMainWnd::OpenProject);
-    connect(ASave, &QAction::triggered, this, [this] { SaveProject(); });
-    connect(ASaveAs, &QAction::triggered, this, [this] { SaveProjectAs(); });
+    connect(ASave, &QAction::triggered, this, [this] {
+        EndLetterDrag();
+        SaveProject();
+    });
+    connect(ASaveAs, &QAction::triggered, this, [this] {
+        EndLetterDrag();
+        SaveProjectAs();
+    });
     on(APrint, &TMainWnd::PrintCommand);
     on(APreview, &TMainWnd::PreviewCommand);
     connect(AExit, &QAction::triggered, this, &QWidget::close);
@@ -455,6 +464,10 @@ void TMainWnd::Guarded(const std::function<void()>& command) {
     } catch (...) {
         ShowError("");
     }
+}
+
+void TMainWnd::EndLetterDrag() {
+    if (FLayoutView) FLayoutView->CancelDrag();
 }
 
 void TMainWnd::OnShellLoaded() {

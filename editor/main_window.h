@@ -41,6 +41,8 @@ public:
     virtual void RenderPreview() = 0;
     virtual void ZoomIn() = 0;
     virtual void ZoomOut() = 0;
+    // Puts a letter being dragged back where the drag found it; nothing when none is.
+    virtual void CancelDrag() = 0;
 };
 
 // Printing and the print preview; the print engine supplies them.
@@ -143,6 +145,10 @@ private:
     QAction* AddAction(const char* name, const char* caption, bool checkable = false);
     // Runs a command; an exception's message is shown as the application object would.
     void Guarded(const std::function<void()>& command);
+    // A command, edit, undo or redo first ends a letter drag as Escape does: it starts from the
+    // letter as it was before the drag, a save writes no half-dragged spacing, and the drag's
+    // release has nothing left to record.
+    void EndLetterDrag();
     void Changed();
     // The size used for a new letter at the editor's caret; none when the face lacks it.
     TFontSize* SizeForNewLetter(TInscriptionEdit* editor) const;

@@ -2,6 +2,7 @@
 // the face lacks, composed accents, letters dragged to the ends of their lines, edits, undo and
 // Escape while a letter is being dragged, and views too large to draw at the chosen zoom.
 #include "editor/layout_view.h"
+#include "editor/project_file.h"
 #include "editor_fixture.h"
 #include "render_test_support.h"
 #include "window_test_support.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -258,6 +260,22 @@ TEST_F(EditingWithView, AnEditUndoOrRedoEndsADragFirst) {
     ReleaseAt(80);
     EXPECT_EQ(UndoIds(), removed);
     EXPECT_FALSE(view_->Dragging());
+}
+
+TEST_F(EditingWithView, ASaveDuringADragWritesTheLetterAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    saveName_ = dir.filePath("dragged.ltp").toStdString();
+    Type(0, "AB");
+    PressOnLetter(1);
+    MoveBy(40);
+    wnd_->ASave->trigger();
+    EXPECT_FALSE(view_->Dragging());
+    ReleaseAt(80);
+    EXPECT_EQ(
+        ReadProjectFile(saveName_)->Lines->ItemT(0)->Characters->ItemT(1)->SpaceBefore.GetValue(),
+        0.0);
+    EXPECT_EQ(Letter(0, 1)->SpaceBefore.GetValue(), 0.0);
 }
 
 TEST_F(EditingWithView, EscapeDuringADragShowsTheLineAsItWas) {
