@@ -61,7 +61,7 @@ void TPage::Prepare() {
     endIndex_ = -1;
     for (int i = 0; i < GetItemCount(); ++i) {
         TRenderableItem* child = GetItem(i);
-        // Only a delimiter's constructor gives an item a delimiter's kind.
+        // Only a delimiter has a delimiter's kind.
         if (!begin_ && child->TypeCode() == kTypePageBegin) {
             begin_ = static_cast<TPageDelimiter*>(child);
             beginIndex_ = i;

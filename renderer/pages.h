@@ -107,10 +107,9 @@ private:
     int resumeChild_ = -1;
 };
 
+// Only a page begin or a page end is one, so that the kind of an item tells that it is one.
 class TPageDelimiter : public TDocBlock {
 public:
-    // A delimiter names no style class of its own.
-    TPageDelimiter(TDocItem* parent, folvane::ItemType type);
     bool RepeatsOnEveryPage() const override { return true; }
     // Whether the delimiter is drawn on a page with the given break kind; `skip` says that the
     // page position excludes it (first page for a begin, last page for an end).
@@ -118,6 +117,10 @@ public:
 
     TConstantProperty* onbreakonly;
     TConstantProperty* breaktype;
+
+protected:
+    // A delimiter names no style class of its own.
+    TPageDelimiter(TDocItem* parent, folvane::ItemType type);
 };
 
 class TPageBegin : public TPageDelimiter {

@@ -388,8 +388,8 @@ int TTableCell::ComputeColumnIndex() {
     }
     // The index only grows: once it reaches the columns a table can have, the cell takes no
     // column's settings whatever comes after, and it stops there. So the cells spanning down
-    // from beyond them never count, and however many cells span into the row, a cell looks at
-    // no more than those columns' worth of them that count.
+    // from beyond those columns never count, and a cell under thousands of spanning cells stops
+    // looking once that many of them have counted.
     int64_t i = columnsBefore_;
     for (const TTable::TCellOver& over : table_->SpanningCellsOver(rowIndex_)) {
         if (i >= TTable::kMaxColumns) break;
