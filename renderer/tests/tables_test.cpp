@@ -184,13 +184,17 @@ std::string SpanMarkup(const SpanRows& rows, int columns) {
 
 // Cells spanning from rows above in any order of columns, over rows of any length, and so many
 // cells spanning far down that the indexes pass the columns a table can have: every index within
-// them is the defined one, and every index beyond is the last.
+// them is the defined one, and every index beyond them is the count of those columns.
 TEST_F(Tables, ColumnIndexesAreTheDefinedOnesWithinTheColumnsATableCanHave) {
     struct Case {
         SpanRows rows;
         int columns;
     };
-    std::vector<Case> cases;
+    // The cells spanning into the last row count in reading order, not in column order: the
+    // second cell there is moved once, by the cell in column 1, and so starts where the cell in
+    // column 2 from the first row still is.
+    std::vector<Case> cases = {{{{{1, 1}, {1, 1}, {1, 3}}, {{1, 1}, {1, 2}}, {{1, 1}, {1, 1}}}, 4}};
+    ASSERT_EQ(DefinedColumnIndexes(cases[0].rows)[2][1], 2);
     std::mt19937 random(26);
     for (int t = 0; t < 40; ++t) {
         Case c{{}, 2 + static_cast<int>(random() % 6)};
