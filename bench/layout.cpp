@@ -90,6 +90,16 @@ BENCHMARK(BM_SpanningTable)
     ->ArgsProduct({{4096, 8192, 16384}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
+// A table of range(0) rows of three columns, each row starting two cells that span far below
+// the last row beside a plain one: every row lies under the spanning cells of all rows above.
+void BM_FarSpanningTable(benchmark::State& state) {
+    std::string body = "<table><columns><col/><col/><col/></columns>";
+    for (int64_t r = 0; r < state.range(0); ++r)
+        body += "<trow><tcell rowspan=\"99999\"/><tcell rowspan=\"99999\"/><tcell/></trow>";
+    RunDocument(state, A4Document(body + "</table>"));
+}
+BENCHMARK(BM_FarSpanningTable)->Arg(4096)->Arg(8192)->Arg(16384)->Unit(benchmark::kMillisecond);
+
 constexpr int kLettersPerLine = 60;
 
 // The view's markup for the inscription, as the editor makes it: one sheet of the

@@ -11,7 +11,15 @@
 
 using namespace folvane;
 
-TDocBlock::TDocBlock(TDocItem* parent) : TRenderableItem(parent) {
+namespace {
+
+const std::u16string kParaClass = u"p";
+const std::u16string kDivClass = u"div";
+
+} // namespace
+
+TDocBlock::TDocBlock(TDocItem* parent, ItemType type, const std::u16string& presetClass)
+    : TRenderableItem(parent, type, presetClass) {
     margin = NewProperty<TScalarProperty>("margin", 0.0, kUnitPx);
     marginTop = NewProperty<TScalarProperty>("margin-top", 0.0, kUnitPx);
     marginLeft = NewProperty<TScalarProperty>("margin-left", 0.0, kUnitPx);
@@ -97,23 +105,19 @@ win::RECT TDocBlock::GetBlockContentRect() const {
 }
 
 int32_t TDocBlock::GetOuterHeight() const {
-    win::RECT r = GetMarginRect();
-    return r.bottom - r.top + 1;
+    return InclusiveHeight(GetMarginRect());
 }
 
 int32_t TDocBlock::GetContentHeight() const {
-    win::RECT r = GetBlockContentRect();
-    return r.bottom - r.top + 1;
+    return InclusiveHeight(GetBlockContentRect());
 }
 
 int32_t TDocBlock::GetContentWidth() const {
-    win::RECT r = GetBlockContentRect();
-    return r.right - r.left + 1;
+    return InclusiveWidth(GetBlockContentRect());
 }
 
 int32_t TDocBlock::GetPaddingHeight() const {
-    win::RECT r = GetBorderInnerRect();
-    return r.bottom - r.top + 1;
+    return InclusiveHeight(GetBorderInnerRect());
 }
 
 int32_t TDocBlock::Measure() {
@@ -372,15 +376,8 @@ TRenderableItem* TDocBlock::AddContent(int32_t type) {
     return AppendChild(std::move(child));
 }
 
-TPara::TPara(TDocItem* parent) : TDocBlock(parent) {
-    typeCode_ = 7;
-    static const std::u16string kClassName = u"p";
-    className->SetText(LastingText(kClassName));
+TPara::TPara(TDocItem* parent) : TDocBlock(parent, kTypePara, kParaClass) {
     marginBottom->Parse("0.5ln");
 }
 
-TDiv::TDiv(TDocItem* parent) : TDocBlock(parent) {
-    typeCode_ = 8;
-    static const std::u16string kClassName = u"div";
-    className->SetText(LastingText(kClassName));
-}
+TDiv::TDiv(TDocItem* parent) : TDocBlock(parent, kTypeDiv, kDivClass) {}

@@ -10,7 +10,7 @@ class CPicture;
 
 class TDocBlock : public TRenderableItem {
 public:
-    explicit TDocBlock(TDocItem* parent);
+    TDocBlock(TDocItem* parent, folvane::ItemType type, const std::u16string& presetClass);
     ~TDocBlock() override;
 
     std::string GetTagName() const override;

@@ -15,6 +15,13 @@
 
 using namespace folvane;
 
+namespace {
+
+const std::u16string kTextClass = u"text";
+const std::u16string kTextFieldClass = u"textfield";
+
+} // namespace
+
 // --- TDocContent -------------------------------------------------------------------------------
 
 std::string TDocContent::GetTagName() const {
@@ -22,13 +29,11 @@ std::string TDocContent::GetTagName() const {
 }
 
 int32_t TDocContent::GetOuterHeight() const {
-    win::RECT r = GetBoxRect();
-    return r.bottom - r.top + 1;
+    return InclusiveHeight(GetBoxRect());
 }
 
 int32_t TDocContent::GetContentWidth() const {
-    win::RECT r = GetBoxRect();
-    return r.right - r.left + 1;
+    return InclusiveWidth(GetBoxRect());
 }
 
 bool TDocContent::Render(TRenderPass* pass) {
@@ -81,11 +86,10 @@ void TDocContent::LeaveParentSpace(bool measureOnly) {
 
 // --- TText -------------------------------------------------------------------------------------
 
-TText::TText(TDocItem* parent) : TDocContent(parent) {
-    typeCode_ = 18;
-    static const std::u16string kClassName = u"text";
-    className->SetText(LastingText(kClassName));
-}
+TText::TText(TDocItem* parent) : TText(parent, kTypeText, kTextClass) {}
+
+TText::TText(TDocItem* parent, ItemType type, const std::u16string& presetClass)
+    : TDocContent(parent, type, presetClass) {}
 
 void TText::ReadXML(const XMLElement* element) {
     TRenderableItem::ReadXML(element);
@@ -137,7 +141,7 @@ bool TText::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     if (!measureOnly && IsBreakable()) {
         r.bottom -= consumedHeight;
         if (page && r.bottom > page->GetContentBottom()) r.bottom = page->GetContentBottom();
-        n = std::max(0, (extra + (r.bottom - r.top + 1)) / pitch);
+        n = std::max(0, (extra + InclusiveHeight(r)) / pitch);
         if (n == 0 && page && page->ForcingFit()) n = 1;
         first = lastDrawnLine_ + 1;
         last = first + n - 1;
@@ -229,10 +233,7 @@ bool TText::RestoreBreakPoint(int32_t page) {
 
 // --- TTextField --------------------------------------------------------------------------------
 
-TTextField::TTextField(TDocItem* parent) : TText(parent) {
-    typeCode_ = 9;
-    static const std::u16string kClassName = u"textfield";
-    className->SetText(LastingText(kClassName));
+TTextField::TTextField(TDocItem* parent) : TText(parent, kTypeTextField, kTextFieldClass) {
     rewrap_ = true;
     filltype = NewProperty<TConstantProperty>("filltype", uint32_t{kPageNum});
     fillpattern = NewProperty<TTextProperty>("fillpattern");

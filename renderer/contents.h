@@ -10,7 +10,8 @@
 
 class TDocContent : public TRenderableItem {
 public:
-    explicit TDocContent(TDocItem* parent) : TRenderableItem(parent) {}
+    TDocContent(TDocItem* parent, folvane::ItemType type, const std::u16string& presetClass)
+        : TRenderableItem(parent, type, presetClass) {}
 
     std::string GetTagName() const override;
     win::RECT GetOuterRect() const override { return GetBoxRect(); }
@@ -56,6 +57,8 @@ public:
     const std::u16string& Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
 
 protected:
+    // For a kind of text of its own.
+    TText(TDocItem* parent, folvane::ItemType type, const std::u16string& presetClass);
     virtual void UpdateText() {}
     std::u16string text_;
     bool rewrap_ = false;

@@ -198,7 +198,7 @@ void TRenderableItem::BeginRotation() {
     rotationBitmap.reset();
     win::RECT o = GetOuterRect();
     win::RECT r = GetBoxRect();
-    int32_t w = o.right - o.left + 1, h = o.bottom - o.top + 1;
+    int32_t w = InclusiveWidth(o), h = InclusiveHeight(o);
     if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return;
     win::HDC reference = TDocument::Settings().device;
     auto bitmap = std::make_unique<CContextBitmap>(reference, w, h, 24);
@@ -228,7 +228,7 @@ void TRenderableItem::EndRotation() {
     if (picture.CreateFromBitmap(rotationBitmap->GetBitmap(), 0) &&
         picture.RotateByAngle(static_cast<float>(rotation->GetDegrees()), nullptr, 2, 3, nullptr,
                               true, false)) {
-        int32_t ow = o.right - o.left + 1, oh = o.bottom - o.top + 1;
+        int32_t ow = InclusiveWidth(o), oh = InclusiveHeight(o);
         x -= (picture.GetWidth() - ow) / 2;
         y -= (picture.GetHeight() - oh) / 2;
         picture.DrawToDC(canvas, x, y, -1, -1, nullptr, false);

@@ -69,7 +69,7 @@ std::size_t NodeRegistryLength() {
 
 // --- TDocItem ----------------------------------------------------------------------------------
 
-TDocItem::TDocItem(TDocItem* parent) : parent_(parent) {
+TDocItem::TDocItem(TDocItem* parent, ItemType type) : typeCode_(type), parent_(parent) {
     nodeId_ = RegisterNode(this);
 }
 
@@ -106,7 +106,7 @@ TTagProperty* TDocItem::FindProperty(std::string_view name) const {
 
 // --- TClass ------------------------------------------------------------------------------------
 
-TClass::TClass(TDocItem* document) : TDocItem(document) {}
+TClass::TClass(TDocItem* document) : TDocItem(document, kTypeStyleClass) {}
 
 void TClass::ReadXML(const XMLElement* element) {
     for (int i = 0; i < element->GetVariableCount(); ++i) {
@@ -186,8 +186,7 @@ void TClass::ReadXML(const XMLElement* element) {
 
 // --- TDocument ---------------------------------------------------------------------------------
 
-TDocument::TDocument(TFolvaneer* owner) : TDocItem(nullptr), renderer(owner) {
-    typeCode_ = 1;
+TDocument::TDocument(TFolvaneer* owner) : TDocItem(nullptr, kTypeDocument), renderer(owner) {
     ResetNodeRegistry();
     nodeId_ = RegisterNode(this);
     ownImageBuffer_ = std::make_unique<CImageBuffer>();

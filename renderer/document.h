@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi_types.h"
+#include "renderer/item_types.h"
 #include "renderer/properties.h"
 #include "renderer/property_store.h"
 
@@ -40,7 +41,7 @@ using PageBreakFunction = bool (*)(TPageBreakStruct& params);
 
 class TDocItem {
 public:
-    explicit TDocItem(TDocItem* parent);
+    TDocItem(TDocItem* parent, folvane::ItemType type);
     virtual ~TDocItem();
     TDocItem(const TDocItem&) = delete;
     TDocItem& operator=(const TDocItem&) = delete;
@@ -76,8 +77,8 @@ public:
     }
 
     // Constructs a property owned by this item, appended to its property list.
-    template <class P, class... Args> P* NewProperty(Args&&... args) {
-        return properties_.Emplace<P>(std::forward<Args>(args)...);
+    template <class P, class... Args> P* NewProperty(TPropertyName name, Args&&... args) {
+        return properties_.Emplace<P>(name, std::forward<Args>(args)...);
     }
     // Appends a child and answers it.
     template <class T> T* AppendChild(std::unique_ptr<T> child) {
@@ -90,10 +91,8 @@ public:
     uint32_t NodeId() const { return nodeId_; }
     int32_t TypeCode() const { return typeCode_; }
 
-protected:
-    int32_t typeCode_ = 0;
-
 private:
+    const int32_t typeCode_;
     TDocItem* parent_;
     std::vector<std::unique_ptr<TDocItem>> children_;
     uint32_t nodeId_ = 0;

@@ -16,12 +16,11 @@ using namespace folvane;
 
 namespace {
 
-int32_t InclusiveWidth(const win::RECT& r) {
-    return r.right - r.left + 1;
-}
-int32_t InclusiveHeight(const win::RECT& r) {
-    return r.bottom - r.top + 1;
-}
+const std::u16string kGlyphClass = u"glyph";
+
+} // namespace
+
+namespace {
 
 // The Unicode code point of the first character of a UTF-16 text.
 uint32_t FirstCodePoint(const std::u16string& text) {
@@ -121,10 +120,7 @@ private:
 
 } // namespace
 
-TGlyph::TGlyph(TDocItem* parent) : TDocContent(parent) {
-    typeCode_ = 23;
-    static const std::u16string kClassName = u"glyph";
-    className->SetText(LastingText(kClassName));
+TGlyph::TGlyph(TDocItem* parent) : TDocContent(parent, kTypeGlyph, kGlyphClass) {
     character = NewProperty<TTextProperty>("char");
     outline = NewProperty<TConstantProperty>("outline", uint32_t{kOn});
     proportions = NewProperty<TConstantProperty>("proportions", uint32_t{kFree});

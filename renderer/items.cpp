@@ -26,8 +26,10 @@ int PenStyleOf(uint32_t keyword) {
     }
 }
 
-TRenderableItem::TRenderableItem(TDocItem* parent) : TDocItem(parent) {
-    className = NewProperty<TTextProperty>("class");
+TRenderableItem::TRenderableItem(TDocItem* parent, ItemType type, const std::u16string& presetClass)
+    : TDocItem(parent, type) {
+    className = NewProperty<TTextProperty>("class", presetClass.empty() ? TSharedText()
+                                                                        : LastingText(presetClass));
     name = NewProperty<TTextProperty>("name");
     textalign = NewProperty<TConstantProperty>("textalign", uint32_t{kLeft});
     textvalign = NewProperty<TConstantProperty>("textvalign", uint32_t{kTop});
@@ -81,10 +83,11 @@ namespace {
 
 // Which property of an item reads which attribute of its element, in the order they read them.
 // The elements of a template repeat the same attribute names by the thousand (every letter, every
-// mark), so the look-ups are made once for each kind of item and list of names.
+// mark), so the look-ups are made once for each kind of item and list of names. A plan outlives
+// the document that made it, so it keeps names and positions only.
 struct TReadPlan {
     int32_t propertyCount = -1;
-    TAttributeTable names;
+    TAttributeNames names;
     int classAttribute = -1;
     std::vector<std::pair<int, int>> reads; // property index, attribute index
 };
@@ -105,7 +108,7 @@ void TRenderableItem::ReadXML(const XMLElement* element) {
         plan.propertyCount = GetPropertyCount();
         plan.names.Read(element);
         plan.reads.clear();
-        const TAttributeTable& attributes = plan.names;
+        const TAttributeNames& attributes = plan.names;
         const int count = attributes.Count();
         plan.classAttribute = count != 0 ? attributes.IndexOf(className->Name()) : -1;
         int matched = plan.classAttribute >= 0 ? 1 : 0;
@@ -246,7 +249,7 @@ void TRenderableItem::PlaceHorizontally() {
         left->SetValue(p.right - width->GetValue() - (b.right - r.right));
         break;
     default:
-        left->SetValue(p.left + ((p.right - p.left + 1) - (r.right - r.left + 1)) / 2);
+        left->SetValue(p.left + (InclusiveWidth(p) - InclusiveWidth(r)) / 2);
         break;
     }
 }
@@ -267,8 +270,8 @@ TDocument* TRenderableItem::GetDocument() {
 bool TRenderableItem::IsBreakable() const {
     if (absolute || hasAbsoluteChildren || breakable->Code() != kOn) return false;
     int32_t type = TypeCode();
-    if (type >= 13 && type <= 16) return false;
-    if (type >= 19 && type <= 23) return false;
+    if (type >= kTypeRow && type <= kTypePageEnd) return false;
+    if (type >= kTypeImg && type <= kTypeGlyph) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/gdi_types.h"
 #include "renderer/document.h"
+#include "renderer/item_types.h"
 
 #include <memory>
 #include <string>
@@ -14,26 +15,6 @@
 class CContextBitmap;
 
 namespace folvane {
-// Type codes of the items, as the markup names them; the layout tells kinds apart by them.
-enum ItemType : int32_t {
-    kTypeDocument = 1,
-    kTypePage = 5,
-    kTypePara = 7,
-    kTypeDiv = 8,
-    kTypeTextField = 9,
-    kTypeTable = 10,
-    kTypeRow = 13,
-    kTypeCell = 14,
-    kTypePageBegin = 15,
-    kTypePageEnd = 16,
-    kTypePageBreak = 17,
-    kTypeText = 18,
-    kTypeImg = 19,
-    kTypeRect = 20,
-    kTypeEllipse = 21,
-    kTypeLine = 22,
-    kTypeGlyph = 23,
-};
 // Every item from the page template down renders; the document and style classes do not.
 inline bool IsRenderableType(int32_t type) {
     return type >= kTypePage;
@@ -44,6 +25,14 @@ inline bool IsBlockType(int32_t type) {
 }
 inline bool IsDelimiterType(int32_t type) {
     return type == kTypePageBegin || type == kTypePageEnd;
+}
+
+// The size of a rectangle whose right and bottom edges lie inside it, as the layout's do.
+inline int32_t InclusiveWidth(const win::RECT& r) {
+    return r.right - r.left + 1;
+}
+inline int32_t InclusiveHeight(const win::RECT& r) {
+    return r.bottom - r.top + 1;
 }
 } // namespace folvane
 
@@ -58,7 +47,9 @@ public:
         int32_t lastLine = -1; // texts only
     };
 
-    explicit TRenderableItem(TDocItem* parent);
+    // `presetClass`, the style class every item of the kind names unless its markup names
+    // another, is a text of the code that lasts as long as the program; empty for none.
+    TRenderableItem(TDocItem* parent, folvane::ItemType type, const std::u16string& presetClass);
     ~TRenderableItem() override;
 
     void ReadXML(const XMLElement* element) override;

@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+using namespace folvane;
+
 namespace {
 
 // Tags as views, so that an element name of another length is told apart without a compare.
@@ -18,11 +20,13 @@ struct TagCode {
     std::string_view tag;
     int32_t type;
 };
-constexpr TagCode kBlockTags[] = {{"page", 5},       {"p", 7},        {"div", 8},
-                                  {"table", 10},     {"trow", 13},    {"tcell", 14},
-                                  {"pagebegin", 15}, {"pageend", 16}, {"pagebreak", 17}};
-constexpr TagCode kContentTags[] = {{"textfield", 9}, {"text", 18}, {"img", 19},  {"rect", 20},
-                                    {"ellipse", 21},  {"line", 22}, {"glyph", 23}};
+constexpr TagCode kBlockTags[] = {
+    {"page", kTypePage},           {"p", kTypePara},          {"div", kTypeDiv},
+    {"table", kTypeTable},         {"trow", kTypeRow},        {"tcell", kTypeCell},
+    {"pagebegin", kTypePageBegin}, {"pageend", kTypePageEnd}, {"pagebreak", kTypePageBreak}};
+constexpr TagCode kContentTags[] = {
+    {"textfield", kTypeTextField}, {"text", kTypeText}, {"img", kTypeImg},    {"rect", kTypeRect},
+    {"ellipse", kTypeEllipse},     {"line", kTypeLine}, {"glyph", kTypeGlyph}};
 
 template <std::size_t N> int32_t TypeOf(const TagCode (&tags)[N], const std::string& tag) {
     for (const auto& entry : tags)
@@ -37,7 +41,8 @@ template <std::size_t N> std::string TagOf(const TagCode (&tags)[N], int32_t typ
 }
 
 bool HoldsTextItems(int32_t type) {
-    return type == 5 || type == 7 || type == 8 || type == 14 || type == 15 || type == 16;
+    return type == kTypePage || type == kTypePara || type == kTypeDiv || type == kTypeCell ||
+           type == kTypePageBegin || type == kTypePageEnd;
 }
 
 } // namespace

@@ -9,10 +9,15 @@
 
 using namespace folvane;
 
-TPage::TPage(TDocItem* parent) : TDocBlock(parent) {
-    typeCode_ = 5;
-    static const std::u16string kClassName = u"page";
-    className->SetText(LastingText(kClassName));
+namespace {
+
+const std::u16string kPageClass = u"page";
+const std::u16string kPageBreakClass = u"pagebreak";
+const std::u16string kNoPresetClass;
+
+} // namespace
+
+TPage::TPage(TDocItem* parent) : TDocBlock(parent, kTypePage, kPageClass) {
     width->Parse("21cm");
     height->Parse("29.7cm");
     padding->Parse("2.5cm");
@@ -56,12 +61,13 @@ void TPage::Prepare() {
     endIndex_ = -1;
     for (int i = 0; i < GetItemCount(); ++i) {
         TRenderableItem* child = GetItem(i);
+        // Only a delimiter has a delimiter's kind.
         if (!begin_ && child->TypeCode() == kTypePageBegin) {
-            begin_ = child;
+            begin_ = static_cast<TPageDelimiter*>(child);
             beginIndex_ = i;
         }
         if (!end_ && child->TypeCode() == kTypePageEnd) {
-            end_ = child;
+            end_ = static_cast<TPageDelimiter*>(child);
             endIndex_ = i;
         }
         PrefetchChildAhead(i);
@@ -94,7 +100,7 @@ int32_t TPage::GetTemplateIndex() {
 
 void TPage::UpdateFlowBottom() {
     flowBottom_ = GetBlockContentRect().bottom;
-    if (auto* end = static_cast<TPageEnd*>(end_)) {
+    if (TPageDelimiter* end = end_) {
         if (end->IsRelative())
             flowBottom_ -= end->GetOuterHeight();
         else
@@ -146,7 +152,7 @@ void TPage::BeginPhysicalPage(TRenderPass* pass) {
         RenderAbsoluteItems(pass, false);
     }
     cursor = TruncToInt(paddingTop->GetValue());
-    if (auto* begin = static_cast<TPageDelimiter*>(begin_)) {
+    if (TPageDelimiter* begin = begin_) {
         if (begin->DrawnOn(breakKind, currentPhysicalPage_ == 1)) RenderDelimiter(pass, begin);
     }
 }
@@ -154,7 +160,7 @@ void TPage::BeginPhysicalPage(TRenderPass* pass) {
 void TPage::FinishPhysicalPage(TRenderPass* pass, bool afterBreak) {
     bool drawing = pass ? pass->drawing : true;
     RenderAbsoluteItems(pass, true);
-    if (auto* end = static_cast<TPageDelimiter*>(end_)) {
+    if (TPageDelimiter* end = end_) {
         if (end->DrawnOn(breakKind, !afterBreak)) RenderDelimiter(pass, end);
     }
     TDocument* document = GetDocument();
@@ -351,8 +357,8 @@ void TPage::SeekToPage(TRenderPass& pass) {
 
 // --- Delimiters --------------------------------------------------------------------------------
 
-TPageDelimiter::TPageDelimiter(TDocItem* parent) : TDocBlock(parent) {
-    className->SetText(u"");
+TPageDelimiter::TPageDelimiter(TDocItem* parent, ItemType type)
+    : TDocBlock(parent, type, kNoPresetClass) {
     onbreakonly = NewProperty<TConstantProperty>("onbreakonly", uint32_t{kOff});
     breaktype = NewProperty<TConstantProperty>("breaktype", uint32_t{kAll});
 }
@@ -365,18 +371,11 @@ bool TPageDelimiter::DrawnOn(int32_t pageBreakKind, bool skip) const {
     return !skip;
 }
 
-TPageBegin::TPageBegin(TDocItem* parent) : TPageDelimiter(parent) {
-    typeCode_ = 15;
-}
+TPageBegin::TPageBegin(TDocItem* parent) : TPageDelimiter(parent, kTypePageBegin) {}
 
-TPageEnd::TPageEnd(TDocItem* parent) : TPageDelimiter(parent) {
-    typeCode_ = 16;
-}
+TPageEnd::TPageEnd(TDocItem* parent) : TPageDelimiter(parent, kTypePageEnd) {}
 
-TPageBreak::TPageBreak(TDocItem* parent) : TDocBlock(parent) {
-    typeCode_ = 17;
-    static const std::u16string kClassName = u"pagebreak";
-    className->SetText(LastingText(kClassName));
+TPageBreak::TPageBreak(TDocItem* parent) : TDocBlock(parent, kTypePageBreak, kPageBreakClass) {
     decorate = false;
 }
 

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class TPageDelimiter;
+
 class TPage : public TDocBlock {
 public:
     // No job lays out more physical pages than this per template.
@@ -92,8 +94,8 @@ private:
     int32_t forcedCursor_ = 0;
     int forcedDepth_ = 0;
 
-    TRenderableItem* begin_ = nullptr; // the first page begin, not owned
-    TRenderableItem* end_ = nullptr;   // the first page end, not owned
+    TPageDelimiter* begin_ = nullptr; // the first page begin, not owned
+    TPageDelimiter* end_ = nullptr;   // the first page end, not owned
     int beginIndex_ = -1;
     int endIndex_ = -1;
     bool inDelimiter_ = false;
@@ -105,9 +107,9 @@ private:
     int resumeChild_ = -1;
 };
 
+// Only a page begin or a page end is one, so that the kind of an item tells that it is one.
 class TPageDelimiter : public TDocBlock {
 public:
-    explicit TPageDelimiter(TDocItem* parent);
     bool RepeatsOnEveryPage() const override { return true; }
     // Whether the delimiter is drawn on a page with the given break kind; `skip` says that the
     // page position excludes it (first page for a begin, last page for an end).
@@ -115,6 +117,10 @@ public:
 
     TConstantProperty* onbreakonly;
     TConstantProperty* breaktype;
+
+protected:
+    // A delimiter names no style class of its own.
+    TPageDelimiter(TDocItem* parent, folvane::ItemType type);
 };
 
 class TPageBegin : public TPageDelimiter {

@@ -12,6 +12,12 @@ using namespace folvane;
 
 namespace {
 
+const std::u16string kImgClass = u"img";
+
+} // namespace
+
+namespace {
+
 // Only regular files are read: a device or a pipe named by the markup could block the job or
 // never end.
 bool IsRegularFile(const std::string& path) {
@@ -19,19 +25,9 @@ bool IsRegularFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-int32_t Width(const win::RECT& r) {
-    return r.right - r.left + 1;
-}
-int32_t Height(const win::RECT& r) {
-    return r.bottom - r.top + 1;
-}
-
 } // namespace
 
-TImg::TImg(TDocItem* parent) : TDocContent(parent) {
-    typeCode_ = 19;
-    static const std::u16string kClassName = u"img";
-    className->SetText(LastingText(kClassName));
+TImg::TImg(TDocItem* parent) : TDocContent(parent, kTypeImg, kImgClass) {
     src = NewProperty<TTextProperty>("src");
     scaling = NewProperty<TConstantProperty>("scaling", uint32_t{kFast});
     proportions = NewProperty<TConstantProperty>("proportions", uint32_t{kFree});
@@ -82,7 +78,7 @@ bool TImg::TakeFromCache(CImageBuffer& cache, bool fast) {
             break;
         case kFitToParent: {
             win::RECT fitted = GetFittedRect();
-            match = item.width == Width(fitted) && item.height == Height(fitted);
+            match = item.width == InclusiveWidth(fitted) && item.height == InclusiveHeight(fitted);
             break;
         }
         default:
@@ -107,7 +103,7 @@ bool TImg::TakeFromCache(CImageBuffer& cache, bool fast) {
         break;
     case kFitToParent: {
         win::RECT fitted = GetFittedRect();
-        rw = Width(fitted), rh = Height(fitted);
+        rw = InclusiveWidth(fitted), rh = InclusiveHeight(fitted);
         break;
     }
     default:
@@ -158,8 +154,8 @@ void TImg::LoadPicture() {
     case kFitToParent:
         if (GetParentItem()) {
             win::RECT fitted = GetFittedRect();
-            width->SetValue(Width(fitted));
-            height->SetValue(Height(fitted));
+            width->SetValue(InclusiveWidth(fitted));
+            height->SetValue(InclusiveHeight(fitted));
         }
         break;
     default:
@@ -192,8 +188,8 @@ bool TImg::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     // Drawn straight onto the canvas on every kind of device, so that transparent and blended
     // pixels come out the same on screen and on paper.
     if (draw) picture_->StretchToDC(TDocument::GetCanvas(), r.left, r.top, -1, -1);
-    consumedHeight = Height(r);
-    out = Height(r);
+    consumedHeight = InclusiveHeight(r);
+    out = InclusiveHeight(r);
     AdvanceCursor(out);
     if (!measureOnly) breakState = RepeatsOnEveryPage() ? 0 : 2;
     if (draw) EndRotation();

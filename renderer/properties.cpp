@@ -212,9 +212,9 @@ uint8_t HexByte(char high, char low) {
 
 } // namespace
 
-// --- TAttributeTable ---------------------------------------------------------------------------
+// --- TAttributeNames ---------------------------------------------------------------------------
 
-void TAttributeTable::Read(const XMLElement* element) {
+void TAttributeNames::Read(const XMLElement* element) {
     entries_.clear();
     nameBits_ = 0;
     namesHoldAmpersand_ = false;
@@ -231,23 +231,18 @@ void TAttributeTable::Read(const XMLElement* element) {
         variable->GetName(names_.data() + used, false);
         const std::string_view name(names_.data() + used, size);
         if (name.find('&') != std::string_view::npos) namesHoldAmpersand_ = true;
-        entries_.push_back({used, size, variable});
+        entries_.push_back({used, size});
         nameBits_ |= NameBit(name);
         used += size;
     }
 }
 
-uint64_t TAttributeTable::NameBit(std::string_view name) {
+uint64_t TAttributeNames::NameBit(std::string_view name) {
     const unsigned last = name.empty() ? 0 : static_cast<unsigned char>(name.back());
     return uint64_t{1} << ((name.size() * 7 + last) & 63);
 }
 
-const XMLVariable* TAttributeTable::Find(std::string_view name) const {
-    const int index = IndexOf(name);
-    return index < 0 ? nullptr : Variable(index);
-}
-
-int TAttributeTable::IndexOf(std::string_view name) const {
+int TAttributeNames::IndexOf(std::string_view name) const {
     if (!(nameBits_ & NameBit(name))) return -1;
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (std::string_view(names_.data() + entries_[i].offset, entries_[i].size) == name)
@@ -255,7 +250,7 @@ int TAttributeTable::IndexOf(std::string_view name) const {
     return -1;
 }
 
-bool TAttributeTable::HasSameNames(const XMLElement* element) {
+bool TAttributeNames::HasSameNames(const XMLElement* element) {
     // A stored name equal to a decoded name without '&' holds no entity either, and is that
     // name; with an '&' among the names the stored ones would have to be decoded.
     const int count = element->GetVariableCount();
@@ -333,13 +328,6 @@ bool TTagProperty::ReadXML(const XMLElement* element) {
     int index = element->FindVariable(std::string(Name()).c_str());
     if (index < 0) return false;
     ReadValue(element->GetVariables()[index]);
-    return true;
-}
-
-bool TTagProperty::ReadXML(const TAttributeTable& attributes) {
-    const XMLVariable* variable = attributes.Find(Name());
-    if (!variable) return false;
-    ReadValue(variable);
     return true;
 }
 

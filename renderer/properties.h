@@ -86,28 +86,23 @@ inline int32_t TruncToInt(double value) {
 
 } // namespace folvane
 
-// The attributes of one element with their names decoded once, so that the many properties of an
-// item look their names up without decoding every attribute name again for each of them. It lives
-// only while one element is read and keys on nothing but the names, so it never answers for
-// another element.
-class TAttributeTable {
+// The attribute names of one element, decoded once, so that the many properties of an item look
+// their names up without decoding every attribute name again for each of them. It answers with
+// positions among the attributes and keeps nothing of the element, so that it may outlive the
+// element and its document and be compared with the names of elements read later.
+class TAttributeNames {
 public:
-    TAttributeTable() = default;
-    explicit TAttributeTable(const XMLElement* element) { Read(element); }
+    TAttributeNames() = default;
+    explicit TAttributeNames(const XMLElement* element) { Read(element); }
 
     // Forgets the names of the element read before and reads this one's, keeping the memory:
     // a tree reads thousands of elements one after the other.
     void Read(const XMLElement* element);
 
-    // The first attribute whose decoded name is exactly `name`, as the element's own lookup
-    // answers; null when there is none.
-    const XMLVariable* Find(std::string_view name) const;
-    // The same as its position among the attributes; -1 when there is none.
+    // The position among the attributes of the first whose decoded name is exactly `name`, as
+    // the element's own lookup answers; -1 when there is none.
     int IndexOf(std::string_view name) const;
     int Count() const { return static_cast<int>(entries_.size()); }
-    const XMLVariable* Variable(int index) const {
-        return entries_[static_cast<std::size_t>(index)].variable;
-    }
     // Whether the element's attributes have the names read last, in the same order. An element
     // whose names hold an entity may answer no where they are the same once decoded.
     bool HasSameNames(const XMLElement* element);
@@ -116,7 +111,6 @@ private:
     struct Entry {
         std::size_t offset; // of the decoded name in names_
         std::size_t size;
-        const XMLVariable* variable;
     };
     // A bit standing for every name of this length and last letter.
     static uint64_t NameBit(std::string_view name);
@@ -140,8 +134,15 @@ private:
 // thousand, and the names of the code need no copy.
 class TPropertyName {
 public:
-    // Only for string literals: the whole array but its terminator is the name.
-    template <std::size_t N> TPropertyName(const char (&literal)[N]) : text_(literal, N - 1) {}
+    // Only for string literals, whose contents the compiler knows: the whole array but its
+    // terminator is the name, which the property keeps where it lies. A buffer filled at run time
+    // does not compile, nor a literal with a terminator inside.
+    template <std::size_t N>
+    consteval TPropertyName(const char (&literal)[N]) : text_(literal, N - 1) {
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            if (literal[i] == '\0') throw "a property name ends at its last character";
+        if (literal[N - 1] != '\0') throw "a property name is a string literal";
+    }
     TPropertyName(const std::string& read) : text_(read), isRead_(true) {}
 
 private:
@@ -168,13 +169,8 @@ public:
     std::string ToText() const;
     // Parses the element's attribute of exactly this name; false when there is none.
     bool ReadXML(const XMLElement* element);
-    // The same over attributes decoded once.
-    bool ReadXML(const TAttributeTable& attributes);
     // Parses the attribute's value.
     void ReadValue(const XMLVariable* variable);
-    // A property of an item takes followers through the item, whose store then frees its rare
-    // parts.
-    void AddFollower(TTagProperty* follower);
     // Inline: every value parsed asks, and nearly no property has followers.
     void NotifyFollowers() {
         if (rare_) NotifyRareFollowers();
@@ -202,6 +198,10 @@ protected:
     ~TTagProperty() = default;
 
 private:
+    // Only the store of the item that holds both properties links them: it then knows to free
+    // the rare parts this makes.
+    friend class TPropertyStore;
+    void AddFollower(TTagProperty* follower);
     void NotifyRareFollowers();
     // Copies a name read from the markup into the rare parts and names the property by it.
     void KeepReadName(std::string_view name);

@@ -19,10 +19,10 @@ public:
     TPropertyStore(const TPropertyStore&) = delete;
     TPropertyStore& operator=(const TPropertyStore&) = delete;
 
-    template <class P, class... Args> P* Emplace(Args&&... args) {
+    template <class P, class... Args> P* Emplace(TPropertyName name, Args&&... args) {
         // Room in the list first, so that a property once built is always listed and destroyed.
         if (count_ == capacity_) Grow();
-        P* property = new (Allocate(sizeof(P), alignof(P))) P(std::forward<Args>(args)...);
+        P* property = new (Allocate(sizeof(P), alignof(P))) P(name, std::forward<Args>(args)...);
         if (count_ < kMarkedCount) {
             const std::uint64_t bit = std::uint64_t{1} << count_;
             if (property->GetKind() == TTagProperty::Kind::Scalar) scalars_ |= bit;

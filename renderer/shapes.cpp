@@ -5,7 +5,16 @@
 
 using namespace folvane;
 
-TShape::TShape(TDocItem* parent) : TDocContent(parent) {
+namespace {
+
+const std::u16string kRectClass = u"rect";
+const std::u16string kEllipseClass = u"ellipse";
+const std::u16string kLineClass = u"line";
+
+} // namespace
+
+TShape::TShape(TDocItem* parent, ItemType type, const std::u16string& presetClass)
+    : TDocContent(parent, type, presetClass) {
     x1 = NewProperty<TScalarProperty>("x1", 0.0, kUnitPx);
     y1 = NewProperty<TScalarProperty>("y1", 0.0, kUnitPx);
     x2 = NewProperty<TScalarProperty>("x2", 0.0, kUnitPx);
@@ -75,16 +84,13 @@ bool TShape::Draw(TRenderPass* pass, int32_t& out, bool measureOnly) {
     return true;
 }
 
-TFilledShape::TFilledShape(TDocItem* parent) : TShape(parent) {
+TFilledShape::TFilledShape(TDocItem* parent, ItemType type, const std::u16string& presetClass)
+    : TShape(parent, type, presetClass) {
     filled = NewProperty<TConstantProperty>("filled", uint32_t{kOff});
     fillcolor = NewProperty<TColorProperty>("fillcolor", 0, 0, 0);
 }
 
-TRect::TRect(TDocItem* parent) : TFilledShape(parent) {
-    typeCode_ = 20;
-    static const std::u16string kClassName = u"rect";
-    className->SetText(LastingText(kClassName));
-}
+TRect::TRect(TDocItem* parent) : TFilledShape(parent, kTypeRect, kRectClass) {}
 
 void TRect::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
     if (filled->Code() == kOn) {
@@ -99,11 +105,7 @@ void TRect::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& 
     win::Polyline(canvas, points, 5);
 }
 
-TEllipse::TEllipse(TDocItem* parent) : TFilledShape(parent) {
-    typeCode_ = 21;
-    static const std::u16string kClassName = u"ellipse";
-    className->SetText(LastingText(kClassName));
-}
+TEllipse::TEllipse(TDocItem* parent) : TFilledShape(parent, kTypeEllipse, kEllipseClass) {}
 
 void TEllipse::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
     if (filled->Code() == kOn) {
@@ -117,11 +119,7 @@ void TEllipse::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POIN
     win::Arc(canvas, p1.x, p1.y, p2.x, p2.y, 0, 0, 0, 0);
 }
 
-TLine::TLine(TDocItem* parent) : TShape(parent) {
-    typeCode_ = 22;
-    static const std::u16string kClassName = u"line";
-    className->SetText(LastingText(kClassName));
-}
+TLine::TLine(TDocItem* parent) : TShape(parent, kTypeLine, kLineClass) {}
 
 void TLine::DrawFigure(win::HDC canvas, const win::POINT& p1, const win::POINT& p2) {
     win::POINT points[2] = {p1, p2};

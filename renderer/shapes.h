@@ -6,7 +6,7 @@
 
 class TShape : public TDocContent {
 public:
-    explicit TShape(TDocItem* parent);
+    TShape(TDocItem* parent, folvane::ItemType type, const std::u16string& presetClass);
 
     bool Draw(TRenderPass* pass, int32_t& out, bool measureOnly) override;
     virtual void SelectPen();
@@ -30,7 +30,7 @@ private:
 // A shape with an optional fill.
 class TFilledShape : public TShape {
 public:
-    explicit TFilledShape(TDocItem* parent);
+    TFilledShape(TDocItem* parent, folvane::ItemType type, const std::u16string& presetClass);
 
     TConstantProperty* filled;
     TColorProperty* fillcolor;

@@ -10,9 +10,18 @@
 
 using namespace folvane;
 
+namespace {
+
+const std::u16string kTableClass = u"table";
+const std::u16string kRowClass = u"trow";
+const std::u16string kCellClass = u"tcell";
+
+} // namespace
+
 // --- TTableFramework ---------------------------------------------------------------------------
 
-TTableFramework::TTableFramework(TDocItem* parent) : TDocBlock(parent) {
+TTableFramework::TTableFramework(TDocItem* parent, ItemType type, const std::u16string& presetClass)
+    : TDocBlock(parent, type, presetClass) {
     cellpadding = NewProperty<TScalarProperty>("cellpadding", 0.0, kUnitPx);
     cellpaddingTop = NewProperty<TScalarProperty>("cellpadding-top", 0.0, kUnitPx);
     cellpaddingLeft = NewProperty<TScalarProperty>("cellpadding-left", 0.0, kUnitPx);
@@ -33,8 +42,8 @@ TTableFramework::TTableFramework(TDocItem* parent) : TDocBlock(parent) {
 // --- Columns -----------------------------------------------------------------------------------
 
 TTableColParams::TTableColParams()
-    : width(std::make_unique<TScalarProperty>("width", 0.0, kUnitPercent)),
-      textalign(std::make_unique<TConstantProperty>("textalign", uint32_t{kLeft})) {}
+    : width(std::make_unique<TScalarProperty>(TPropertyName("width"), 0.0, kUnitPercent)),
+      textalign(std::make_unique<TConstantProperty>(TPropertyName("textalign"), uint32_t{kLeft})) {}
 
 void ReadTableColumns(const XMLElement* columns, TTable* table) {
     for (int i = 0; i < columns->GetChildElementCount(); ++i) {
@@ -49,11 +58,7 @@ void ReadTableColumns(const XMLElement* columns, TTable* table) {
 
 // --- TTable ------------------------------------------------------------------------------------
 
-TTable::TTable(TDocItem* parent) : TTableFramework(parent) {
-    typeCode_ = 10;
-    static const std::u16string kClassName = u"table";
-    className->SetText(LastingText(kClassName));
-}
+TTable::TTable(TDocItem* parent) : TTableFramework(parent, kTypeTable, kTableClass) {}
 
 TRenderableItem* TTable::AddBlock(int32_t type) {
     if (type != kTypeRow || GetItemCount() >= kMaxRows) return nullptr;
@@ -115,20 +120,24 @@ void TTable::AddSpanningCell(TTableCell* cell) {
     if (listedSpanningCells_.insert(cell).second) spanningCells_.push_back(cell);
 }
 
-const std::vector<TTableCell*>& TTable::SpanningCellsOver(int row) {
+const std::vector<TTable::TCellOver>& TTable::SpanningCellsOver(int row) {
     if (row < cellsOverRow_) {
         cellsOver_.clear();
         spanningCellsSeen_ = 0;
     }
+    const bool sameRow = row == cellsOverRow_;
     cellsOverRow_ = row;
+    const std::size_t listed = cellsOver_.size();
     for (; spanningCellsSeen_ < spanningCells_.size(); ++spanningCellsSeen_) {
-        TTableCell* cell = spanningCells_[spanningCellsSeen_];
+        const TTableCell* cell = spanningCells_[spanningCellsSeen_];
         if (cell->RowIndex() >= row) break;
-        cellsOver_.push_back(cell);
+        if (cell->GetColumnIndex() < kMaxColumns)
+            cellsOver_.push_back({cell->GetColumnIndex(), cell});
     }
+    if (sameRow && cellsOver_.size() == listed) return cellsOver_;
     // A cell that ends above this row ends above every later one.
-    std::erase_if(cellsOver_, [row](const TTableCell* cell) {
-        return int64_t{cell->RowIndex()} + cell->Rowspan() <= row;
+    std::erase_if(cellsOver_, [row](const TCellOver& over) {
+        return int64_t{over.cell->RowIndex()} + over.cell->Rowspan() <= row;
     });
     return cellsOver_;
 }
@@ -220,10 +229,7 @@ int32_t TTable::Measure() {
 // --- TTableRow ---------------------------------------------------------------------------------
 
 TTableRow::TTableRow(TTable* table, int index)
-    : TTableFramework(table), table_(table), rowIndex_(index) {
-    typeCode_ = 13;
-    static const std::u16string kClassName = u"trow";
-    className->SetText(LastingText(kClassName));
+    : TTableFramework(table, kTypeRow, kRowClass), table_(table), rowIndex_(index) {
     decorate = false;
     breakable->SetCode(kOff);
     cellpadding->Assign(*table->cellpadding);
@@ -349,10 +355,8 @@ bool TTableRow::Render(TRenderPass* pass) {
 // --- TTableCell --------------------------------------------------------------------------------
 
 TTableCell::TTableCell(TTableRow* row)
-    : TDocBlock(row), table_(row->GetTable()), row_(row), rowIndex_(row->RowIndex()) {
-    typeCode_ = 14;
-    static const std::u16string kClassName = u"tcell";
-    className->SetText(LastingText(kClassName));
+    : TDocBlock(row, kTypeCell, kCellClass), table_(row->GetTable()), row_(row),
+      rowIndex_(row->RowIndex()) {
     breakable->SetCode(kOff);
     colspan = NewProperty<TScalarProperty>("colspan", 1.0, kUnitPx);
     rowspan = NewProperty<TScalarProperty>("rowspan", 1.0, kUnitPx);
@@ -382,10 +386,16 @@ int TTableCell::ComputeColumnIndex() {
         auto* before = static_cast<TTableCell*>(row_->GetItem(count - 1));
         columnsBefore_ = before->columnsBefore_ + before->Colspan();
     }
+    // The index only grows: once it reaches the columns a table can have, the cell takes no
+    // column's settings whatever comes after, and it stops there. So the cells spanning down
+    // from beyond those columns never count, and a cell under thousands of spanning cells stops
+    // looking once that many of them have counted.
     int64_t i = columnsBefore_;
-    for (TTableCell* s : table_->SpanningCellsOver(rowIndex_))
-        if (s->GetColumnIndex() <= i) ++i;
-    return static_cast<int>(std::min<int64_t>(i, INT32_MAX));
+    for (const TTable::TCellOver& over : table_->SpanningCellsOver(rowIndex_)) {
+        if (i >= TTable::kMaxColumns) break;
+        if (over.column <= i) ++i;
+    }
+    return static_cast<int>(std::min<int64_t>(i, TTable::kMaxColumns));
 }
 
 void TTableCell::ReadXML(const XMLElement* element) {

@@ -14,7 +14,7 @@ class TTableCell;
 // The cell spacing that tables hand to their rows and rows to their cells.
 class TTableFramework : public TDocBlock {
 public:
-    explicit TTableFramework(TDocItem* parent);
+    TTableFramework(TDocItem* parent, folvane::ItemType type, const std::u16string& presetClass);
 
     TScalarProperty* cellpadding;
     TScalarProperty* cellpaddingTop;
@@ -63,9 +63,15 @@ public:
     virtual TTableCell* GetSpanningCell(int index) const;
     // Appends unless already listed.
     virtual void AddSpanningCell(TTableCell* cell);
+    // A cell spanning down from a row above, with the column index it starts in.
+    struct TCellOver {
+        int column;
+        const TTableCell* cell;
+    };
     // While the table is built row by row: the spanning cells from rows above that reach down
-    // into the row, in reading order.
-    const std::vector<TTableCell*>& SpanningCellsOver(int row);
+    // into the row, in reading order, but those starting beyond the first kMaxColumns columns,
+    // which never move a cell that starts within them.
+    const std::vector<TCellOver>& SpanningCellsOver(int row);
 
     // Null once the table has kMaxColumns columns.
     TTableColParams* AddColumn();
@@ -80,7 +86,7 @@ private:
     std::vector<TTableCell*> spanningCells_; // not owned; rowspan above 1, in reading order
     std::unordered_set<const TTableCell*> listedSpanningCells_;
     // The spanning cells over the row last asked for, and how many of the list were looked at.
-    std::vector<TTableCell*> cellsOver_;
+    std::vector<TCellOver> cellsOver_;
     int cellsOverRow_ = -1;
     std::size_t spanningCellsSeen_ = 0;
 };
@@ -118,7 +124,8 @@ public:
     void PlaceHorizontally() override;
 
     // The column the cell starts in as far as the markup tells before placement: the columns of
-    // the cells before it in its row and those taken by cells spanning down from rows above.
+    // the cells before it in its row and those taken by cells spanning down from rows above;
+    // TTable::kMaxColumns for every cell that starts beyond the columns a table can have.
     int GetColumnIndex() const { return columnIndex_; }
     int32_t Colspan() const { return folvane::TruncToInt(colspan->GetValue()); }
     int32_t Rowspan() const { return folvane::TruncToInt(rowspan->GetValue()); }

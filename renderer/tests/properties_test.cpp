@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -366,6 +367,45 @@ TEST(TagProperty, EachElementOfAKindReadsItsOwnAttributes) {
         EXPECT_EQ(line->className->Text(), expected[i].className) << i;
         EXPECT_EQ(line->pencolor->ColorRef(), expected[i].pencolor) << i;
     }
+}
+
+// Every kind of item answers the type code the node queries give callers, the tag it is read
+// from, and the style class it names until its markup names another; delimiters name none.
+TEST(TagProperty, EachKindHasItsCodeTagAndPresetClass) {
+    Job job("<document><page><pagebegin/><pageend/></page><body><p/><div/><table><columns>"
+            "<col/></columns><trow><tcell/></trow></table><pagebreak/><text>t</text><textfield/>"
+            "<img/><rect/><ellipse/><line/><glyph/></body></document>");
+    ASSERT_TRUE(job.built);
+    struct Kind {
+        int32_t code;
+        const char* tag;
+        const char16_t* presetClass;
+    };
+    const Kind kinds[] = {{5, "page", u"page"},    {7, "p", u"p"},
+                          {8, "div", u"div"},      {9, "textfield", u"textfield"},
+                          {10, "table", u"table"}, {13, "trow", u"trow"},
+                          {14, "tcell", u"tcell"}, {15, "pagebegin", u""},
+                          {16, "pageend", u""},    {17, "pagebreak", u"pagebreak"},
+                          {18, "text", u"text"},   {19, "img", u"img"},
+                          {20, "rect", u"rect"},   {21, "ellipse", u"ellipse"},
+                          {22, "line", u"line"},   {23, "glyph", u"glyph"}};
+    std::vector<int32_t> seen;
+    for (uint32_t id = 1; id < NodeRegistryLength(); ++id) {
+        auto* item = dynamic_cast<TRenderableItem*>(FindNode(id));
+        if (!item) continue;
+        seen.push_back(item->TypeCode());
+        const Kind* kind = nullptr;
+        for (const Kind& k : kinds)
+            if (k.code == item->TypeCode()) kind = &k;
+        ASSERT_NE(kind, nullptr) << item->TypeCode();
+        SCOPED_TRACE(kind->tag);
+        EXPECT_EQ(item->GetTagName(), kind->tag);
+        EXPECT_EQ(item->className->Text(), kind->presetClass);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen.size(), std::size(kinds));
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    EXPECT_EQ(FindNode(1)->TypeCode(), kTypeDocument);
 }
 
 struct ResolveCase {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,6 +138,96 @@ TEST_F(Tables, ColumnIndexesSkipOnlyCellsStillSpanningDown) {
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(Cell(table, expected[k][0], expected[k][1])->GetColumnIndex(), columns[k]);
+    }
+}
+
+// The spans of the cells of a table as its markup gives them, row by row.
+using SpanRows = std::vector<std::vector<std::pair<int, int>>>; // colspan, rowspan
+
+// The column indexes as the markup defines them, looked up cell by cell: from the columns of the
+// cells before, one more for each cell from a row above, in reading order, that still spans into
+// the row and starts at or before the index found so far.
+std::vector<std::vector<int64_t>> DefinedColumnIndexes(const SpanRows& rows) {
+    struct Spanning {
+        int row;
+        int rowspan;
+        int64_t column;
+    };
+    std::vector<Spanning> spanning;
+    std::vector<std::vector<int64_t>> indexes;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        indexes.emplace_back();
+        int64_t before = 0;
+        for (const auto& [colspan, rowspan] : rows[static_cast<std::size_t>(r)]) {
+            int64_t i = before;
+            for (const Spanning& s : spanning)
+                if (s.row < r && s.row + s.rowspan > r && s.column <= i) ++i;
+            indexes.back().push_back(i);
+            if (rowspan > 1) spanning.push_back({r, rowspan, i});
+            before += colspan;
+        }
+    }
+    return indexes;
+}
+
+std::string SpanMarkup(const SpanRows& rows, int columns) {
+    std::string markup = "<table>" + Columns(std::vector<std::string>(columns, "1"));
+    for (const auto& row : rows) {
+        markup += "<trow>";
+        for (const auto& [colspan, rowspan] : row)
+            markup += "<tcell colspan=\"" + std::to_string(colspan) + "\" rowspan=\"" +
+                      std::to_string(rowspan) + "\"/>";
+        markup += "</trow>";
+    }
+    return markup + "</table>";
+}
+
+// Cells spanning from rows above in any order of columns, over rows of any length, and so many
+// cells spanning far down that the indexes pass the columns a table can have: every index within
+// them is the defined one, and every index beyond them is the count of those columns.
+TEST_F(Tables, ColumnIndexesAreTheDefinedOnesWithinTheColumnsATableCanHave) {
+    struct Case {
+        SpanRows rows;
+        int columns;
+    };
+    // The cells spanning into the last row count in reading order, not in column order: the
+    // second cell there is moved once, by the cell in column 1, and so starts where the cell in
+    // column 2 from the first row still is.
+    std::vector<Case> cases = {{{{{1, 1}, {1, 1}, {1, 3}}, {{1, 1}, {1, 2}}, {{1, 1}, {1, 1}}}, 4}};
+    ASSERT_EQ(DefinedColumnIndexes(cases[0].rows)[2][1], 2);
+    std::mt19937 random(26);
+    for (int t = 0; t < 40; ++t) {
+        Case c{{}, 2 + static_cast<int>(random() % 6)};
+        const int rowCount = 1 + static_cast<int>(random() % 12);
+        for (int r = 0; r < rowCount; ++r) {
+            c.rows.emplace_back();
+            const int cells = static_cast<int>(random() % (c.columns + 1));
+            for (int k = 0; k < cells; ++k)
+                c.rows.back().emplace_back(random() % 4 == 0 ? 2 : 1,
+                                           random() % 3 == 0 ? 2 + static_cast<int>(random() % 5)
+                                                             : 1);
+        }
+        cases.push_back(c);
+    }
+    // Two cells spanning far down and a plain one in every row: each row's cells start two
+    // columns further right than the row above's.
+    Case far{{}, 3};
+    for (int r = 0; r < 600; ++r)
+        far.rows.push_back({{1, 99999}, {1, 99999}, {1, 1}});
+    cases.push_back(far);
+    for (std::size_t t = 0; t < cases.size(); ++t) {
+        SCOPED_TRACE(t);
+        const Case& c = cases[t];
+        TTable* table = BuildTable(SpanMarkup(c.rows, c.columns));
+        ASSERT_NE(table, nullptr);
+        const auto defined = DefinedColumnIndexes(c.rows);
+        for (int r = 0; r < static_cast<int>(c.rows.size()); ++r)
+            for (int k = 0; k < static_cast<int>(c.rows[static_cast<std::size_t>(r)].size()); ++k) {
+                const int64_t expected = std::min<int64_t>(
+                    defined[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)],
+                    TTable::kMaxColumns);
+                ASSERT_EQ(Cell(table, r, k)->GetColumnIndex(), expected) << r << "," << k;
+            }
     }
 }
 
