@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -310,7 +311,12 @@ public:
     std::size_t capacity() const { return single() ? 1 : slots() ? header()->capacity : 0; }
     bool empty() const { return size() == 0; }
     T* operator[](std::size_t i) const { return data()[i]; }
-    T*& operator[](std::size_t i) { return const_cast<T**>(data())[i]; }
+    // A lone item's slot is the array's own word, where null means an empty array: only an array
+    // with slots can have one emptied.
+    void set(std::size_t i, T* item) {
+        assert(i < size() && (item || !single()));
+        const_cast<T**>(data())[i] = item;
+    }
     T* back() const { return data()[size() - 1]; }
     T* const* begin() const { return data(); }
     T* const* end() const { return data() + size(); }
@@ -336,6 +342,7 @@ public:
         // A lone item is kept in the word, unless it is an empty slot: that word would read as
         // an empty array.
         if (count == 1 && items[0] && capacity() == 0) {
+            static_assert(alignof(T) > 1, "a lone item's lowest address bit must be free");
             word_ = items[0];
             return;
         }
@@ -356,6 +363,7 @@ private:
         std::uint32_t count;
         std::uint32_t capacity;
     };
+    // The slots' address carries the kSlots mark, so it must be free in a pointer's alignment.
     static_assert(sizeof(Header) % alignof(T*) == 0 && alignof(T*) > 1);
     // The word's lowest bit is set when it points at slots; items are aligned, so a lone item's
     // address has it clear.

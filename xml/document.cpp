@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kDefaultDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 // Room a decoding coder may use beyond the file's length.
 constexpr std::size_t kDecodeSlack = 32;
 
@@ -58,7 +59,7 @@ std::optional<std::string> XMLReadFile(const char* path, XMLCoder* coder) {
         decoded.resize(std::min(length, decoded.size()));
         bytes = std::move(decoded);
     }
-    if (bytes.starts_with("\xFF\xFE")) return xml::utf16leToUtf8(bytes);
+    if (bytes.compare(0, kUtf16LeBom.size(), kUtf16LeBom) == 0) return xml::utf16leToUtf8(bytes);
     return bytes;
 }
 

@@ -40,7 +40,7 @@ int XMLElement::ReloadElement(int index) {
     XMLElement* child = swapped.DetachRoot();
     noteAdded(child);
     child->SetParent(this);
-    children_[index] = child;
+    children_.set(index, child);
     std::remove(file.c_str());
     return 1;
 }

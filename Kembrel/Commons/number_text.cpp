@@ -29,7 +29,7 @@ NumberFormat environmentNumberFormat() {
         format.thousandSeparator = ::nl_langinfo_l(THOUSEP, locale);
         ::freelocale(locale);
     }
-    if (format.decimalSeparator.empty()) format.decimalSeparator = ".";
+    if (format.decimalSeparator.empty()) format.decimalSeparator = '.';
     return format;
 }
 
@@ -76,7 +76,7 @@ void roundTo(Decimal& decimal, int count) {
     } else {
         decimal.digits.insert(decimal.digits.begin(), '1');
         decimal.digits.pop_back();
-        if (decimal.digits.empty()) decimal.digits = "1";
+        if (decimal.digits.empty()) decimal.digits = '1';
         ++decimal.exponent;
     }
 }
@@ -173,7 +173,9 @@ std::optional<double> parsePlain(std::string_view text) {
     }
     if (!digits) return std::nullopt;
     const std::string_view body = text.front() == '-' ? text.substr(1) : text;
-    std::string normalised = (body.front() == '.' ? "0" : "") + std::string(body);
+    std::string normalised;
+    if (body.front() == '.') normalised = '0';
+    normalised += body;
     if (normalised.back() == '.') normalised.pop_back();
     double value = 0;
     std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
@@ -226,7 +228,7 @@ std::string CleanIntString(std::string_view text) {
         if (isDigit(c))
             result += c;
         else if (c == '-' && result.empty())
-            result = "-";
+            result = '-';
     }
     return result;
 }

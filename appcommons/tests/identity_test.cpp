@@ -38,7 +38,7 @@ TEST(Identity, ConstantsAndNamesFromTheProgramsVersionResource) {
 TEST(Identity, FieldsWinOverTheResourceAndTheSuffixEndsBothNames) {
     TMyApplication app;
     app.Version = "3.0";
-    app.Build = "7";
+    app.Build = '7';
     app.VersionSuffix = " beta";
     EXPECT_EQ(app.GetShortName(), "Lettora 3.0 beta");
     EXPECT_EQ(app.GetFullName(), "Lettora 3.0 build 7 beta");

@@ -4,6 +4,7 @@
 #include "appcommons/guimarvane.h"
 #include "appcommons/languages.h"
 
+#include "embedded_gui_languages.h"
 #include "test_app.h"
 
 #include <QAction>
@@ -43,12 +44,7 @@ std::string utf8(const std::u16string& text) {
 }
 
 TEST_F(LanguageLibrary, RegistersTheFiveResourceLanguagesWithTheirHeaders) {
-    GUILanguages()->Clear();
-    LoadEmbeddedGUILang(LANG_IT, 10004);
-    LoadEmbeddedGUILang(LANG_EN, 10003);
-    LoadEmbeddedGUILang(LANG_DE, 10005);
-    LoadEmbeddedGUILang(LANG_PL, 10002);
-    LoadEmbeddedGUILang(LANG_FI, 10006);
+    registerEmbeddedGuiLanguages();
     const struct {
         int32_t code;
         const char* symbol;

@@ -5,6 +5,7 @@
 
 #include "appcommons/guimarvane.h"
 #include "appcommons/languages.h"
+#include "appcommons/tests/embedded_gui_languages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,12 +34,7 @@ inline void registerGuiLanguages() {
         MRV_SetAppObject(&app);
         MRV_SetResourceModule(reinterpret_cast<win::HINSTANCE>(&app));
     }
-    GUILanguages()->Clear();
-    LoadEmbeddedGUILang(LANG_IT, 10004);
-    LoadEmbeddedGUILang(LANG_EN, 10003);
-    LoadEmbeddedGUILang(LANG_DE, 10005);
-    LoadEmbeddedGUILang(LANG_PL, 10002);
-    LoadEmbeddedGUILang(LANG_FI, 10006);
+    registerEmbeddedGuiLanguages();
     GUILanguages()->FindByCode(LANG_EN)->Load();
 }
 

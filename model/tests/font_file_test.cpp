@@ -6,6 +6,7 @@
 #include "platform/font_types.h"
 #include "platform/fonts.h"
 #include "platform/vcl_exception.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,8 @@ TEST_F(FontFileTest, TextEndsAtTheFirstZeroByte) {
 TEST_F(FontFileTest, FaceWithoutSizesGivesNoGlyphs) {
     TFontCatalogue* catalogue = GetFontCatalogue();
     const int before = catalogue->Faces->GetCount();
-    const fs::path path = fs::path(::testing::TempDir()) / "no-sizes.xml";
+    const ScratchFolder scratch;
+    const fs::path path = scratch / "no-sizes.xml";
     std::ofstream(path) << R"(<font name="Empty" alias="Empty" type="950" file="e.ttf"></font>)";
     EXPECT_TRUE(catalogue->LoadFromFile(path.string()));
     ASSERT_EQ(catalogue->Faces->GetCount(), before + 1);
@@ -201,7 +203,6 @@ TEST_F(FontFileTest, FaceWithoutSizesGivesNoGlyphs) {
     c->Code.SetValue('A');
     c->Size.SetValue(30);
     EXPECT_EQ(c->GetGlyph(), nullptr);
-    fs::remove(path);
 }
 
 TEST_F(FontFileTest, MissingFileThrowsTheOpenError) {
@@ -227,8 +228,8 @@ TEST_F(FontFileTest, DefaultFaceIsTheFirstMarkedOne) {
 }
 
 TEST_F(FontFileTest, DefaultFaceIsTheLastFaceAdded) {
-    const fs::path directory = fs::path(::testing::TempDir()) / "model-default";
-    fs::create_directories(directory);
+    const ScratchFolder scratch;
+    const fs::path& directory = scratch.path();
     const std::pair<const char*, const char*> files[] = {
         {"one.xml", R"(<font name="n" alias="One" type="1" file="f.ttf"/>)"},
         {"two.xml", R"(<font name="n" alias="Two" type="2" file="f.ttf"/>)"},
@@ -244,14 +245,13 @@ TEST_F(FontFileTest, DefaultFaceIsTheLastFaceAdded) {
     EXPECT_TRUE(catalogue.MakeLastFaceDefault());
     ASSERT_NE(catalogue.GetDefaultFace(), nullptr);
     EXPECT_EQ(catalogue.GetDefaultFace()->Alias.GetAsUTF8(), "Two");
-    fs::remove_all(directory);
 }
 
 TEST_F(FontFileTest, RegistersEachFaceFileFromTheFontsFolder) {
     const fs::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     ASSERT_TRUE(fs::exists(source));
-    const fs::path directory = fs::path(::testing::TempDir()) / "model-register";
-    fs::remove_all(directory);
+    const ScratchFolder scratch;
+    const fs::path& directory = scratch.path();
     fs::create_directories(directory / "Fonts");
     fs::copy_file(source, directory / "Fonts" / "DejaVuSans.ttf");
     fs::copy_file(source, directory / "Outside.ttf");
@@ -273,7 +273,6 @@ TEST_F(FontFileTest, RegistersEachFaceFileFromTheFontsFolder) {
         win::RemoveFontResourceExA((fonts + "../Outside.ttf").c_str(), win::FR_PRIVATE, nullptr));
     EXPECT_FALSE(
         win::RemoveFontResourceExA((directory / "Outside.ttf").c_str(), win::FR_PRIVATE, nullptr));
-    fs::remove_all(directory);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // lines, the factory and the stream order, over a small face built in the global catalogue.
 #include "Kembrel/Commons/data_object_hooks.h"
 #include "model/data.h"
+#include "model/tests/glyph_fixture.h"
 #include "platform/vcl_streams.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@
 
 namespace {
 
-struct FixtureLetter {
-    char code;
-    double width, height, spacing;
-    double dislb = 0, disback = 0, disnext = 0, baseline = 0;
-};
-
 // Face ids are unique per test: the catalogue is global and a character's cached glyph stays
 // valid as long as the catalogue keeps its faces.
 TFontFace* addFace(std::uint32_t id) {
@@ -27,31 +22,14 @@ TFontFace* addFace(std::uint32_t id) {
     return face;
 }
 
-TGlyphsList* addSize(TFontFace* face, int value, const std::vector<FixtureLetter>& letters) {
-    TFontSize* size = face->Sizes->NewItemT();
-    size->Value.SetValue(value);
-    for (const FixtureLetter& l : letters) {
-        TGlyph* glyph = size->Glyphs->NewItemT();
-        glyph->Char.SetValue(static_cast<std::uint8_t>(l.code));
-        glyph->Width.SetValue(l.width);
-        glyph->Height.SetValue(l.height);
-        glyph->Spacing.SetValue(l.spacing);
-        glyph->Dislb.SetValue(l.dislb);
-        glyph->Disback.SetValue(l.disback);
-        glyph->Disnext.SetValue(l.disnext);
-        glyph->Baseline.SetValue(l.baseline);
-    }
-    return size->Glyphs;
-}
-
 // Size 30: A plain, V pulls the next letter back by 3, L by 4 unless the next letter has its own
 // Disnext (T does), g descends 7 below the line, Q overshoots it by 1.
 // Size 20 holds only descenders, so its tallest reach comes from the Height - Baseline rule.
-const std::vector<FixtureLetter> kSize30 = {
+const std::vector<LetterSpec> kSize30 = {
     {'A', 20, 30, 2},          {'V', 22, 30, 2, 0, 3},        {'L', 18, 30, 1, 0, 0, 4},
     {'T', 20, 30, 1, 0, 0, 2}, {'g', 15, 22, 1, 0, 0, 0, 15}, {'Q', 21, 31, 2, -1},
 };
-const std::vector<FixtureLetter> kSize20 = {
+const std::vector<LetterSpec> kSize20 = {
     {'g', 10, 22, 1, 0, 0, 0, 15}, // reach 22 - 15 = 7, depth 7
     {'j', 8, 21, 1, 8, 0, 0, 5},   // reach 21 - 5 + (8 - 5) = 19, depth 21 - 8 - 5 = 8
 };
@@ -61,8 +39,8 @@ protected:
     void SetUp() override {
         faceId_ = nextFaceId_++;
         TFontFace* face = addFace(faceId_);
-        addSize(face, 30, kSize30);
-        addSize(face, 20, kSize20);
+        addFontSize(face, 30, kSize30);
+        addFontSize(face, 20, kSize20);
         project_.FontFaceId.SetValue(faceId_);
         for (int i = 0; i < 8; ++i)
             project_.Lines->NewItemT();
@@ -158,7 +136,7 @@ TEST_F(LayoutTest, GlyphLookupMatchesTheLowByteAndFollowsCodeSizeAndFace) {
     EXPECT_DOUBLE_EQ(c->GetWidth(), 10);
 
     TFontFace* other = addFace(nextFaceId_++);
-    addSize(other, 20, {{'g', 12, 20, 0}});
+    addFontSize(other, 20, {{'g', 12, 20, 0}});
     project_.FontFaceId.SetValue(other->Id.GetValue());
     EXPECT_DOUBLE_EQ(c->GetWidth(), 12);
 
@@ -226,7 +204,7 @@ TEST_F(LayoutTest, SizeMaximaUseTheReachRuleAndStayZeroForFlatLists) {
     EXPECT_DOUBLE_EQ(size20->GetMaxGlyphDepth(), 8);
 
     // Every letter at or below 0: the maximum is 0 and is worked out again on the next call.
-    TGlyphsList* flat = addSize(face, 5, {{'-', 4, 1, 0, -2}});
+    TGlyphsList* flat = addFontSize(face, 5, {{'-', 4, 1, 0, -2}});
     EXPECT_DOUBLE_EQ(flat->GetMaxGlyphHeight(), 0);
     flat->NewItemT()->Height.SetValue(3);
     EXPECT_DOUBLE_EQ(flat->GetMaxGlyphHeight(), 3);

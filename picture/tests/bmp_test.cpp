@@ -9,6 +9,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -68,10 +69,11 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 // A bitmap file with a 40-byte header, a palette of `colours` entries and the given pixel bytes.
 std::vector<uint8_t> bmpFile(int width, int height, int bits, uint32_t compression,
                              uint32_t colours, const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> b(54 + colours * 4, 0);
+    const std::size_t pixelsAt = 54 + colours * 4;
+    std::vector<uint8_t> b(pixelsAt + pixels.size(), 0);
     b[0] = 'B';
     b[1] = 'M';
-    put32(b, 10, static_cast<uint32_t>(b.size()));
+    put32(b, 10, static_cast<uint32_t>(pixelsAt));
     put32(b, 14, 40);
     put32(b, 18, static_cast<uint32_t>(width));
     put32(b, 22, static_cast<uint32_t>(height));
@@ -81,7 +83,7 @@ std::vector<uint8_t> bmpFile(int width, int height, int bits, uint32_t compressi
     put32(b, 46, colours);
     for (uint32_t i = 0; i < colours; ++i)
         b[54 + 4 * i] = static_cast<uint8_t>(i); // blue = i
-    b.insert(b.end(), pixels.begin(), pixels.end());
+    std::copy(pixels.begin(), pixels.end(), b.begin() + static_cast<std::ptrdiff_t>(pixelsAt));
     put32(b, 2, static_cast<uint32_t>(b.size()));
     return b;
 }

@@ -28,7 +28,7 @@ TEST(CharsetNames, CodeToCharsetGivesTheCanonicalNames) {
 TEST(CharsetNames, EveryCanonicalNameExceptTheSystemsReadsBack) {
     for (int code = 1; code <= 27; ++code) {
         std::string name(codeToCharset(static_cast<uint8_t>(code)));
-        if (name.starts_with("Windows")) name.insert(7, "-");
+        if (name.starts_with("Windows")) name.insert(7, 1, '-');
         EXPECT_EQ(charsetToCode(name), code) << name;
     }
 }

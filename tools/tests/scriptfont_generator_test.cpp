@@ -1,3 +1,4 @@
+#include "testsupport/scratch_folder.h"
 #include "tools/letter_shape.h"
 
 #include FT_OUTLINE_H
@@ -101,6 +102,7 @@ Flattener flatten(FT_Face face, char32_t code) {
 
 TEST(ScriptFontGenerator, ShippedFilesAreWhatTheGeneratorWrites) {
     std::ifstream faces(FACES_LIST);
+    const ScratchFolder scratch;
     int checked = 0;
     for (std::string line; std::getline(faces, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -109,7 +111,7 @@ TEST(ScriptFontGenerator, ShippedFilesAreWhatTheGeneratorWrites) {
         for (std::string field; std::getline(s, field, '\t');)
             f.push_back(field);
         ASSERT_EQ(f.size(), 6u) << line;
-        const std::string out = testing::TempDir() + f[0];
+        const std::string out = (scratch / f[0]).string();
         const std::string command = std::string(GENERATOR_PATH) + " '" + f[1] + "' '" + out +
                                     "' --type " + f[2] + " --alias '" + f[3] + "' --sizes " + f[4] +
                                     (f[5] == "capitals" ? " --capitals-only" : "");

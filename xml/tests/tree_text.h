@@ -36,13 +36,13 @@ inline std::string treeText(const XMLElement& e) {
     e.GetElementName(name.data(), true);
     std::string out = name;
     for (int i = 0; i < e.GetVariableCount(); ++i)
-        out += "[" + stored(*e.GetVariables()[i], true) + "=" +
+        out += '[' + stored(*e.GetVariables()[i], true) + "=" +
                stored(*e.GetVariables()[i], false) + "]";
     for (int i = 0; i < e.GetContentCount(); ++i) {
         const XMLContent& c = *e.GetContents()[i];
         std::string text(c.GetValue(nullptr, true), '\0');
         c.GetValue(text.data(), true);
-        out += "{" + std::to_string(c.GetPosition()) + ":" + visible(text) + "}";
+        out += '{' + std::to_string(c.GetPosition()) + ":" + visible(text) + "}";
     }
     for (int i = 0; i < e.GetCommentCount(); ++i)
         out += "<!" + std::to_string(e.GetComments()[i]->GetPosition()) + ":" +

@@ -55,24 +55,7 @@ TFontFace* AddFace(const std::string& name, const std::string& alias, int size,
     face->Id.SetValue(nextId++);
     face->Name.SetAsUTF8(name);
     face->Alias.SetAsUTF8(alias);
-    TFontSize* fontSize = face->Sizes->NewItemT();
-    fontSize->Value.SetValue(size);
-    for (const LetterSpec& l : letters) {
-        TGlyph* glyph = fontSize->Glyphs->NewItemT();
-        glyph->Char.SetValue(l.code);
-        glyph->Width.SetValue(l.width);
-        glyph->Height.SetValue(l.height);
-        glyph->Spacing.SetValue(l.spacing);
-        glyph->Dislb.SetValue(l.dislb);
-        glyph->Disback.SetValue(l.disback);
-        glyph->Disnext.SetValue(l.disnext);
-        glyph->Baseline.SetValue(l.baseline);
-        for (const auto& [x, y] : l.points) {
-            TMountingPoint* point = glyph->MountingPoints->NewItemT();
-            point->X.SetValue(x);
-            point->Y.SetValue(y);
-        }
-    }
+    addFontSize(face, size, letters);
     return face;
 }
 

@@ -5,6 +5,7 @@
 #include "model/data.h"
 #include "model/markup/markup_text.h"
 #include "model/markup/printer_metrics.h"
+#include "model/tests/glyph_fixture.h"
 #include "platform/vcl_string_list.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,6 @@ protected:
     static std::string Stored(const vcl::TStringList& list);
 
     TPrinterMetrics printer_ = kA4At600;
-};
-
-struct LetterSpec {
-    unsigned char code;
-    double width, height, spacing;
-    double dislb = 0, disback = 0, disnext = 0, baseline = 0;
-    // Mounting points as (X up from the bottom, Y right from the left), mm.
-    std::vector<std::pair<double, double>> points = {};
 };
 
 // A new face with a fresh id, one size and the given letters; the catalogue keeps it.
