@@ -11,6 +11,7 @@
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
 #include "platform/vcl_string_list.h"
+#include "renderer/item_types.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr std::uint32_t GlyphNodeType = 23;
 // The most pixels the view's picture has (a 24-bit bitmap of about 200 MB): line spacings and
 // letter spacings of metres would otherwise ask for bitmaps larger than memory. A larger picture
 // is drawn at a smaller zoom.
@@ -210,7 +210,7 @@ double ZoomedOut(double zoom) {
 }
 
 bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int y) {
-    if (Folvane_GetNodeType(handle, node) == GlyphNodeType) {
+    if (Folvane_GetNodeType(handle, node) == folvane::kTypeGlyph) {
         int values[4] = {};
         bool found = true;
         const char* const names[4] = {"left", "top", "width", "height"};

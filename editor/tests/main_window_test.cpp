@@ -442,8 +442,9 @@ TEST_F(MainWindowTexts, AtItsMinimumSizeEveryControlShowsWhole) {
             EXPECT_TRUE(
                 window.contains(QRect(control->mapTo(wnd_.get(), QPoint()), control->size())))
                 << name << " " << code;
-            if (auto* button = qobject_cast<QToolButton*>(control))
+            if (auto* button = qobject_cast<QToolButton*>(control)) {
                 EXPECT_GE(button->width(), button->sizeHint().width()) << name << " " << code;
+            }
         }
         // Every face can be told apart by its whole name.
         int longest = 0;

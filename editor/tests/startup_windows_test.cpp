@@ -162,9 +162,11 @@ protected:
                 QFile::setPermissions(target, entry.permissions());
             } else if (entry.fileName() == "Fonts") {
                 ASSERT_TRUE(QDir().mkdir(target));
-                for (const QFileInfo& font : QDir(entry.filePath()).entryInfoList(QDir::Files))
-                    if (!std::count(missingFonts.begin(), missingFonts.end(), font.fileName()))
+                for (const QFileInfo& font : QDir(entry.filePath()).entryInfoList(QDir::Files)) {
+                    if (!std::count(missingFonts.begin(), missingFonts.end(), font.fileName())) {
                         ASSERT_TRUE(QFile::link(font.filePath(), target + "/" + font.fileName()));
+                    }
+                }
             } else {
                 ASSERT_TRUE(QFile::link(entry.filePath(), target));
             }
