@@ -8,6 +8,7 @@
 #include "appcommons/guimarvane.h"
 #include "editor/inscription_editor.h"
 #include "model/data.h"
+#include "model/letter_places.h"
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
 #include "platform/vcl_string_list.h"
@@ -130,28 +131,13 @@ std::optional<TLetterAt> FindLetter(TScriptProject* project, const TCharacter* c
 // Where the template puts the left edge of each letter of a line that has a glyph, from the line's
 // start.
 std::vector<std::optional<double>> LetterLefts(TTextLine& line) {
-    const int count = line.Characters->GetCount();
-    std::vector<std::optional<double>> places(std::size_t(std::max(count, 0)));
+    std::vector<std::optional<double>> places(
+        std::size_t(line.Characters ? std::max(line.Characters->GetCount(), 0) : 0));
     TScriptProject* project = line.GetProject();
-    const double fixedSpacing =
-        project && project->FixedSpacingOn.GetValue() ? project->FixedSpacing.GetValue() : 0.0;
-    double v = 0.0;
-    TGlyph* glyph = nullptr;
-    for (int i = 0; i < count; ++i) {
-        TGlyph* const previous = glyph;
-        TCharacter* character = line.Characters->ItemT(i);
-        glyph = character ? character->GetGlyph() : nullptr;
-        if (!glyph) continue;
-        v += character->SpaceBefore.GetValue();
-        if (i > 0 && line.Characters->ItemT(i - 1)) {
-            const double disnext = previous ? previous->Disnext.GetValue() : 0.0;
-            v -= previous ? previous->Disback.GetValue() : 0.0;
-            if (disnext > 0 && glyph->Disnext.GetValue() == 0) v -= disnext;
-            v += glyph->Spacing.GetValue();
-        }
-        places[std::size_t(i)] = v;
-        v += glyph->Width.GetValue() + character->SpaceAfter.GetValue() + fixedSpacing;
-    }
+    ForEachPlacedLetter(
+        line, project && project->FixedSpacingOn.GetValue(),
+        project ? project->FixedSpacing.GetValue() : 0.0,
+        [&](int index, TCharacter&, TGlyph&, double left) { places[std::size_t(index)] = left; });
     return places;
 }
 

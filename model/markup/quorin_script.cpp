@@ -2,6 +2,7 @@
 
 #include "Kembrel/Commons/number_text.h"
 #include "model/data.h"
+#include "model/letter_places.h"
 #include "model/markup/markup_text.h"
 #include "model/markup/printer_metrics.h"
 #include "platform/codepage.h"
@@ -267,58 +268,40 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
             x0 += inscriptionWidth - line->GetWidth();
         y += line->LineSpacing.GetValue();
         const double lineHeight = line->GetSizeMaxHeight();
-        double v = 0.0;
-
-        TCharactersList* characters = line->Characters;
-        const int count = characters ? characters->GetCount() : 0;
-        // Each letter's glyph is looked up once: the distances between two letters come from
-        // both glyphs, and a look-up first finds the letter's project.
-        TGlyph* glyph = nullptr;
-        for (int i = 0; i < count; ++i) {
-            TGlyph* const previousGlyph = glyph;
-            TCharacter* character = characters->ItemT(i);
-            glyph = character ? character->GetGlyph() : nullptr;
-            if (!glyph) continue;
-            v += character->SpaceBefore.GetValue();
-            if (i > 0 && characters->ItemT(i - 1)) {
-                const double disback = previousGlyph ? previousGlyph->Disback.GetValue() : 0.0;
-                const double disnext = previousGlyph ? previousGlyph->Disnext.GetValue() : 0.0;
-                v -= disback;
-                if (disnext > 0 && glyph->Disnext.GetValue() == 0) v -= disnext;
-                v += glyph->Spacing.GetValue();
-            }
-            const double height = glyph->Height.GetValue();
-            const double baseline = glyph->Baseline.GetValue();
-            const double top = baseline != 0.0 ? lineHeight - glyph->Dislb.GetValue() - baseline
-                                               : lineHeight - height - glyph->Dislb.GetValue();
-            if ((PrintCharacters || !PrintMode) &&
-                OnSheet(x0 + v, y + top, glyph->Width.GetValue(), height)) {
-                FLine.assign("<glyph");
-                putAttribute(FLine, "negativecoordinatesmode", "crossing");
-                putAttribute(FLine, "char", letters.Of(character->Code.GetValue()));
-                FLine += outlineAttributes;
-                putAttribute(FLine, "position", "absolute");
-                putAttribute(FLine, "width", MmText(glyph->Width.GetValue()));
-                putAttribute(FLine, "height", MmText(height));
-                putAttribute(FLine, "left", MmText(x0 + v));
-                putAttribute(FLine, "top", MmText(y + top));
-                FLine += " />";
-                AddLine(FLine);
-            }
-            TMountingPointsList* points = glyph->MountingPoints;
-            for (int p = 0; points && p < points->GetCount(); ++p) {
-                TMountingPoint* point = points->ItemT(p);
-                if (!point) continue;
-                const double up = point->X.GetValue();
-                const double right = point->Y.GetValue();
-                if (up == 0.0 && right == 0.0) continue;
-                const double left = right - kMarkHalf + v + x0;
-                const double markTop = y + top + height - up - kMarkHalf;
-                if (OnSheet(left, markTop, 2 * kMarkHalf, 2 * kMarkHalf)) WriteMarks(left, markTop);
-            }
-            v += glyph->Width.GetValue() + character->SpaceAfter.GetValue();
-            if (fixedSpacingOn) v += fixedSpacing;
-        }
+        ForEachPlacedLetter(
+            *line, fixedSpacingOn, fixedSpacing,
+            [&](int, TCharacter& character, TGlyph& glyph, double v) {
+                const double height = glyph.Height.GetValue();
+                const double baseline = glyph.Baseline.GetValue();
+                const double top = baseline != 0.0 ? lineHeight - glyph.Dislb.GetValue() - baseline
+                                                   : lineHeight - height - glyph.Dislb.GetValue();
+                if ((PrintCharacters || !PrintMode) &&
+                    OnSheet(x0 + v, y + top, glyph.Width.GetValue(), height)) {
+                    FLine.assign("<glyph");
+                    putAttribute(FLine, "negativecoordinatesmode", "crossing");
+                    putAttribute(FLine, "char", letters.Of(character.Code.GetValue()));
+                    FLine += outlineAttributes;
+                    putAttribute(FLine, "position", "absolute");
+                    putAttribute(FLine, "width", MmText(glyph.Width.GetValue()));
+                    putAttribute(FLine, "height", MmText(height));
+                    putAttribute(FLine, "left", MmText(x0 + v));
+                    putAttribute(FLine, "top", MmText(y + top));
+                    FLine += " />";
+                    AddLine(FLine);
+                }
+                TMountingPointsList* points = glyph.MountingPoints;
+                for (int p = 0; points && p < points->GetCount(); ++p) {
+                    TMountingPoint* point = points->ItemT(p);
+                    if (!point) continue;
+                    const double up = point->X.GetValue();
+                    const double right = point->Y.GetValue();
+                    if (up == 0.0 && right == 0.0) continue;
+                    const double left = right - kMarkHalf + v + x0;
+                    const double markTop = y + top + height - up - kMarkHalf;
+                    if (OnSheet(left, markTop, 2 * kMarkHalf, 2 * kMarkHalf))
+                        WriteMarks(left, markTop);
+                }
+            });
         y += lineHeight + line->GetSizeMaxDepth();
     }
 }
