@@ -4,6 +4,7 @@
 #include "picture/picture.h"
 #include "picture/streams.h"
 #include "picture/tests/codec_test_support.h"
+#include "testsupport/scratch_folder.h"
 
 #include <QColor>
 #include <QImage>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -50,10 +50,6 @@ std::string fixture(const char* name) {
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string tempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "picture_" + std::to_string(::getpid()) + "_" + name;
 }
 
 // Decodes bytes from memory with the given format id.
@@ -184,7 +180,8 @@ TEST(BmpRead, QtWrittenFilesReadPixelExact) {
           Case{QImage::Format_RGB32, "rgb32", 24}}) { // Qt writes no other depths
         SCOPED_TRACE(c.name);
         const QImage image = source.convertToFormat(c.format);
-        const std::string path = tempPath((std::string(c.name) + ".bmp").c_str());
+        const ScratchFolder scratch;
+        const std::string path = (scratch / (std::string(c.name) + ".bmp")).string();
         ASSERT_TRUE(image.save(QString::fromStdString(path), "BMP"));
         ASSERT_EQ(readFile(path)[28], c.fileBits);
         CPicture p;
@@ -199,7 +196,6 @@ TEST(BmpRead, QtWrittenFilesReadPixelExact) {
                 ASSERT_EQ(got.rgbGreen, qGreen(expected));
                 ASSERT_EQ(got.rgbBlue, qBlue(expected));
             }
-        std::remove(path.c_str());
     }
 }
 
@@ -225,7 +221,8 @@ TEST(BmpWrite, FilesWeWriteReadBackInQt) {
                         x, y, {uint8_t(x * 25), uint8_t(y * 50), uint8_t(x + y), uint8_t(x * 28)},
                         true);
             }
-        const std::string path = tempPath("written.bmp");
+        const ScratchFolder scratch;
+        const std::string path = (scratch / "written.bmp").string();
         ASSERT_TRUE(p.SaveFile(path.c_str(), IMAGE_BMP)) << p.LastError();
         const std::vector<uint8_t> bytes = readFile(path);
         ASSERT_EQ(bytes[28], c.alpha ? 32 : c.bits);
@@ -244,7 +241,6 @@ TEST(BmpWrite, FilesWeWriteReadBackInQt) {
                     ASSERT_EQ(bytes[54 + ((4 - y) * 9 + x) * 4 + 3], want.rgbReserved);
                 }
             }
-        std::remove(path.c_str());
     }
 }
 
@@ -417,11 +413,11 @@ TEST(PictureDispatch, FormatIdsStreamsAndTexts) {
     EXPECT_STREQ(valid.LastError(), "null file handler");
 
     // Saving an empty picture leaves an empty file behind.
-    const std::string path = tempPath("empty.bmp");
+    const ScratchFolder scratch;
+    const std::string path = (scratch / "empty.bmp").string();
     EXPECT_FALSE(empty.SaveFile(path.c_str(), IMAGE_BMP));
     EXPECT_STREQ(empty.LastError(), "null image!!!");
     EXPECT_TRUE(readFile(path).empty());
-    std::remove(path.c_str());
 
     // A missing file keeps the text there was.
     EXPECT_FALSE(empty.LoadFile("/nonexistent/picture.bmp", IMAGE_ANY));

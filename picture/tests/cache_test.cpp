@@ -1,23 +1,16 @@
 // The picture cache over small bitmap files in a temporary directory.
 #include "picture/cache.h"
 #include "picture/picture.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 class PictureCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = ::testing::TempDir() + "picture_cache_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     // Writes a 24-bit bitmap of the given size; answers its path.
     std::string Picture(const char* name, int width, int height) {
         CPicture p(width, height, 24, IMAGE_BMP);
@@ -27,7 +20,8 @@ protected:
         return path;
     }
 
-    std::string dir_;
+    const ScratchFolder scratch_;
+    const std::string dir_ = scratch_.path().string() + "/";
 };
 
 } // namespace

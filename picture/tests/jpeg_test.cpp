@@ -5,6 +5,7 @@
 #include "picture/picture.h"
 #include "picture/streams.h"
 #include "picture/tests/codec_test_support.h"
+#include "testsupport/scratch_folder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -686,8 +687,8 @@ TEST(JpegWrite, ExifBlockOfTheFileReadIsCarriedOver) {
 }
 
 TEST(JpegDispatch, LoadingAsJpegFallsBackToTheProbe) {
-    const std::string base = std::string(::testing::TempDir()) + "jpeg_dispatch_" +
-                             std::to_string(reinterpret_cast<uintptr_t>(&base));
+    const ScratchFolder scratch;
+    const std::string base = (scratch / "dispatch").string();
     auto write = [](const std::string& path, const Bytes& bytes) {
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -712,6 +713,4 @@ TEST(JpegDispatch, LoadingAsJpegFallsBackToTheProbe) {
     EXPECT_STREQ(text.LastError(), "Not a JPEG file: starts with 0x70 0x6c");
     EXPECT_FALSE(text.LoadFile((base + ".txt").c_str(), IMAGE_ANY));
     EXPECT_STREQ(text.LastError(), "Decode: Unknown or wrong format");
-    std::remove((base + ".png").c_str());
-    std::remove((base + ".txt").c_str());
 }

@@ -4,6 +4,7 @@
 #include "picture/streams.h"
 #include "picture/tests/codec_test_support.h"
 #include "picture/tiff.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -14,17 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string tempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "tiff_" + std::to_string(::getpid()) + "_" + name;
-}
 
 Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,17 +32,16 @@ void writeFile(const std::string& path, const Bytes& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
-// Closes a file the test wrote through the library and gives its bytes, removing the file.
+// Closes a file the test wrote through the library and gives its bytes.
 Bytes closeAndRead(TIFF* tiff, const std::string& path) {
     TIFFClose(tiff);
-    Bytes bytes = readFile(path);
-    std::remove(path.c_str());
-    return bytes;
+    return readFile(path);
 }
 
 // A file made by the TIFF library: `tags` sets the fields, then each row of `rows` is written.
 Bytes libraryFile(const std::function<void(TIFF*)>& tags, const std::vector<Bytes>& rows) {
-    const std::string path = tempPath("fixture.tif");
+    const ScratchFolder scratch;
+    const std::string path = (scratch / "fixture.tif").string();
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(tiff, nullptr);
     if (tiff == nullptr) return {};
@@ -82,13 +77,12 @@ Bytes encode(CPicture& picture) {
 
 // The library's view of a file we wrote: opened from a temporary copy.
 struct LibraryView {
-    explicit LibraryView(const Bytes& bytes) : path(tempPath("written.tif")) {
+    explicit LibraryView(const Bytes& bytes) : path((scratch / "written.tif").string()) {
         writeFile(path, bytes);
         tiff = TIFFOpen(path.c_str(), "r");
     }
     ~LibraryView() {
         if (tiff != nullptr) TIFFClose(tiff);
-        std::remove(path.c_str());
     }
     std::vector<uint32_t> Rgba(uint32_t width, uint32_t height) const {
         std::vector<uint32_t> raster(static_cast<size_t>(width) * height);
@@ -96,6 +90,7 @@ struct LibraryView {
             TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1));
         return raster;
     }
+    const ScratchFolder scratch;
     std::string path;
     TIFF* tiff = nullptr;
 };
@@ -188,7 +183,8 @@ TEST(TiffRead, OrientationTurnsThePicture) {
 
 TEST(TiffRead, TiledPaletteFileWithPartialLastTileColumn) {
     constexpr uint32_t kW = 20, kH = 18;
-    const std::string path = tempPath("tiled.tif");
+    const ScratchFolder scratch;
+    const std::string path = (scratch / "tiled.tif").string();
     TIFF* t = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(t, nullptr);
     basicTags(t, kW, kH, 8, 1, PHOTOMETRIC_PALETTE);
@@ -301,7 +297,8 @@ TEST(TiffRead, RgbStripsMatchTheLibrarysRgbaReader) {
 TEST(TiffRead, UnassociatedAlphaKeepsTheStoredColours) {
     for (uint16_t planar : {PLANARCONFIG_CONTIG, PLANARCONFIG_SEPARATE}) {
         SCOPED_TRACE(planar);
-        const std::string path = tempPath("unassociated.tif");
+        const ScratchFolder scratch;
+        const std::string path = (scratch / "unassociated.tif").string();
         TIFF* t = TIFFOpen(path.c_str(), "w");
         ASSERT_NE(t, nullptr);
         basicTags(t, 3, 1, 8, 4, PHOTOMETRIC_RGB);
@@ -339,7 +336,8 @@ TEST(TiffRead, SeparateGreyAndAlphaPlanes) {
     auto alpha = [](uint32_t x, uint32_t y) { return static_cast<uint8_t>(255 - x - 7 * y); };
     for (bool tiled : {false, true}) {
         SCOPED_TRACE(tiled);
-        const std::string path = tempPath("separate.tif");
+        const ScratchFolder scratch;
+        const std::string path = (scratch / "separate.tif").string();
         TIFF* t = TIFFOpen(path.c_str(), "w");
         ASSERT_NE(t, nullptr);
         basicTags(t, kW, kH, 8, 2, PHOTOMETRIC_MINISBLACK);

@@ -1,12 +1,11 @@
 #include "Kembrel/Commons/local_settings.h"
 #include "platform/vcl_ini_file.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 using namespace kembrel;
 
@@ -31,10 +30,6 @@ public:
     int writes = 0;
 };
 
-std::string tempIni() {
-    return ::testing::TempDir() + "lettora_settings_" + std::to_string(::getpid()) + ".ini";
-}
-
 std::string contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -57,14 +52,16 @@ TEST(LocalSettings, Defaults) {
 }
 
 TEST(LocalSettings, MissingFileKeepsDefaultsAndCallsNoHook) {
+    const ScratchFolder scratch;
     Settings settings;
-    settings.LoadFromFile(tempIni() + ".missing");
+    settings.LoadFromFile((scratch / "missing.ini").string());
     EXPECT_EQ(settings.reads, 0);
     EXPECT_EQ(settings.Language, -1);
 }
 
 TEST(LocalSettings, SaveKeepsForeignKeysAndLoadReadsBack) {
-    const std::string path = tempIni();
+    const ScratchFolder scratch;
+    const std::string path = (scratch / "settings.ini").string();
     std::ofstream(path, std::ios::binary)
         << "[SETTINGS]\r\nLanguage=3\r\nUpdateHost=example.org:8080\r\n[Other]\r\nx=1\r\n";
     Settings settings;
@@ -80,5 +77,4 @@ TEST(LocalSettings, SaveKeepsForeignKeysAndLoadReadsBack) {
     again.LoadFromFile(path);
     EXPECT_EQ(again.Language, 2);
     EXPECT_FALSE(again.Rulers);
-    std::remove(path.c_str());
 }
