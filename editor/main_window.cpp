@@ -825,6 +825,8 @@ void TMainWnd::LanguageCommand() {
     if (!ShowLanguageDialog || !ShowLanguageDialog()) return;
     if (GuiMarvaneModule) MRV_UpdateAll();
     UpdateInterface();
+    // The view's status texts are written as it draws: drawn again, they speak the new language.
+    RenderPreview();
 }
 
 void TMainWnd::OpenProject() {

@@ -309,6 +309,10 @@ TEST_F(EditingWithView, TheZoomCommandsTakeTheirCaptionsFromTheLanguage) {
         // The status bar's texts come from the language too.
         EXPECT_FALSE(StatusPanel("ZoomPanel").isEmpty());
     }
+    // The language command shows the view's texts in the chosen language at once.
+    wnd_->ShowLanguageDialog = [] { return GUILanguages()->FindByCode(LANG_PL)->Load(); };
+    wnd_->ALanguage->trigger();
+    EXPECT_EQ(StatusPanel("ZoomPanel"), QString::fromUtf8("Powiększenie: 100 %"));
     GUILanguages()->Clear();
 }
 
