@@ -73,7 +73,10 @@ std::string Rows(const DibCanvas& canvas, int x, uint32_t color, int canvasHeigh
         bool in = y < height && canvas.Pixel(x, y) == color;
         if (in && start < 0) start = y;
         if (!in && start >= 0) {
-            runs += (runs.empty() ? "" : ",") + std::to_string(start) + "-" + std::to_string(y - 1);
+            if (!runs.empty()) runs += ',';
+            runs += std::to_string(start);
+            runs += '-';
+            runs += std::to_string(y - 1);
             start = -1;
         }
     }
