@@ -1,6 +1,7 @@
 // Layout over physical pages, worked out by hand in device pixels: lengths are given in px and
 // every page is drawn into a bitmap of its own, so where each block landed shows in its pixels.
 #include "renderer/tests/page_ranges.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -448,8 +449,8 @@ TEST(Ranges, SavedFilesListOnlyTheRangeDrawn) {
     job.params.bCountPages = 1;
     Folvane_Paginate(job.handle(), &job.params);
     ASSERT_EQ(Folvane_GetPageCount(job.handle()), 5u);
-    std::string dir = ::testing::TempDir() + "renderer_pages/";
-    std::filesystem::create_directories(dir);
+    const ScratchFolder scratch;
+    const std::string dir = scratch.path().string() + "/";
     job.params.bSavePagesToFiles = 1;
     job.params.bPageFileFormat = 1;
     job.params.lpPageSaveDir = dir.c_str();
@@ -475,7 +476,6 @@ TEST(Ranges, SavedFilesListOnlyTheRangeDrawn) {
     ASSERT_EQ(Folvane_GetSavedPagesFileCount(job.handle()), 1u);
     Folvane_GetSavedPagesFiles(job.handle(), 0, name, sizeof name);
     EXPECT_EQ(std::string(name), dir + "Document (5).bmp");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
