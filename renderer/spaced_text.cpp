@@ -80,7 +80,7 @@ void wrap(const TextDevice& device, const std::u16string& text, int width,
             }
             if (text[i] == u' ') {
                 if (token.empty()) {
-                    token = u" ";
+                    token = u' ';
                     tokenWidth = device.width(token);
                     ++i;
                 }

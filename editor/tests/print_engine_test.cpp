@@ -8,6 +8,7 @@
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
 #include "render_test_support.h"
+#include "testsupport/scratch_folder.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -40,7 +41,8 @@ public:
     PageCrop(const std::string& pdf, int page, double leftMm, double topMm, double widthMm,
              double heightMm)
         : left_(Px(leftMm)), top_(Px(topMm)) {
-        const std::string out = TempPath("eprint_crop");
+        const ScratchFolder scratch;
+        const std::string out = (scratch / "crop").string();
         std::ostringstream command;
         command << "pdftoppm -r " << Dpi << " -f " << page << " -l " << page << " -x " << left_
                 << " -y " << top_ << " -W " << Px(widthMm) << " -H " << Px(heightMm)
@@ -52,7 +54,6 @@ public:
         file >> magic >> width_ >> height_ >> max;
         file.get();
         pixels_.assign(std::istreambuf_iterator<char>(file), {});
-        std::filesystem::remove(out + ".ppm");
         if (magic != "P6" || pixels_.size() < std::size_t(width_) * height_ * 3)
             width_ = height_ = 0;
     }
@@ -145,12 +146,9 @@ protected:
         UseFixedHeaderTexts();
         platform::setCodePageForTesting(1252);
         InstallFace();
-        pdf_ = TempPath("eprint_engine_test.pdf");
-        std::filesystem::remove(pdf_);
         UsePdfPrinter(pdf_);
     }
     void TearDown() override {
-        std::filesystem::remove(pdf_);
         platform::setCodePageForTesting(0);
         SetMarkupTextServices({});
     }
@@ -183,7 +181,8 @@ protected:
         return panel ? panel->text().toStdString() : std::string();
     }
 
-    std::string pdf_;
+    const ScratchFolder scratch_;
+    const std::string pdf_ = (scratch_ / "print.pdf").string();
     std::vector<std::string> errors_;
 };
 
@@ -277,9 +276,7 @@ TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
 
     // The project's name in the documents folder is proposed; the job goes to the file given,
     // and the next job asks again.
-    const std::filesystem::path folder = TempPath("eprint_projects");
-    std::filesystem::create_directory(folder);
-    const std::string project = (folder / "Gravestone of Anna.ltp").string();
+    const std::string project = (scratch_ / "Gravestone of Anna.ltp").string();
     wnd.AskSaveFileName = [&](const std::string&) { return project; };
     ASSERT_TRUE(wnd.SaveProjectAs());
     wnd.AskPrintFileName = [&](const std::string& name) {
@@ -287,7 +284,6 @@ TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
         return pdf_;
     };
     wnd.APrint->trigger();
-    std::filesystem::remove_all(folder);
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(PdfPages(pdf_), 1);
     EXPECT_EQ(proposed, (std::vector<std::string>{documents + "Untitled.pdf",
@@ -299,8 +295,7 @@ TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
 TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWithOk) {
     TMainWnd wnd;
     SetUpMainWindow(wnd, {'A'});
-    const std::string chosen = TempPath("eprint_chosen.pdf");
-    std::filesystem::remove(chosen);
+    const std::string chosen = (scratch_ / "chosen.pdf").string();
 
     QStringList printers;
     QString shownFile, okCaption;
@@ -333,7 +328,6 @@ TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWith
     wnd.APrint->trigger();
     EXPECT_EQ(PdfPages(chosen), 1);
     EXPECT_TRUE(errors_.empty());
-    std::filesystem::remove(chosen);
 }
 
 // Answers the message boxes that open while it lives with the button the test sets, and records
@@ -364,9 +358,16 @@ TEST_F(PrintEngineTest, TheFileTheSetupFilledInIsNotTheUsersChoice) {
     platform::Printer().FileName.clear();
     const std::string documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
-    // The dialog tries the file it is confirmed with, so its folder must exist.
-    const std::filesystem::path documentsFolder = std::filesystem::path(documents).parent_path();
-    const bool madeDocuments = std::filesystem::create_directories(documentsFolder);
+    // The dialog tries the file it is confirmed with, so its folder must exist; made here, it goes
+    // again however the test ends.
+    struct MadeFolder {
+        std::filesystem::path path;
+        bool made = std::filesystem::create_directories(path);
+        ~MadeFolder() {
+            std::error_code ignored;
+            if (made) std::filesystem::remove(path, ignored);
+        }
+    } const documentsFolder{std::filesystem::path(documents).parent_path()};
 
     // OK without touching the file. Whatever stays open after it (the dialog, a question about
     // its file) is closed, so that the test does not wait.
@@ -406,7 +407,6 @@ TEST_F(PrintEngineTest, TheFileTheSetupFilledInIsNotTheUsersChoice) {
     wnd.APrint->trigger();
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(errors_.empty());
-    if (madeDocuments) std::filesystem::remove(documentsFolder);
 }
 
 TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {

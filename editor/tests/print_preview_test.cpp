@@ -4,6 +4,7 @@
 #include "editor/print_preview_window.h"
 #include "model/markup/quorin_script.h"
 #include "render_test_support.h"
+#include "testsupport/scratch_folder.h"
 #include "window_test_support.h"
 
 #include <QComboBox>
@@ -57,13 +58,11 @@ protected:
         UseFixedHeaderTexts();
         platform::setCodePageForTesting(1252);
         InstallFace();
-        pdf_ = TempPath("eprint_preview_test.pdf");
         UsePdfPrinter(pdf_);
         window_ = std::make_unique<TPrintPreviewWnd>();
     }
     void TearDown() override {
         window_.reset();
-        std::filesystem::remove(pdf_);
         platform::setCodePageForTesting(0);
         SetMarkupTextServices({});
     }
@@ -118,7 +117,8 @@ protected:
     std::unique_ptr<TPrintPreviewWnd> window_;
     std::unique_ptr<TScriptProject> project_;
     vcl::TStringList markup_;
-    std::string pdf_;
+    const ScratchFolder scratch_;
+    const std::string pdf_ = (scratch_ / "preview.pdf").string();
 };
 
 TEST_F(PrintPreviewTest, OnePageDisablesNavigation) {

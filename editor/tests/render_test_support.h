@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace render_test {
@@ -119,13 +118,6 @@ inline void UsePdfPrinter(const std::string& path) {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == platform::pdfPrinterName) printer.SetPrinterIndex(static_cast<int>(i));
     printer.FileName = path;
-}
-
-// A file in the temporary directory of this process alone: test runs of other build trees
-// share the directory.
-inline std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name))
-        .string();
 }
 
 // The standard output of a command.

@@ -38,7 +38,8 @@ bool toolsPresent() {
 }
 
 // An X server of its own (Xvfb on a display it picks itself) with openbox managing it; both end
-// with the object.
+// with the object. What runs on it has a home folder of the desktop's own, removed with it, so
+// that the window manager's log and any cache stay out of the user's home.
 class Desktop {
 public:
     ~Desktop() {
@@ -75,6 +76,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", display_);
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("HOME", home_.path());
+        environment.insert("XDG_CACHE_HOME", home_.filePath(".cache"));
         return environment;
     }
 
@@ -115,6 +118,7 @@ private:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    QTemporaryDir home_;
     QProcess server_;
     QProcess windowManager_;
     QString display_;

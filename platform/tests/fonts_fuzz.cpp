@@ -1,6 +1,7 @@
 // Font files are outside input: any bytes registered as a font must neither crash nor hang the
 // lookup, the metrics or the outline records.
 #include "platform/fonts.h"
+#include "platform/kernel.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -29,7 +30,10 @@ std::string familyOf(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = "/tmp/lettora_fonts_fuzz_" + std::to_string(getpid()) + ".ttf";
+    // Fonts are registered from a file: one per process, as parallel fuzz jobs share the
+    // temporary directory.
+    const std::string path =
+        platform::tempDirectory() + "lettora_fonts_fuzz_" + std::to_string(getpid()) + ".ttf";
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);

@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include "platform/font_outline.h"
+#include "testsupport/scratch_folder.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -151,7 +152,9 @@ std::vector<std::pair<double, double>> recordPoints(const Polygon& polygon) {
     return points;
 }
 
-std::string copyWithFamily(const char* source, const std::string& from, const std::string& to) {
+// A copy of the font file in the folder, with every family name `from` renamed `to`.
+std::string copyWithFamily(const ScratchFolder& folder, const char* source, const std::string& from,
+                           const std::string& to) {
     std::ifstream in(source, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto replaceAll = [&](const std::string& a, const std::string& b) {
@@ -168,16 +171,15 @@ std::string copyWithFamily(const char* source, const std::string& from, const st
     };
     replaceAll(utf16be(from), utf16be(to));
     replaceAll(from, to);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("lettora_fonts_" + std::to_string(getpid()) + "_" + to + ".ttf"))
-                                 .string();
+    const std::string path = (folder / (to + ".ttf")).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
 
-// A TrueType font with only a symbol cmap, built in memory: family "Lettora Symbol Test", 1000
-// units per em, no OS/2 or post table. U+F041 is a diamond of four control points (a contour
-// without an on-curve point), U+F042 a triangle followed by a contour of a single point.
+// A TrueType font with only a symbol cmap, built in memory and written to a folder of its own:
+// family "Lettora Symbol Test", 1000 units per em, no OS/2 or post table. U+F041 is a diamond of
+// four control points (a contour without an on-curve point), U+F042 a triangle followed by a
+// contour of a single point.
 class SymbolFont {
 public:
     SymbolFont() {
@@ -252,13 +254,10 @@ public:
             data.resize((data.size() + 3) & ~size_t(3));
             file.insert(file.end(), data.begin(), data.end());
         }
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("lettora_fonts_" + std::to_string(getpid()) + "_symbol.ttf"))
-                    .string();
+        path_ = (folder_ / "symbol.ttf").string();
         std::ofstream(path_, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }
-    ~SymbolFont() { std::filesystem::remove(path_); }
     const char* path() const { return path_.c_str(); }
 
 private:
@@ -299,6 +298,7 @@ private:
         if (out.size() % 2) out.push_back(0);
         return out;
     }
+    const ScratchFolder folder_;
     std::string path_;
 };
 
@@ -400,8 +400,9 @@ TEST(Fonts, FamiliesResolveThroughFontconfigWithAFallback) {
 TEST(Fonts, PrivateFontsAreFoundByFamilyBeforeTheSystemsFonts) {
     // A serif face renamed to a monospaced family that fontconfig also knows: once registered, the
     // name must give the private, proportional face.
+    const ScratchFolder scratch;
     const std::string path =
-        copyWithFamily(liberationSerif, "Liberation Serif", "DejaVu Sans Mono");
+        copyWithFamily(scratch, liberationSerif, "Liberation Serif", "DejaVu Sans Mono");
     fonts::FontSpec spec;
     spec.family = "dejavu sans MONO";
     spec.height = -40;
@@ -421,7 +422,6 @@ TEST(Fonts, PrivateFontsAreFoundByFamilyBeforeTheSystemsFonts) {
     EXPECT_EQ(win::RemoveFontResourceExA(path.c_str(), win::FR_PRIVATE, nullptr), win::TRUE);
     EXPECT_FALSE(isProportional());
     EXPECT_EQ(win::RemoveFontResourceExA(path.c_str(), win::FR_PRIVATE, nullptr), win::FALSE);
-    std::filesystem::remove(path);
 }
 
 TEST(Fonts, PrivateFacesAnswerToTheirLegacyFamilyOnly) {
@@ -440,9 +440,8 @@ TEST(Fonts, PrivateFacesAnswerToTheirLegacyFamilyOnly) {
 }
 
 TEST(Fonts, RegisteringWhatIsNotAFontAddsNothing) {
-    const std::string notAFont = (std::filesystem::temp_directory_path() /
-                                  ("lettora_fonts_" + std::to_string(getpid()) + ".txt"))
-                                     .string();
+    const ScratchFolder scratch;
+    const std::string notAFont = (scratch / "not-a-font.txt").string();
     std::ofstream(notAFont) << "not a font";
     EXPECT_EQ(win::AddFontResourceExA(notAFont.c_str(), win::FR_PRIVATE, nullptr), 0);
     // The first kilobytes of a real font: its table directory points past the end.
@@ -455,21 +454,17 @@ TEST(Fonts, RegisteringWhatIsNotAFontAddsNothing) {
     EXPECT_EQ(win::AddFontResourceExA(nullptr, win::FR_PRIVATE, nullptr), 0);
     EXPECT_EQ(win::RemoveFontResourceExA(notAFont.c_str(), win::FR_PRIVATE, nullptr), win::FALSE);
     EXPECT_EQ(win::RemoveFontResourceExA(nullptr, win::FR_PRIVATE, nullptr), win::FALSE);
-    std::filesystem::remove(notAFont);
 }
 
 TEST(Fonts, SomethingOtherThanAFileIsNoFontAndIsNotWaitedOn) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("lettora_fonts_" + std::to_string(getpid()));
-    std::filesystem::create_directory(dir);
+    const ScratchFolder dir;
     const std::string fifo = (dir / "pipe.ttf").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Opening a pipe waits for a writer; the alarm ends such a wait as a failure.
     ::alarm(10);
     EXPECT_EQ(win::AddFontResourceExA(fifo.c_str(), win::FR_PRIVATE, nullptr), 0);
-    EXPECT_EQ(win::AddFontResourceExA(dir.c_str(), win::FR_PRIVATE, nullptr), 0);
+    EXPECT_EQ(win::AddFontResourceExA(dir.path().c_str(), win::FR_PRIVATE, nullptr), 0);
     ::alarm(0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Fonts, NativeOutlineOfOHasTwoClosedContoursOfFreeTypesPoints) {

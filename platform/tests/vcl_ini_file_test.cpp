@@ -1,10 +1,10 @@
 #include "platform/tests/unprivileged_scope.h"
 #include "platform/vcl_exception.h"
 #include "platform/vcl_ini_file.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -19,15 +19,6 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = ::testing::TempDir() + "vcl_ini_" + std::to_string(::getpid()) + "/";
-        ::mkdir(dir_.c_str(), 0755);
-        path_ = dir_ + "settings.ini";
-    }
-    void TearDown() override {
-        std::remove(path_.c_str());
-        ::rmdir(dir_.c_str());
-    }
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string read() const {
         std::ifstream file(path_, std::ios::binary);
@@ -42,8 +33,9 @@ protected:
         return count;
     }
 
-    std::string dir_;
-    std::string path_;
+    const ScratchFolder scratch_;
+    const std::string dir_ = scratch_.path().string() + "/";
+    const std::string path_ = dir_ + "settings.ini";
 };
 
 } // namespace
@@ -174,7 +166,6 @@ TEST_F(IniFileTest, WritingThroughALinkUpdatesTheFileItPointsTo) {
     EXPECT_TRUE(S_ISLNK(info.st_mode)); // still a link, not a file in its place
     EXPECT_EQ(read(), "[S]\r\nK=new\r\n");
     EXPECT_EQ(filesInDir(), 2);
-    std::remove(link.c_str());
 }
 
 TEST_F(IniFileTest, ADanglingLinkCreatesTheFileItNames) {
@@ -189,8 +180,6 @@ TEST_F(IniFileTest, ADanglingLinkCreatesTheFileItNames) {
     std::ifstream made(dir_ + "made.ini", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(made), {}), "[S]\r\nK=new\r\n");
     EXPECT_EQ(filesInDir(), 2);
-    std::remove(link.c_str());
-    std::remove((dir_ + "made.ini").c_str());
 }
 
 TEST_F(IniFileTest, AWriteProtectedFileIsRefusedByNameAndKept) {

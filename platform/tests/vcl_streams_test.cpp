@@ -2,6 +2,7 @@
 #include "platform/vcl_exception.h"
 #include "platform/vcl_streams.h"
 #include "platform/vcl_string_list.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 #include <unistd.h>
 
 using namespace vcl;
-
-namespace {
-
-std::string tempPath(const char* name) {
-    return ::testing::TempDir() + "vcl_" + std::to_string(::getpid()) + "_" + name;
-}
-
-} // namespace
 
 TEST(VclMemoryStream, ReadsWritesAndSeeks) {
     TMemoryStream stream;
@@ -46,7 +39,8 @@ TEST(VclMemoryStream, ReadBufferThrowsOnShortRead) {
 }
 
 TEST(VclFileStream, RoundTripAndErrors) {
-    const std::string path = tempPath("file.bin");
+    const ScratchFolder scratch;
+    const std::string path = (scratch / "file.bin").string();
     {
         TFileStream file(path, fmCreate);
         file.WriteBuffer("hello", 5);
@@ -141,7 +135,8 @@ TEST(VclStringList, WideLinesAreStoredInTheSystemCodePage) {
 }
 
 TEST(VclFileStream, PipeInAFilesPlaceEndsInsteadOfWaiting) {
-    const std::string path = tempPath("pipe");
+    const ScratchFolder scratch;
+    const std::string path = (scratch / "pipe").string();
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     // Opening a pipe waits for its other end; the alarm ends such a wait as a failure.
     ::alarm(10);
@@ -154,5 +149,4 @@ TEST(VclFileStream, PipeInAFilesPlaceEndsInsteadOfWaiting) {
     EXPECT_THROW(copy.LoadFromFile(path), EReadError);        // no size to read, not a huge buffer
     EXPECT_THROW(TFileStream(path, fmCreate), EFCreateError); // nobody reads
     ::alarm(0);
-    std::remove(path.c_str());
 }

@@ -1,6 +1,7 @@
 // Layout over physical pages, worked out by hand in device pixels: lengths are given in px and
 // every page is drawn into a bitmap of its own, so where each block landed shows in its pixels.
 #include "renderer/tests/page_ranges.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,10 @@ std::string Rows(const DibCanvas& canvas, int x, uint32_t color, int canvasHeigh
         bool in = y < height && canvas.Pixel(x, y) == color;
         if (in && start < 0) start = y;
         if (!in && start >= 0) {
-            runs += (runs.empty() ? "" : ",") + std::to_string(start) + "-" + std::to_string(y - 1);
+            if (!runs.empty()) runs += ',';
+            runs += std::to_string(start);
+            runs += '-';
+            runs += std::to_string(y - 1);
             start = -1;
         }
     }
@@ -445,8 +449,8 @@ TEST(Ranges, SavedFilesListOnlyTheRangeDrawn) {
     job.params.bCountPages = 1;
     Folvane_Paginate(job.handle(), &job.params);
     ASSERT_EQ(Folvane_GetPageCount(job.handle()), 5u);
-    std::string dir = ::testing::TempDir() + "renderer_pages/";
-    std::filesystem::create_directories(dir);
+    const ScratchFolder scratch;
+    const std::string dir = scratch.path().string() + "/";
     job.params.bSavePagesToFiles = 1;
     job.params.bPageFileFormat = 1;
     job.params.lpPageSaveDir = dir.c_str();
@@ -472,7 +476,6 @@ TEST(Ranges, SavedFilesListOnlyTheRangeDrawn) {
     ASSERT_EQ(Folvane_GetSavedPagesFileCount(job.handle()), 1u);
     Folvane_GetSavedPagesFiles(job.handle(), 0, name, sizeof name);
     EXPECT_EQ(std::string(name), dir + "Document (5).bmp");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "renderer/tests/render_fixture.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,13 @@ TEST(PageFiles, NamesFromDirectoryTitlePageAndFormat) {
 TEST(PageFiles, PrivateTemporaryDirectory) {
     const std::string& directory = PageFilesTempDirectory();
     ASSERT_FALSE(directory.empty());
+    // The directory is made once and kept for the life of the process, so the test that made it
+    // removes it when the process ends, however the test itself ended.
+    static const int removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(PageFilesTempDirectory(), ignored);
+    });
+    ASSERT_EQ(removedAtExit, 0);
     EXPECT_EQ(directory.rfind(platform::tempDirectory(), 0), 0u);
     EXPECT_EQ(directory.back(), '/');
     struct stat info {};
@@ -60,9 +68,6 @@ TEST(PageFiles, PrivateTemporaryDirectory) {
 class PageFilesSaving : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/page-files-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
         // A white 40 x 30 page with a red block at (5, 5)-(15, 10), right and bottom left out.
         ASSERT_NE(canvas_.GetMemDC(), nullptr);
         canvas_.Fill(win::RGB(255, 255, 255));
@@ -71,9 +76,9 @@ protected:
         win::FillRect(canvas_.GetMemDC(), &block, red);
         win::DeleteObject(red);
     }
-    void TearDown() override { fs::remove_all(directory_); }
 
-    std::string directory_;
+    const ScratchFolder scratch_;
+    const std::string directory_ = scratch_.path().string();
     CContextBitmap canvas_{nullptr, 40, 30, 24};
 };
 

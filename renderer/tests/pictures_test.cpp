@@ -4,6 +4,7 @@
 #include "picture/picture.h"
 #include "renderer/pictures.h"
 #include "renderer/tests/render_fixture.h"
+#include "testsupport/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,9 @@
 
 namespace {
 
-// A 400 x 200 picture file, red, in the given format; empty when the picture library cannot
-// write that format.
-std::string WritePicture(const std::string& name, int format) {
-    std::string dir = ::testing::TempDir() + "renderer_pictures/";
-    std::filesystem::create_directories(dir);
+// A 400 x 200 picture file in the folder, red, in the given format; empty when the picture
+// library cannot write that format.
+std::string WritePicture(const ScratchFolder& folder, const std::string& name, int format) {
     CPicture picture(400, 200, 24, format);
     for (int y = 0; y < 200; ++y) {
         uint8_t* row = picture.RowAddress(static_cast<uint32_t>(y));
@@ -26,7 +25,7 @@ std::string WritePicture(const std::string& name, int format) {
             row[x * 3 + 2] = 255;
         }
     }
-    std::string path = dir + name;
+    const std::string path = (folder / name).string();
     return picture.SaveFile(path.c_str(), format) ? path : "";
 }
 
@@ -37,7 +36,8 @@ std::string ImgMarkup(const std::string& src, const std::string& attributes) {
 }
 
 TEST(Pictures, WidthFromHeightAndDrawnInTheBox) {
-    std::string path = WritePicture("wide.bmp", IMAGE_BMP);
+    const ScratchFolder scratch;
+    std::string path = WritePicture(scratch, "wide.bmp", IMAGE_BMP);
     ASSERT_FALSE(path.empty());
     Job job(ImgMarkup(path, "proportions=\"wtoh\" height=\"100px\" left=\"0px\""));
     ASSERT_TRUE(job.built);
@@ -60,7 +60,8 @@ TEST(Pictures, WidthFromHeightAndDrawnInTheBox) {
 
 TEST(Pictures, SecondDocumentTakesThePictureFromTheCache) {
     // The cache reads JPEG files only.
-    std::string path = WritePicture("cached.jpg", IMAGE_JPG);
+    const ScratchFolder scratch;
+    std::string path = WritePicture(scratch, "cached.jpg", IMAGE_JPG);
     if (path.empty()) GTEST_SKIP() << "the picture library writes no JPEG files yet";
     int before = SharedImageBuffer().NamedCount();
     const CPicture* first = nullptr;
@@ -111,7 +112,8 @@ TEST(Pictures, UnreadableSourcesDrawNothingAndTakeNoRoom) {
 }
 
 TEST(Pictures, BlockBackgroundScaledToTheBlock) {
-    std::string path = WritePicture("background.bmp", IMAGE_BMP);
+    const ScratchFolder scratch;
+    std::string path = WritePicture(scratch, "background.bmp", IMAGE_BMP);
     ASSERT_FALSE(path.empty());
     Job job("<document><page width=\"300px\" height=\"300px\" padding=\"0px\"/><body>"
             "<div height=\"50px\" width=\"100px\" bcgcolor=\"blue\" bcgimage=\"" +

@@ -202,7 +202,7 @@ TEST(TagProperty, AnItemKeepsManyPropertiesInOrderWithTheirValues) {
     // Far more than one item declares, of every size and alignment, each given its own value.
     constexpr int kAdded = 300;
     for (int i = 0; i < kAdded; ++i) {
-        const std::string name = "p" + std::to_string(i);
+        const std::string name = 'p' + std::to_string(i);
         const std::string number = std::to_string(i);
         switch (i % 5) {
         case 0:
@@ -227,7 +227,7 @@ TEST(TagProperty, AnItemKeepsManyPropertiesInOrderWithTheirValues) {
     ASSERT_EQ(page->GetPropertyCount(), first + kAdded);
     for (int i = 0; i < kAdded; ++i) {
         TTagProperty* property = page->GetProperty(first + i);
-        const std::string name = "p" + std::to_string(i);
+        const std::string name = 'p' + std::to_string(i);
         ASSERT_EQ(property->Name(), name);
         EXPECT_EQ(page->FindProperty(name), property);
         switch (i % 5) {

@@ -423,7 +423,10 @@ std::string Rows(const DibCanvas& canvas, uint32_t color) {
         bool in = y < kPage - 1 && canvas.Pixel(50, y) == color;
         if (in && start < 0) start = y;
         if (!in && start >= 0) {
-            runs += (runs.empty() ? "" : ",") + std::to_string(start) + "-" + std::to_string(y - 1);
+            if (!runs.empty()) runs += ',';
+            runs += std::to_string(start);
+            runs += '-';
+            runs += std::to_string(y - 1);
             start = -1;
         }
     }
