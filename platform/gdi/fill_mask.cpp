@@ -13,12 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace platform::gdi {
@@ -85,39 +82,11 @@ std::vector<uint32_t>& scratchWords(size_t words) {
     return scratch;
 }
 
-// The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
-// every pixel the figure can reach) as spans, drawn without antialiasing on a reused 32-bit
-// scratch that holds only the box's rows (the painter hands an 8-bit or one-bit image's spans
-// to its thread pool once a figure has many rows, which costs more than the fill). The image the
-// painter sees starts at device pixel (0, 0), so the figure is drawn where it lies; rows above the
-// box and columns left of it are never touched, and the address of the image's first row is only
-// handed to the painter.
-Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box,
-               int stride) {
-    const size_t words = size_t(stride) / 4;
-    std::vector<uint32_t>& scratch = scratchWords(words * box.height());
-    for (int y = 0; y < box.height(); ++y)
-        std::memset(scratch.data() + words * y + box.left(), 0, size_t(box.width()) * 4);
-    {
-        const auto first =
-            reinterpret_cast<uintptr_t>(scratch.data()) - uintptr_t(stride) * box.top();
-        QImage image(reinterpret_cast<uchar*>(first), box.right() + 1, box.bottom() + 1, stride,
-                     QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setClipRect(box);
-        painter.setTransform(transform);
-        painter.fillPath(shape, QColor(255, 255, 255));
-    }
-    endPoolThreads();
-    Mask mask;
-    mask.rowStart.reserve(size_t(box.height()) + 1);
-    for (int y = 0; y < box.height(); ++y) {
-        mask.rowStart.push_back(int32_t(mask.runs.size()));
-        appendRuns(scratch.data() + words * y, box.left(), box.right() + 1, mask.runs);
-    }
-    mask.rowStart.push_back(int32_t(mask.runs.size()));
-    return mask;
+// rasterise on the thread's scratch.
+Mask rasteriseOnScratch(const QPainterPath& shape, const QTransform& transform, const QRect& box,
+                        int stride) {
+    return rasterise(shape, transform, box, stride,
+                     scratchWords(size_t(stride) / 4 * size_t(box.height())).data());
 }
 
 // stamp on 24-bit rows. A large bitmap's rows lie pages apart, so each row of a figure is, mostly,
@@ -231,7 +200,8 @@ Mask straightMask(const QPainterPath& path, const std::vector<QPointF>& points, 
     QPainterPath shape = path;
     for (int i = 0; i < path.elementCount(); ++i)
         shape.setElementPositionAt(i, points[size_t(i)].x(), points[size_t(i)].y());
-    return rasterise(shape, QTransform(), QRect(QPoint(0, 0), spot.box.size()), spot.stride);
+    return rasteriseOnScratch(shape, QTransform(), QRect(QPoint(0, 0), spot.box.size()),
+                              spot.stride);
 }
 
 // The points of `path` as the painter maps them, whether any is a curve's, and their bounds; false
@@ -505,7 +475,7 @@ bool namedMask(const PaintRoute& route, const std::function<QPainterPath()>& dev
         !spotOf(route, bounds, true, spot))
         return false;
     std::unique_ptr<Mask> outline = std::move(mask.outline);
-    mask = rasterise(path, route.transform(), spot.box, spot.stride);
+    mask = rasteriseOnScratch(path, route.transform(), spot.box, spot.stride);
     mask.outline = std::move(outline);
     mask.left = spot.left;
     mask.top = spot.top;
@@ -556,7 +526,7 @@ bool fillByMask(Surface& s, const QRegion& region, const QPainterPath& path, win
     }
 
     stampCached(s, route, spot, color, key, [&] {
-        return curved ? rasterise(path, route.transform(), spot.box, spot.stride)
+        return curved ? rasteriseOnScratch(path, route.transform(), spot.box, spot.stride)
                       : straightMask(path, points, spot);
     });
     return true;
@@ -659,6 +629,34 @@ bool setNamedByRuns(Surface& s, const QRect& clip, const FigureName& name, const
     key.append(name.view().data(), name.view().size());
     return setCached(s, box.left(), box.top(), value, clip, key,
                      [&](Mask& mask) { return collectRuns(box, pixels, mask); });
+}
+
+Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box, int stride,
+               uint32_t* rows) {
+    const size_t words = size_t(stride) / 4;
+    for (int y = 0; y < box.height(); ++y)
+        std::memset(rows + words * y + box.left(), 0, size_t(box.width()) * 4);
+    {
+        // The image the painter sees starts at device pixel (0, 0), so the figure is drawn where
+        // it lies: the address of its first row, above `rows`, is only handed to the painter.
+        const auto first = reinterpret_cast<uintptr_t>(rows) - uintptr_t(stride) * box.top();
+        QImage image(reinterpret_cast<uchar*>(first), box.right() + 1, box.bottom() + 1, stride,
+                     QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(box);
+        painter.setTransform(transform);
+        painter.fillPath(shape, QColor(255, 255, 255));
+    }
+    endPoolThreads();
+    Mask mask;
+    mask.rowStart.reserve(size_t(box.height()) + 1);
+    for (int y = 0; y < box.height(); ++y) {
+        mask.rowStart.push_back(int32_t(mask.runs.size()));
+        appendRuns(rows + words * y, box.left(), box.right() + 1, mask.runs);
+    }
+    mask.rowStart.push_back(int32_t(mask.runs.size()));
+    return mask;
 }
 
 } // namespace platform::gdi

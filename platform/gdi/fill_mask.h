@@ -5,6 +5,7 @@
 // spans. One-pixel outlines are kept the same way, as the runs of the pixels their lines set.
 #pragma once
 
+#include "platform/gdi/mask_cache.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi_types.h"
 
@@ -107,5 +108,14 @@ bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, const FigureName& na
 // otherwise.
 bool setNamedByRuns(Surface& s, const QRect& clip, const FigureName& name, const QRect& box,
                     uint32_t value, const PixelSet& pixels);
+
+// The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
+// every pixel the figure can reach) as a mask from the box's corner, drawn without antialiasing
+// on `rows`: the box's rows of `stride` bytes (at least (box.right() + 1) * 4), 32 bits a pixel,
+// from device pixel 0 of each (the painter hands an 8-bit or one-bit image's spans to its thread
+// pool once a figure has many rows, which costs more than the fill). Only the box's columns of
+// them are cleared and drawn on; rows above the box and columns left of it are never touched.
+Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box, int stride,
+               uint32_t* rows);
 
 } // namespace platform::gdi
