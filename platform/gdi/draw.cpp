@@ -101,7 +101,9 @@ private:
     int64_t step_, span_, value_ = 0, rest_ = 0;
 };
 
-// Calls f(x, y) for every step of a one-pixel line from a towards b, b left out.
+// Calls f(x, y) for every step of a one-pixel line from a towards b, b left out. From the first
+// step on there is no product: with ends anywhere in the int range (n < 2^33) the remainders
+// stay within (-4n, 4n).
 template <class F> void eachStep(QPoint a, QPoint b, const F& f) {
     const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
     const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
@@ -333,6 +335,8 @@ private:
     // A solid pen within a drawable area of one rectangle: steps between two inside ends need
     // no checks.
     bool inOneRectangle_ = false;
+    // Where the dash pattern stands: each segment moves it by its n <= 2^27 steps, and a drawing
+    // of at most maxPoints points by less than 2^52.
     int64_t position_ = 0;
 };
 

@@ -40,7 +40,7 @@ bool sameFixedPoint(double v, int origin) {
 }
 
 // What fills keep from call to call in each thread: the masks, and room for a figure's points
-// and key.
+// and an outline's pixels.
 struct ThreadState {
     std::vector<QPointF> points;
     // Pixels of an outline, each as its row above its column.
