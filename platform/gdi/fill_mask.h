@@ -54,7 +54,12 @@ bool fillPolygonsByMask(Surface& s, const QRect& clip, const WholePolygons& poly
 
 // What a figure's name describes, as its first byte, so that names of different figures never
 // meet whatever numbers follow.
-enum class FigureKind : uint8_t { Ellipse, RoundOutline };
+enum class FigureKind : uint8_t {
+    // An ellipse filled within its rectangle: left, top, width and height as doubles.
+    Ellipse,
+    // The one-pixel outline of an ellipse or rounded box: its box and corner sizes as ints.
+    RoundOutline,
+};
 
 // The name a figure is kept by: its kind and the numbers that give its path or pixels exactly.
 class FigureName {
