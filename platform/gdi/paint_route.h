@@ -80,7 +80,8 @@ inline PaintRoute paintRouteOf(const Surface& s, const QRect& clip) {
 // changed takes it with a fourth byte of 0 (as every pixel written through the surface does)
 // while one that keeps its colour keeps all four bytes it had.
 inline uint32_t storedPixel32(uint32_t was, uint32_t drawn) {
-    return ((was ^ drawn) & 0x00FFFFFFu) != 0 ? drawn & 0x00FFFFFFu : was;
+    const uint32_t colour = drawn & 0x00FFFFFFu;
+    return (was & 0x00FFFFFFu) != colour ? colour : was;
 }
 
 } // namespace platform::gdi
