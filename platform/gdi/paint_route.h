@@ -75,12 +75,11 @@ inline PaintRoute paintRouteOf(const Surface& s, const QRect& clip) {
     return route;
 }
 
-// A top-down 32-bit pixel that held `was` and was drawn as `drawn`, as it is stored: the painter
-// takes the fourth byte to be 0xFF and a bitmap may hold anything there, so a pixel whose colour
-// changed takes it with a fourth byte of 0 (as every pixel written through the surface does)
-// while one that keeps its colour keeps all four bytes it had.
-inline uint32_t storedPixel32(uint32_t was, uint32_t drawn) {
-    const uint32_t colour = drawn & 0x00FFFFFFu;
+// A top-down 32-bit pixel that held `was` and was drawn in `colour` (its fourth byte 0), as it is
+// stored: the painter takes the fourth byte to be 0xFF and a bitmap may hold anything there, so a
+// pixel whose colour changed takes it with a fourth byte of 0 (as every pixel written through the
+// surface does) while one that keeps its colour keeps all four bytes it had.
+inline uint32_t storedPixel32(uint32_t was, uint32_t colour) {
     return (was & 0x00FFFFFFu) != colour ? colour : was;
 }
 

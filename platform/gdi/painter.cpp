@@ -175,7 +175,7 @@ bool paintTopDown32(Surface& s, const PaintRoute& route, const QRegion& region,
         uint32_t* line = row(y);
         const uint32_t* was = &before[y * width];
         for (size_t x = 0; x < width; ++x)
-            line[x] = storedPixel32(was[x], line[x]);
+            line[x] = storedPixel32(was[x], line[x] & 0x00FFFFFFu);
     }
     return true;
 }
