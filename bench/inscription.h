@@ -15,34 +15,35 @@ namespace bench {
 
 constexpr int kLetterSize = 30;
 
-// A face with the capitals A to Z at the letter size, added to the catalogue under `id`. The
-// letters are `narrowest` to `narrowest` + 6 wide.
-inline TFontFace* AddFace(std::int32_t id, const char* name, double narrowest = 15) {
+// A face with the capitals A to Z at `letterSize`, added to the catalogue under `id`. The letters
+// are `narrowest` to `narrowest` + 6 wide.
+inline TFontFace* AddFace(std::int32_t id, const char* name, double narrowest = 15,
+                          int letterSize = kLetterSize) {
     TFontFace* face = GetFontCatalogue()->Faces->NewItemT();
     face->Id.SetValue(id);
     face->Name.SetAsUTF8(name);
     face->Alias.SetAsUTF8(name);
     TFontSize* size = face->Sizes->NewItemT();
-    size->Value.SetValue(kLetterSize);
+    size->Value.SetValue(letterSize);
     for (char c = 'A'; c <= 'Z'; ++c) {
         TGlyph* glyph = size->Glyphs->NewItemT();
         glyph->Char.SetValue(static_cast<std::uint8_t>(c));
         const double width = narrowest + (c - 'A') % 7;
         glyph->Width.SetValue(width);
-        glyph->Height.SetValue(kLetterSize);
+        glyph->Height.SetValue(letterSize);
         glyph->Spacing.SetValue(2);
         for (double x : {0.25, 0.75}) {
             TMountingPoint* point = glyph->MountingPoints->NewItemT();
-            point->X.SetValue(kLetterSize * 0.5);
+            point->X.SetValue(letterSize * 0.5);
             point->Y.SetValue(width * x);
         }
     }
     return face;
 }
 
-// Lines of `letters` capitals each, 5 mm apart, in the face.
-inline void FillInscription(TScriptProject& project, const TFontFace* face, int lines,
-                            int letters) {
+// Lines of `letters` capitals each at `letterSize`, 5 mm apart, in the face.
+inline void FillInscription(TScriptProject& project, const TFontFace* face, int lines, int letters,
+                            int letterSize = kLetterSize) {
     project.FontFaceId.SetValue(face->Id.GetValue());
     for (int l = 0; l < lines; ++l) {
         TTextLine* line = project.Lines->NewItemT();
@@ -50,7 +51,7 @@ inline void FillInscription(TScriptProject& project, const TFontFace* face, int 
         for (int i = 0; i < letters; ++i) {
             TCharacter* character = line->Characters->NewItemT();
             character->Code.SetValue(static_cast<std::uint16_t>('A' + (i + l) % 26));
-            character->Size.SetValue(kLetterSize);
+            character->Size.SetValue(letterSize);
         }
     }
 }

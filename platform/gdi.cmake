@@ -9,6 +9,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gdi/blit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/fill_mask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdi/mask_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/draw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi/regions.cpp

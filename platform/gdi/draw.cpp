@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -67,13 +68,18 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 // One coordinate of step i of n steps from `start` by d: start + floor((2 i d + n) / 2n),
 // carried from step to step by its remainder instead of divided anew. As |2d| <= 2n, one
-// carry at most brings the remainder back into [0, 2n).
+// carry at most brings the remainder back into [0, 2n). Line ends are clamped device
+// coordinates, so |d| <= n <= 2 * coordinateLimit = 2^27, and every caller keeps i within
+// [0, n]: 2 i d + n stays within 2^56.
 class Steps {
 public:
+    static_assert(coordinateLimit <= (1 << 26));
+
     // From the first step, whose value is the start and whose remainder is n: no division.
     Steps(int64_t start, int64_t d, int64_t n)
         : step_(2 * d), span_(2 * n), value_(start), rest_(n) {}
     Steps(int64_t start, int64_t d, int64_t n, int64_t i) : step_(2 * d), span_(2 * n) {
+        assert(i >= 0 && i <= n && n <= 2 * int64_t(coordinateLimit));
         const int64_t numerator = 2 * i * d + n;
         const int64_t whole = floorDiv(numerator, span_);
         value_ = start + whole;
@@ -95,7 +101,9 @@ private:
     int64_t step_, span_, value_ = 0, rest_ = 0;
 };
 
-// Calls f(x, y) for every step of a one-pixel line from a towards b, b left out.
+// Calls f(x, y) for every step of a one-pixel line from a towards b, b left out. From the first
+// step on there is no product: with ends anywhere in the int range (n < 2^33) the remainders
+// stay within (-4n, 4n).
 template <class F> void eachStep(QPoint a, QPoint b, const F& f) {
     const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
     const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
@@ -224,7 +232,10 @@ private:
         };
         limit(a.x(), double(dx), box_.left(), box_.right());
         limit(a.y(), double(dy), box_.top(), box_.bottom());
-        plotSteps(a, dx, dy, n, static_cast<int64_t>(std::max(0.0, lo)),
+        // A line passing far beside the box, nearly parallel to it, reaches it only millions of
+        // lengths past its end: the first step is bounded by the line's own steps before it is
+        // taken (Steps holds for steps 0 to n alone).
+        plotSteps(a, dx, dy, n, static_cast<int64_t>(std::clamp(lo, 0.0, double(n))),
                   static_cast<int64_t>(std::min(double(n - 1), hi)));
     }
 
@@ -246,26 +257,12 @@ private:
     // plotSteps for a solid pen whose steps all lie inside the drawable area: the pixels are
     // written straight into their rows.
     void plotInside(QPoint a, int64_t dx, int64_t dy, int64_t n) {
-        Surface& s = *surface_;
         Steps x(a.x(), dx, n), y(a.y(), dy, n);
-        const auto each = [&, top = rows_, rowStep = rowStep_](const auto& write) {
-            for (int64_t i = 0; i < n; ++i, x.next(), y.next())
-                write(top + y.value() * rowStep, x.value());
-        };
-        switch (s.bitsPerPixel) {
-        case 32:
-            each([v = value_](uint8_t* row, int64_t at) { std::memcpy(row + 4 * at, &v, 4); });
-            break;
-        case 24: {
-            const uint8_t bytes[3] = {uint8_t(value_), uint8_t(value_ >> 8), uint8_t(value_ >> 16)};
-            each([&bytes](uint8_t* row, int64_t at) { std::memcpy(row + 3 * at, bytes, 3); });
-            break;
-        }
-        default:
-            for (int64_t i = 0; i < n; ++i, x.next(), y.next())
-                s.setIndex(int(x.value()), int(y.value()), value_);
-            break;
-        }
+        withPixelWriter(surface_->bitsPerPixel, value_,
+                        [&, top = rows_, rowStep = rowStep_](auto put) {
+                            for (int64_t i = 0; i < n; ++i, x.next(), y.next())
+                                put(top + y.value() * rowStep, x.value());
+                        });
         position_ += n;
     }
 
@@ -338,6 +335,8 @@ private:
     // A solid pen within a drawable area of one rectangle: steps between two inside ends need
     // no checks.
     bool inOneRectangle_ = false;
+    // Where the dash pattern stands: each segment moves it by its n <= 2^27 steps, and a drawing
+    // of at most maxPoints points by less than 2^52.
     int64_t position_ = 0;
 };
 
@@ -555,18 +554,10 @@ Surface* solidPenTarget(const Dc& dc, QRect& clip, uint32_t& value) {
 }
 
 // The name roundOutline's pixels are kept by: the box where they lie and its corners.
-class RoundOutlineName {
-public:
-    RoundOutlineName(const QRect& box, int cornerW, int cornerH) {
-        const int values[] = {box.x(), box.y(), box.width(), box.height(), cornerW, cornerH};
-        bytes_[0] = 'r';
-        std::memcpy(bytes_ + 1, values, sizeof values);
-    }
-    std::string_view view() const { return {bytes_, sizeof bytes_}; }
-
-private:
-    char bytes_[1 + 6 * sizeof(int)];
-};
+FigureName roundOutlineName(const QRect& box, int cornerW, int cornerH) {
+    const int values[] = {box.x(), box.y(), box.width(), box.height(), cornerW, cornerH};
+    return FigureName(FigureKind::RoundOutline, values);
+}
 
 // roundOutline's pixels within the one drawable rectangle `clip`.
 PixelSet roundOutlinePixels(const QRect& clip, const QRect& box, int cornerW, int cornerH) {
@@ -582,9 +573,8 @@ bool roundOutlineByRuns(const Dc& dc, const QRect& box, int cornerW, int cornerH
     QRect clip;
     uint32_t value = 0;
     Surface* s = solidPenTarget(dc, clip, value);
-    return s != nullptr &&
-           setNamedByRuns(*s, clip, RoundOutlineName(box, cornerW, cornerH).view(), box, value,
-                          roundOutlinePixels(clip, box, cornerW, cornerH));
+    return s != nullptr && setNamedByRuns(*s, clip, roundOutlineName(box, cornerW, cornerH), box,
+                                          value, roundOutlinePixels(clip, box, cornerW, cornerH));
 }
 
 enum class BoxShape { Rectangle, Ellipse, RoundRect };
@@ -647,11 +637,8 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
         if (shape == BoxShape::Ellipse && brush && brush->style == win::BS_SOLID) {
             // An ellipse's rectangle gives its path exactly. Its sides lie on whole or half
             // pixels, so the path's control points span exactly that rectangle.
-            char name[1 + 4 * sizeof(double)];
-            name[0] = 'e';
             const double values[] = {area.x(), area.y(), area.width(), area.height()};
-            std::memcpy(name + 1, values, sizeof values);
-            const std::string_view fillName(name, sizeof name);
+            const FigureName fillName(FigureKind::Ellipse, values);
             const auto fillPath = [&] {
                 QPainterPath fill;
                 fill.addEllipse(area);
@@ -662,8 +649,8 @@ win::BOOL drawBox(win::HDC handle, int left, int top, int right, int bottom, Box
             uint32_t value = 0;
             if (pen == PenKind::Cosmetic && solidPenTarget(dc, clip, value) != nullptr &&
                 fillAndOutlineDeviceNamed(dc, area, fillName, brush->color, fillPath,
-                                          RoundOutlineName(box, box.width(), box.height()).view(),
-                                          box, value,
+                                          roundOutlineName(box, box.width(), box.height()), box,
+                                          value,
                                           roundOutlinePixels(clip, box, box.width(), box.height())))
                 return win::TRUE;
             fillDeviceNamed(dc, area, fillName, brush->color, fillPath);

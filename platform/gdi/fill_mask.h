@@ -5,15 +5,19 @@
 // spans. One-pixel outlines are kept the same way, as the runs of the pixels their lines set.
 #pragma once
 
+#include "platform/gdi/mask_cache.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi_types.h"
 
 #include <QPainterPath>
 #include <QRegion>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 namespace platform::gdi {
 
@@ -48,10 +52,35 @@ struct WholePolygons {
 bool fillPolygonsByMask(Surface& s, const QRect& clip, const WholePolygons& polygons,
                         win::COLORREF color, const std::function<QPainterPath()>& devicePath);
 
+// What a figure's name describes, as its first byte, so that names of different figures never
+// meet whatever numbers follow.
+enum class FigureKind : uint8_t {
+    // An ellipse filled within its rectangle: left, top, width and height as doubles.
+    Ellipse,
+    // The one-pixel outline of an ellipse or rounded box: its box and corner sizes as ints.
+    RoundOutline,
+};
+
+// The name a figure is kept by: its kind and the numbers that give its path or pixels exactly.
+class FigureName {
+public:
+    template <class T, size_t N>
+    FigureName(FigureKind kind, const T (&values)[N]) : size_(1 + sizeof values) {
+        static_assert(std::is_trivially_copyable_v<T> && 1 + sizeof values <= sizeof bytes_);
+        bytes_[0] = char(kind);
+        std::memcpy(bytes_ + 1, values, sizeof values);
+    }
+    std::string_view view() const { return {bytes_, size_}; }
+
+private:
+    char bytes_[1 + 4 * sizeof(double)];
+    size_t size_;
+};
+
 // fillByMask for a figure that `name` gives exactly: the same name always gives the same path
 // from `devicePath`, which is only asked for to make a mask not yet kept. A figure drawn again
 // where it was then needs no path. `clip` is the region as its one rectangle.
-bool fillNamedByMask(Surface& s, const QRect& clip, std::string_view name, win::COLORREF color,
+bool fillNamedByMask(Surface& s, const QRect& clip, const FigureName& name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath);
 
 // Sets the pixels of closed polygons' one-pixel outline within the one drawable rectangle `clip`
@@ -73,16 +102,25 @@ bool fillAndOutlineByMask(Surface& s, const QRect& clip, const WholePolygons& po
 // fillNamedByMask and then setNamedByRuns (`outlineName` as `name` there) from one kept entry:
 // `fillClip` is the region the fill may touch as its one rectangle, `clip` the one drawable
 // rectangle. False, with nothing drawn, where either would refuse the figure.
-bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, std::string_view name,
+bool fillAndOutlineNamed(Surface& s, const QRect& fillClip, const FigureName& name,
                          win::COLORREF color, const std::function<QPainterPath()>& devicePath,
-                         const QRect& clip, std::string_view outlineName, const QRect& box,
+                         const QRect& clip, const FigureName& outlineName, const QRect& box,
                          uint32_t value, const PixelSet& pixels);
 
 // Sets to the raw `value` the pixels within `box` (image pixels) that `name` gives exactly where
 // they lie, when the one drawable rectangle `clip` holds `box`: `pixels` is only asked for a
 // figure not yet kept, and must give only pixels within `box`. False, with nothing drawn,
 // otherwise.
-bool setNamedByRuns(Surface& s, const QRect& clip, std::string_view name, const QRect& box,
+bool setNamedByRuns(Surface& s, const QRect& clip, const FigureName& name, const QRect& box,
                     uint32_t value, const PixelSet& pixels);
+
+// The painter's pixels of `shape`, mapped by `transform`, within `box` (device pixels, holding
+// every pixel the figure can reach) as a mask from the box's corner, drawn without antialiasing
+// on `rows`: the box's rows of `stride` bytes (at least (box.right() + 1) * 4), 32 bits a pixel,
+// from device pixel 0 of each (the painter hands an 8-bit or one-bit image's spans to its thread
+// pool once a figure has many rows, which costs more than the fill). Only the box's columns of
+// them are cleared and drawn on; rows above the box and columns left of it are never touched.
+Mask rasterise(const QPainterPath& shape, const QTransform& transform, const QRect& box, int stride,
+               uint32_t* rows);
 
 } // namespace platform::gdi

@@ -1,6 +1,7 @@
 #include "platform/gdi/painter.h"
 
 #include "platform/gdi/fill_mask.h"
+#include "platform/gdi/paint_route.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -104,12 +105,20 @@ std::vector<std::pair<int, int>> fillColumns(const QPainterPath& path, const QRe
     return columns;
 }
 
-// Top-down 32-bit rows are QImage's RGB32 layout but for the fourth byte, which QPainter takes
-// to be 0xFF and a bitmap may hold anything in: the painter draws straight into the memory, and
-// afterwards a changed pixel gets 0 there (as every pixel written through the surface does)
-// while an unchanged one keeps all four bytes it had. `columns` (one pair a row of the region's
-// bounding rectangle, or none) holds where the drawing can change anything.
-bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(QPainter&)>& draw,
+// A painter on a bitmap's route, without antialiasing, mapping the surface's image pixels onto its
+// own and clipped to `region` (image pixels).
+void prepareBitmapPainter(QPainter& p, const PaintRoute& route, const QRegion& region) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QTransform transform = route.transform();
+    if (!transform.isIdentity()) p.setTransform(transform);
+    p.setClipRegion(region);
+}
+
+// The in-place route on top-down 32-bit rows: the painter draws straight into the memory, and
+// afterwards every pixel it drew is stored by storedPixel32. `columns` (one pair a row of the
+// region's bounding rectangle, or none) holds where the drawing can change anything.
+bool paintTopDown32(Surface& s, const PaintRoute& route, const QRegion& region,
+                    const std::function<void(QPainter&)>& draw,
                     const std::vector<std::pair<int, int>>& columns) {
     const QRect r = region.boundingRect();
     const size_t width = static_cast<size_t>(r.width());
@@ -122,14 +131,14 @@ bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(
         return {static_cast<size_t>(first - r.x()), static_cast<size_t>(last - r.x() + 1)};
     };
     const auto paint = [&] {
-        QImage img(s.bits, s.width, s.height, s.stride, QImage::Format_RGB32);
+        QImage img(s.bits, s.width, s.height, s.stride, PaintRoute::inPlaceFormat(route.kind));
         QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setClipRegion(region);
+        prepareBitmapPainter(p, route, region);
         draw(p);
     };
     // Where every fourth byte is 0 (what drawing and filling leave), a fourth byte the painter
-    // set marks a pixel it wrote: clearing them all gives the same bytes, without a copy.
+    // set marks a pixel it wrote: clearing them all gives what storedPixel32 gives, without a
+    // copy of what the pixels held.
     uint32_t fourthBytes = 0;
     for (int y = 0; y < r.height(); ++y) {
         const uint32_t* line = row(y);
@@ -166,7 +175,7 @@ bool paintTopDown32(Surface& s, const QRegion& region, const std::function<void(
         uint32_t* line = row(y);
         const uint32_t* was = &before[y * width];
         for (size_t x = 0; x < width; ++x)
-            line[x] = ((line[x] ^ was[x]) & 0x00FFFFFFu) != 0 ? line[x] & 0x00FFFFFFu : was[x];
+            line[x] = storedPixel32(was[x], line[x] & 0x00FFFFFFu);
     }
     return true;
 }
@@ -276,33 +285,28 @@ bool paintOnDevice(Dc& dc, const QRectF& area, const std::function<void(QPainter
     const QRegion region = dc.drawable().intersected(surfaceLimit(*s, area));
     if (region.isEmpty()) return true;
     if (fill != nullptr && fillByMask(*s, region, fill->path, fill->color)) return true;
-    if (s->bitsPerPixel == 24) {
-        // 24-bit rows are QImage's BGR888 layout: draw straight into the bitmap's memory, turned
-        // upside down for bottom-up rows.
-        QImage img(s->bits, s->width, s->height, s->stride, QImage::Format_BGR888);
+    const PaintRoute route = paintRouteOf(*s, region.boundingRect());
+    if (route.kind == PaintRoute::Kind::InPlace24) {
+        QImage img(s->bits, s->width, s->height, s->stride, PaintRoute::inPlaceFormat(route.kind));
         QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (!s->topDown) p.setTransform(QTransform(1, 0, 0, -1, 0, s->height));
-        p.setClipRegion(region);
+        prepareBitmapPainter(p, route, region);
         draw(p);
         p.end();
         endPoolThreads();
         return true;
     }
-    if (s->bitsPerPixel == 32 && s->compression == win::BI_RGB && s->topDown)
-        return paintTopDown32(*s, region, draw,
+    if (route.kind == PaintRoute::Kind::InPlace32)
+        return paintTopDown32(*s, route, region, draw,
                               fill ? fillColumns(fill->path, region.boundingRect())
                                    : std::vector<std::pair<int, int>>());
-    const QRect r = region.boundingRect();
+    const QRect r(route.corner, region.boundingRect().size());
     QImage img(r.size(), QImage::Format_RGB32);
     if (img.isNull()) return false;
     loadScratch(*s, r, img);
     const QImage before = img.copy();
     {
         QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-r.x(), -r.y());
-        p.setClipRegion(region);
+        prepareBitmapPainter(p, route, region);
         draw(p);
     }
     endPoolThreads();
@@ -355,9 +359,9 @@ bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF col
     });
 }
 
-bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name,
+bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, const FigureName& name,
                                win::COLORREF color, const std::function<QPainterPath()>& devicePath,
-                               std::string_view outlineName, const QRect& box, uint32_t value,
+                               const FigureName& outlineName, const QRect& box, uint32_t value,
                                const PixelSet& pixels) {
     Surface* s = dc.device == Device::Memory ? dc.surface() : nullptr;
     QRect clip, fillClip;
@@ -368,7 +372,7 @@ bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name
                                pixels);
 }
 
-bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
+bool fillDeviceNamed(Dc& dc, const QRectF& area, const FigureName& name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath) {
     return fillByMaskOrPainter(dc, area, color, devicePath, [&](Surface& s, const QRect& clip) {
         return fillNamedByMask(s, clip, name, color, devicePath);

@@ -31,14 +31,14 @@ bool fillDevicePolygons(Dc& dc, const WholePolygons& polygons, win::COLORREF col
 
 // fillDevice for a path that `name` gives exactly (see fillNamedByMask), whose control points'
 // bounding rectangle is `area`: on a bitmap a figure drawn again where it was needs no path.
-bool fillDeviceNamed(Dc& dc, const QRectF& area, std::string_view name, win::COLORREF color,
+bool fillDeviceNamed(Dc& dc, const QRectF& area, const FigureName& name, win::COLORREF color,
                      const std::function<QPainterPath()>& devicePath);
 
 // fillDeviceNamed and then, on a bitmap whose drawable area is one rectangle, setNamedByRuns
 // (see fill_mask.h) from one kept entry. False, with nothing drawn, where that cannot serve.
-bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, std::string_view name,
+bool fillAndOutlineDeviceNamed(Dc& dc, const QRectF& area, const FigureName& name,
                                win::COLORREF color, const std::function<QPainterPath()>& devicePath,
-                               std::string_view outlineName, const QRect& box, uint32_t value,
+                               const FigureName& outlineName, const QRect& box, uint32_t value,
                                const PixelSet& pixels);
 
 // Whether drawing inside `area` (device pixels) can change anything the DC shows: on a bitmap

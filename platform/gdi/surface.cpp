@@ -174,39 +174,18 @@ void finishStreaming() {}
 
 void Surface::fill(int left, int top, int width, int height, win::COLORREF c) {
     if (width <= 0 || height <= 0) return;
-    const uint32_t value = valueOf(c);
+    const RunWriter write(bitsPerPixel, valueOf(c));
     if (bitsPerPixel < 8) {
-        // Pixels that share a byte with pixels outside are set one by one; whole bytes between
-        // them at once.
-        const int perByte = 8 / bitsPerPixel;
-        const uint8_t wholeByte = bitsPerPixel == 1 ? ((value & 1u) ? 0xFF : 0x00)
-                                                    : static_cast<uint8_t>((value & 0x0Fu) * 0x11u);
-        const int right = left + width;
-        const int firstWhole = std::min(right, (left + perByte - 1) / perByte * perByte);
-        const int wholeBytes = (right - firstWhole) / perByte;
-        const int lastWhole = firstWhole + wholeBytes * perByte;
-        for (int y = top; y < top + height; ++y) {
-            for (int x = left; x < firstWhole; ++x)
-                setIndex(x, y, value);
-            std::memset(row(y) + firstWhole / perByte, wholeByte, static_cast<size_t>(wholeBytes));
-            for (int x = lastWhole; x < right; ++x)
-                setIndex(x, y, value);
-        }
+        for (int y = top; y < top + height; ++y)
+            write(row(y), left, left + width);
         return;
     }
     // Whole-byte pixels: the row is made once and copied into every row that does not hold it
     // already, so that filling over the same colour again (the next page's background over the
     // last one's) only reads.
     const size_t bytes = static_cast<size_t>(bitsPerPixel / 8);
-    uint8_t pixel[4];
-    if (bytes == 4)
-        std::memcpy(pixel, &value, 4);
-    else
-        for (size_t i = 0; i < bytes; ++i)
-            pixel[i] = static_cast<uint8_t>(value >> (8 * i));
     std::vector<uint8_t> pattern(static_cast<size_t>(width) * bytes);
-    for (size_t i = 0; i < pattern.size(); i += bytes)
-        std::memcpy(&pattern[i], pixel, bytes);
+    write(pattern.data(), 0, width);
     // Rows are visited alternately downwards and upwards: a surface larger than the core's own
     // cache then still holds there the rows the last fill ended with when the next one starts.
     // A fill far larger than a core's cache (a printer page at full resolution) cannot stay

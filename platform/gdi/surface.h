@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi/handles.h"
+#include "platform/gdi/raw_pixels.h"
 #include "platform/gdi_types.h"
 
 #include <cstdint>
@@ -63,33 +64,7 @@ private:
 };
 
 inline void Surface::setIndex(int x, int y, uint32_t value) {
-    uint8_t* r = row(y);
-    switch (bitsPerPixel) {
-    case 1: {
-        const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
-        r[x >> 3] = (value & 1u) ? (r[x >> 3] | bit) : (r[x >> 3] & ~bit);
-        break;
-    }
-    case 4:
-        r[x >> 1] = (x & 1) ? ((r[x >> 1] & 0xF0) | (value & 0x0F))
-                            : ((r[x >> 1] & 0x0F) | ((value & 0x0F) << 4));
-        break;
-    case 8:
-        r[x] = static_cast<uint8_t>(value);
-        break;
-    case 16:
-        r[2 * x] = static_cast<uint8_t>(value);
-        r[2 * x + 1] = static_cast<uint8_t>(value >> 8);
-        break;
-    case 24:
-        r[3 * x] = static_cast<uint8_t>(value);
-        r[3 * x + 1] = static_cast<uint8_t>(value >> 8);
-        r[3 * x + 2] = static_cast<uint8_t>(value >> 16);
-        break;
-    default:
-        std::memcpy(r + 4 * x, &value, 4);
-        break;
-    }
+    withPixelWriter(bitsPerPixel, value, [this, x, y](auto put) { put(row(y), x); });
 }
 
 // A zero-filled surface of the given format; null when the size is bad or over the limit.

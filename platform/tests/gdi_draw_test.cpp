@@ -611,6 +611,23 @@ TEST(Pens, CosmeticLinesReachingInFromFarAwayKeepTheirPixels) {
     }
 }
 
+// Polylines round the bitmap whose lines pass far beside it, nearly parallel to its edges: their
+// steps would reach it only millions of lengths past their ends. Nothing is set, and the first
+// step inside is found without arithmetic that overflows (as a chord from a metafile once did).
+TEST(Pens, LinesPassingFarBesideTheBitmapSetNothing) {
+    const POINT around[][4] = {
+        {{-60000000, 0}, {-59999999, 30000000}, {60000000, 30000000}, {59999999, -30000000}},
+        {{0, -60000000}, {30000000, -59999999}, {30000000, 60000000}, {-30000000, 59999999}},
+        {{-1, 3}, {-2, 33554431}, {33554431, 33554431}, {33554431, -33554431}}};
+    for (const auto& points : around) {
+        SCOPED_TRACE(testing::Message() << points[0].x << ", " << points[0].y);
+        Canvas c(16, 16);
+        Tools pen(c.dc, CreatePen(PS_SOLID, 1, ink), nullptr);
+        EXPECT_EQ(Polyline(c.dc, points, 4), TRUE);
+        EXPECT_EQ(c.count(ink), 0);
+    }
+}
+
 TEST(Clipping, UnderAWorldTransformTheClipStaysInDevicePixels) {
     Canvas c(12, 12);
     HBRUSH b = CreateSolidBrush(paint);

@@ -495,6 +495,69 @@ TEST(FillMasks, EllipsesPastTheKeptMasksRoom) {
     }
 }
 
+// The masks' painter draws on an image whose first row lies above the rows it is handed (device
+// row 0), clipped to the box: it must touch neither the rows above nor the columns beside the
+// box. Here guards fill those rows and columns, so that a painter that draws or clears anything
+// outside its clip changes them; and the mask holds the pixels a painter on a whole image fills.
+TEST(FillMasks, MasksAreDrawnOnlyWithinTheirBox) {
+    constexpr uint32_t guard = 0xA5C3E1F0;
+    const QRect box(9, 13, 40, 25);
+    // Rows longer than the box reaches, and guard rows holding every image row above the box.
+    const int words = box.right() + 1 + 5, guardRows = box.top() + 8;
+    QPainterPath large, ellipse, triangle;
+    large.addRect(-100, -100, 400, 400);
+    ellipse.addEllipse(QRectF(-7.3, -4.1, 33.6, 21.2));
+    triangle.moveTo(-50, -60);
+    triangle.lineTo(70, 20.5);
+    triangle.lineTo(12.25, 90);
+    const struct {
+        const char* name;
+        const QPainterPath& path;
+        QTransform transform;
+    } figures[] = {{"larger than the box", large, QTransform()},
+                   {"ellipse over its corner", ellipse, QTransform::fromTranslate(8, 14)},
+                   {"triangle from above and left", triangle, QTransform()},
+                   {"triangle turned over", triangle, QTransform(1, 0, 0, -1, 0, 60)}};
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.name);
+        std::vector<uint32_t> memory(size_t(words) * (box.height() + 2 * guardRows), guard);
+        uint32_t* rows = memory.data() + size_t(words) * guardRows;
+        const platform::gdi::Mask mask =
+            platform::gdi::rasterise(figure.path, figure.transform, box, words * 4, rows);
+        for (size_t i = 0; i < memory.size(); ++i) {
+            const long row = long(i / words) - guardRows, column = long(i % words);
+            const bool inBox =
+                row >= 0 && row < box.height() && column >= box.left() && column <= box.right();
+            if (!inBox) ASSERT_EQ(memory[i], guard) << "row " << row << ", column " << column;
+        }
+        QImage whole(box.right() + 1, box.bottom() + 1, QImage::Format_RGB32);
+        whole.fill(0);
+        {
+            QPainter painter(&whole);
+            painter.setClipRect(box);
+            painter.setTransform(figure.transform);
+            painter.fillPath(figure.path, QColor(255, 255, 255));
+        }
+        ASSERT_EQ(mask.rowStart.size(), size_t(box.height()) + 1);
+        for (int y = 0; y < box.height(); ++y) {
+            std::vector<int> expected;
+            const auto* line =
+                reinterpret_cast<const uint32_t*>(whole.constScanLine(box.top() + y));
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const bool on = (line[x] & 0xFFFFFF) != 0;
+                const bool wasOn = x > box.left() && (line[x - 1] & 0xFFFFFF) != 0;
+                if (on && !wasOn) expected.push_back(x - box.left());
+                if (!on && wasOn) expected.push_back(x - box.left());
+            }
+            if (expected.size() % 2 != 0) expected.push_back(box.width());
+            const std::vector<int> runs(mask.runs.begin() + mask.rowStart[size_t(y)],
+                                        mask.runs.begin() + mask.rowStart[size_t(y) + 1]);
+            EXPECT_EQ(runs, expected) << "row " << box.top() + y;
+        }
+    }
+    platform::gdi::endPoolThreads();
+}
+
 // Clips both bitmaps alike but for the bitmap's last pixel, far from every figure, which the
 // reference's clip holds when the other's does not and leaves out when the other's holds it: a
 // drawable area of two rectangles, where one-pixel outlines are plotted step by step and tested
