@@ -528,7 +528,9 @@ TEST(FillMasks, MasksAreDrawnOnlyWithinTheirBox) {
             const long row = long(i / words) - guardRows, column = long(i % words);
             const bool inBox =
                 row >= 0 && row < box.height() && column >= box.left() && column <= box.right();
-            if (!inBox) ASSERT_EQ(memory[i], guard) << "row " << row << ", column " << column;
+            if (!inBox) {
+                ASSERT_EQ(memory[i], guard) << "row " << row << ", column " << column;
+            }
         }
         QImage whole(box.right() + 1, box.bottom() + 1, QImage::Format_RGB32);
         whole.fill(0);
