@@ -5,8 +5,8 @@
 
 #include "Kembrel/Commons/number_text.h"
 #include "appcommons/folvaneer.h"
-#include "appcommons/guimarvane.h"
 #include "editor/inscription_editor.h"
+#include "editor/language_texts.h"
 #include "model/data.h"
 #include "model/letter_places.h"
 #include "model/markup/quorin_script.h"
@@ -92,23 +92,6 @@ struct ScreenRelease {
         if (params.hDevice) win::ReleaseDC(0, params.hDevice);
     }
 };
-
-// A text of the current language with its arguments (at most two); the English `fallback` while
-// no language library is bound or where the language has no such text.
-QString Text(const char* key, const char* fallback, const QStringList& arguments = {}) {
-    const QString first = arguments.value(0);
-    const QString second = arguments.value(1);
-    if (GuiMarvaneModule) {
-        const QString text = QString::fromStdU16String(
-            MRV_LngStrW(Section, key, MRV_StrArgsW(first.toStdU16String(), second.toStdU16String()),
-                        int(arguments.size())));
-        if (!text.isEmpty()) return text;
-    }
-    const QString text = QString::fromUtf8(fallback);
-    return arguments.size() > 1 ? text.arg(first, second)
-           : arguments.empty()  ? text
-                                : text.arg(first);
-}
 
 QString Percent(double zoom) {
     return QString::number(std::lround(zoom * 100)) + " %";
@@ -405,15 +388,18 @@ QLabel* TMainWndLayoutView::StatusPanel(const char* name) {
 void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
     QString zoom;
     if (tooLarge)
-        zoom = Text("StatusBarViewTooLarge", "The view is too large to draw at any zoom");
+        zoom = LanguageTextOrFallback(Section, "StatusBarViewTooLarge",
+                                      "The view is too large to draw at any zoom");
     else if (outOfMemory)
-        zoom = Text("StatusBarViewNoMemory", "Zoom: %1 (not enough memory to draw the view)",
-                    {Percent(FShownZoom)});
+        zoom = LanguageTextOrFallback(Section, "StatusBarViewNoMemory",
+                                      "Zoom: %s (not enough memory to draw the view)",
+                                      {Percent(FShownZoom)});
     else if (FShownZoom < FZoom)
-        zoom = Text("StatusBarZoomReduced", "Zoom: %1 (at %2 the view is too large to draw)",
-                    {Percent(FShownZoom), Percent(FZoom)});
+        zoom = LanguageTextOrFallback(Section, "StatusBarZoomReduced",
+                                      "Zoom: %s (at %s the view is too large to draw)",
+                                      {Percent(FShownZoom), Percent(FZoom)});
     else
-        zoom = Text("StatusBarZoom", "Zoom: %1", {Percent(FZoom)});
+        zoom = LanguageTextOrFallback(Section, "StatusBarZoom", "Zoom: %s", {Percent(FZoom)});
     QLabel* zoomPanel = StatusPanel("ZoomPanel");
     zoomPanel->setText(zoom);
     zoomPanel->setToolTip(zoom);
@@ -437,11 +423,12 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
             }
         }
     QLabel* letters = StatusPanel("MissingLettersPanel");
-    letters->setText(missing.isEmpty()
-                         ? QString()
-                         : Text("StatusBarLettersNotInFace",
-                                "Not in this face, so left out of the view and the print: %1",
-                                {missing.join(' ')}));
+    letters->setText(
+        missing.isEmpty()
+            ? QString()
+            : LanguageTextOrFallback(Section, "StatusBarLettersNotInFace",
+                                     "Not in this face, so left out of the view and the print: %s",
+                                     {missing.join(' ')}));
     letters->setToolTip(letters->text());
     letters->setVisible(!missing.isEmpty());
 }

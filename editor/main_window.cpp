@@ -5,6 +5,7 @@
 #include "appcommons/guimarvane.h"
 #include "appcommons/messageboxes.h"
 #include "editor/inscription_editor.h"
+#include "editor/language_texts.h"
 #include "editor/printer_setup_dialog.h"
 #include "editor/project_file.h"
 #include "editor/settings.h"
@@ -43,24 +44,6 @@ namespace {
 const char* const Section = "MAINWND";
 constexpr int MaxLineSpacing = 10000;
 constexpr QRgb FocusedEditorColour = 0xF4F4F4;
-
-// A text of the current language; `fallback` while no language library is bound.
-QString Text(const char* section, const char* key, const char* fallback) {
-    if (!GuiMarvaneModule) return QString::fromUtf8(fallback);
-    return QString::fromStdU16String(MRV_LngStrW(section, key));
-}
-
-QString Text(const char* section, const char* key, const char* fallback, const QString& argument) {
-    if (!GuiMarvaneModule) return QString::fromUtf8(fallback).replace("%s", argument);
-    return QString::fromStdU16String(MRV_LngStrW(section, key, argument.toStdU16String()));
-}
-
-// A text of the current language, or the English `fallback` where the language has none yet.
-QString TextOrFallback(const char* section, const char* key, const char* fallback,
-                       const QString& argument = QString()) {
-    const QString text = Text(section, key, fallback, argument);
-    return text.isEmpty() ? QString::fromUtf8(fallback).replace("%s", argument) : text;
-}
 
 QString Millimetres(double value) {
     return QString::fromStdString(kembrel::FormatNumber(value, 2, true, false));
@@ -110,9 +93,10 @@ TMainWnd::TMainWnd(QWidget* owner) : TBaseForm(owner) {
 
     ShowError = [](const std::string& text) { ErrorMsg(text); };
     AskSaveChanges = [] {
-        return MsgBox(Text(Section, "SaveBeforeClose", "Save the current project before closing?")
-                          .toStdString(),
-                      win::MB_YESNOCANCEL);
+        return MsgBox(
+            LanguageText(Section, "SaveBeforeClose", "Save the current project before closing?")
+                .toStdString(),
+            win::MB_YESNOCANCEL);
     };
     AskOpenFileName = [this] {
         QFileDialog dialog(this, QString(), QString(), "Lettora Project (*.ltp)");
@@ -230,11 +214,10 @@ void TMainWnd::BuildActions() {
     AZoomOut = AddAction("AZoomOut", "Zoom out");
 
     auto on = [this](QAction* action, void (TMainWnd::*command)()) {
-        connect(action, &QAction::triggered, this,
-                [this, command] {
-                    EndLetterDrag();
-                    Guarded([&] { (this->*command)(); });
-                });
+        connect(action, &QAction::triggered, this, [this, command] {
+            EndLetterDrag();
+            Guarded([&] { (this->*command)(); });
+        });
     };
     on(ANew, &TMainWnd::NewProject);
     on(AOpen, &TMainWnd::OpenProject);
@@ -473,10 +456,11 @@ void TMainWnd::EndLetterDrag() {
 void TMainWnd::OnShellLoaded() {
     for (const char* name : ActionNames)
         if (auto* action = findChild<QAction*>(name))
-            action->setText(Text(Section, name, action->text().toUtf8().constData()));
+            action->setText(LanguageText(Section, name, action->text().toUtf8().constData()));
     // The command has no caption; its tool button shows its hint as caption and tip, which the
     // button would otherwise lose whenever the command changes.
-    QString restoreHint = Text(Section, "TBRestoreDefaultSpacing", "@Restore default spacing");
+    QString restoreHint =
+        LanguageText(Section, "TBRestoreDefaultSpacing", "@Restore default spacing");
     if (restoreHint.startsWith('@')) restoreHint.remove(0, 1);
     ARestoreDefaultSpacing->setIconText(restoreHint);
     ARestoreDefaultSpacing->setToolTip(restoreHint);
@@ -681,15 +665,15 @@ void TMainWnd::UpdateInterface() {
         FWidthPanels[i]->setText(Millimetres(FProject->Lines->ItemT(int(i))->GetWidth()) +
                                  " mm   ");
 
-    StatusPanels[0]->setText(Text(Section, "StatusBarAppVersion", "Version: %s",
-                                  QString::fromStdString(MyApp()->GetFileVersion())));
+    StatusPanels[0]->setText(LanguageText(Section, "StatusBarAppVersion", "Version: %s",
+                                          {QString::fromStdString(MyApp()->GetFileVersion())}));
     platform::TPrinter& printer = platform::Printer();
     const int index = printer.PrinterIndex();
     StatusPanels[1]->setText(index >= 0 && index < int(printer.Printers().size())
                                  ? QString::fromStdString(printer.Printers()[index])
                                  : QString());
-    StatusPanels[2]->setText(Text(Section, "StatusBarHeight", "Height: %s mm",
-                                  Millimetres(FProject->Lines->GetHeight())));
+    StatusPanels[2]->setText(LanguageText(Section, "StatusBarHeight", "Height: %s mm",
+                                          {Millimetres(FProject->Lines->GetHeight())}));
 }
 
 void TMainWnd::CreateLayoutBox() {
@@ -753,8 +737,8 @@ void TMainWnd::PrintMarkup(vcl::TStringList& markup) {
     }
     printer.FileName = chosen;
     if (printed)
-        ShowPrintedFile(TextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
-                                       QString::fromStdString(file)));
+        ShowPrintedFile(LanguageTextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
+                                               {QString::fromStdString(file)}));
 }
 
 void TMainWnd::ShowPrintedFile(const QString& text) {
@@ -772,7 +756,7 @@ void TMainWnd::ShowPrintedFile(const QString& text) {
 std::string TMainWnd::ProposedPrintFileName() const {
     const QString name = FHasFileName && !FFileName.empty()
                              ? QFileInfo(QString::fromStdString(FFileName)).completeBaseName()
-                             : TextOrFallback(Section, "UntitledProject", "Untitled");
+                             : LanguageTextOrFallback(Section, "UntitledProject", "Untitled");
     return (QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + name +
             ".pdf")
         .toStdString();
@@ -816,7 +800,8 @@ void TMainWnd::PrinterSettingsCommand() {
 }
 
 void TMainWnd::HelpCommand() {
-    const std::string path = MyApp()->HelpFilePath(Text("GENERAL", "HelpFile", "").toStdString());
+    const std::string path =
+        MyApp()->HelpFilePath(LanguageText("GENERAL", "HelpFile", "").toStdString());
     if (!path.empty())
         win::ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL);
 }

@@ -1,10 +1,10 @@
 #include "editor/print_preview_window.h"
 
 #include "appcommons/folvaneer.h"
-#include "appcommons/guimarvane.h"
 #include "appcommons/messageboxes.h"
 #include "appcommons/vavazedadalib.h"
 #include "appcommons/zolvex.h"
+#include "editor/language_texts.h"
 #include "editor/printer_setup_dialog.h"
 #include "platform/gdi.h"
 #include "platform/printing.h"
@@ -35,16 +35,9 @@ namespace {
 
 const char* const Section = "PrintPreviewWnd";
 
-QString Text(const char* section, const char* key, const char* fallback) {
-    if (!GuiMarvaneModule) return QString::fromUtf8(fallback);
-    return QString::fromStdU16String(MRV_LngStrW(section, key));
-}
-
 // "Page N out of M" in the current language.
 QString PageText(const QString& page, const QString& count) {
-    if (!GuiMarvaneModule) return QString("Page %1 out of %2").arg(page, count);
-    return QString::fromStdU16String(MRV_LngStrW(
-        Section, "Page", MRV_StrArgsW(page.toStdU16String(), count.toStdU16String()), 2));
+    return LanguageText(Section, "Page", "Page %s out of %s", {page, count});
 }
 
 // Keeps the hourglass up while a redraw runs, whatever way it ends.
@@ -268,10 +261,8 @@ int TPrintPreviewWnd::GetPreviewHeight() {
 
 void TPrintPreviewWnd::SetTitle(const std::u16string& title) {
     FTitle = title;
-    const QString text = GuiMarvaneModule
-                             ? QString::fromStdU16String(MRV_LngStrW(Section, "Caption", title))
-                             : QString("Print preview [%1]").arg(QString::fromStdU16String(title));
-    setWindowTitle(text);
+    setWindowTitle(
+        LanguageText(Section, "Caption", "Print preview [%s]", {QString::fromStdU16String(title)}));
 }
 
 void TPrintPreviewWnd::SetPage(int width, int height) {
@@ -458,8 +449,8 @@ void TPrintPreviewWnd::BPrinterClick() {
         if (!FAllowPaperSizeChange) return;
         ChangePaperSize();
     } catch (...) {
-        ErrorMsg(
-            Text("Errors", "ErrorPrinterSetup", "The printer could not be set up.").toStdString());
+        ErrorMsg(LanguageText("Errors", "ErrorPrinterSetup", "The printer could not be set up.")
+                     .toStdString());
     }
 }
 
