@@ -252,17 +252,14 @@ bool TMainWndLayoutView::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QSizeF TMainWndLayoutView::SizeAtFullScale() const {
+QSize TMainWndLayoutView::FitBoxToProject() {
     TScriptProject* project = FWindow.Project();
-    if (!project) return {0, 0};
     const double ppi = ScreenPixelsPerInch();
-    return {project->Lines->GetWidthInches() * ppi, project->Lines->GetHeightInches() * ppi};
-}
-
-QSize TMainWndLayoutView::BoxSize() const {
-    const QSizeF full = SizeAtFullScale();
-    const double width = std::trunc(full.width() * FShownZoom);
-    const double height = std::trunc(full.height() * FShownZoom);
+    const double fullWidth = project ? project->Lines->GetWidthInches() * ppi : 0.0;
+    const double fullHeight = project ? project->Lines->GetHeightInches() * ppi : 0.0;
+    FShownZoom = FittingZoom(FZoom, fullWidth, fullHeight, MaxBitmapPixels);
+    const double width = std::trunc(fullWidth * FShownZoom);
+    const double height = std::trunc(fullHeight * FShownZoom);
     // Negative line spacings can make the height negative; a widget has no negative size.
     const double limit = QWIDGETSIZE_MAX;
     return {static_cast<int>(std::clamp(width, 0.0, limit)),
@@ -277,10 +274,8 @@ void TMainWndLayoutView::CreateLayoutBox() {
     FLayoutBox = nullptr;
     FWindow.ScrollBox->horizontalScrollBar()->setValue(0);
     FWindow.ScrollBox->verticalScrollBar()->setValue(0);
-    const QSizeF full = SizeAtFullScale();
-    FShownZoom = FittingZoom(FZoom, full.width(), full.height(), MaxBitmapPixels);
     auto* box = new TLayoutBox(*this, nullptr);
-    box->resize(BoxSize());
+    box->resize(FitBoxToProject());
     FWindow.ScrollBox->setWidgetResizable(false);
     FWindow.ScrollBox->setWidget(box);
     box->move(0, 0);
@@ -358,9 +353,7 @@ std::int64_t TMainWndLayoutView::BuildPreviewDocument(FOLVANE& params) {
 
 void TMainWndLayoutView::RenderPreview() {
     if (!FLayoutBox) return;
-    const QSizeF full = SizeAtFullScale();
-    FShownZoom = FittingZoom(FZoom, full.width(), full.height(), MaxBitmapPixels);
-    const QSize size = BoxSize();
+    const QSize size = FitBoxToProject();
     FLayoutBox->resize(size);
     if (!FLayoutCanvas.Handle()) FLayoutCanvas.Resize(0, 0);
     TQuorinScript script;

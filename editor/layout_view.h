@@ -13,7 +13,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QSizeF>
 
 #include <cstdint>
 #include <functional>
@@ -119,10 +118,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The project's size in pixels at zoom 1; 0 x 0 without a project.
-    QSizeF SizeAtFullScale() const;
-    // The paint box's size for the project at the shown zoom.
-    QSize BoxSize() const;
+    // Sets the shown zoom for the project's size and gives the paint box's size at it; 0 x 0
+    // without a project.
+    QSize FitBoxToProject();
     void ApplyDrag(int x);
     // False, and the drag ended, when the dragged letter has left the project.
     bool DragLetterPresent();
