@@ -5,9 +5,13 @@
 
 #include "model/data.h"
 #include "model/markup/markup_text.h"
+#include "model/markup/quorin_script.h"
+#include "platform/vcl_string_list.h"
 #include "textconv/entities.h"
 #include "textconv/utf8.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -66,6 +70,27 @@ inline void UseFixedMarkupTexts() {
                                 const std::u16string& argument) { return u"Text: " + argument; };
     services.DateTimeText = [] { return std::u16string(u"12.12.2026 15:40:00"); };
     SetMarkupTextServices(services);
+}
+
+// The view's markup for the project, as the editor makes it: one sheet of the inscription's size,
+// glyphs and marks only.
+inline std::string ScreenMarkup(TScriptProject& project) {
+    TQuorinScript script;
+    script.Project = &project;
+    script.PrintMode = false;
+    script.SetPageWidth(static_cast<std::uint32_t>(std::max(project.Lines->GetWidth(), 0.0)));
+    script.SetPageHeight(static_cast<std::uint32_t>(std::max(project.Lines->GetHeight(), 0.0)));
+    vcl::TStringList markup;
+    script.Make(markup);
+    return markup.GetText();
+}
+
+// The FNV-1a hash of bytes, by which the dumps of two builds are compared.
+inline std::uint64_t Fnv1a(const void* data, std::size_t size) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+    return hash;
 }
 
 } // namespace bench

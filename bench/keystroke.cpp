@@ -104,31 +104,12 @@ void BM_PaintPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintPicture)->Arg(8)->Unit(benchmark::kMillisecond);
 
-std::uint64_t Fnv1a(const void* data, std::size_t size) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
-    return hash;
-}
-
 std::uint64_t Fnv1a(const QImage& image) {
-    return Fnv1a(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
+    return bench::Fnv1a(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
 }
 
 std::uint64_t Fnv1a(const std::string& text) {
-    return Fnv1a(text.data(), text.size());
-}
-
-// The screen markup the view builds its document from.
-std::string ScreenMarkup(TScriptProject& project) {
-    TQuorinScript script;
-    script.Project = &project;
-    script.PrintMode = false;
-    script.SetPageWidth(static_cast<std::uint32_t>(std::max(project.Lines->GetWidth(), 0.0)));
-    script.SetPageHeight(static_cast<std::uint32_t>(std::max(project.Lines->GetHeight(), 0.0)));
-    vcl::TStringList markup;
-    script.Make(markup);
-    return markup.GetText();
+    return bench::Fnv1a(text.data(), text.size());
 }
 
 // One keystroke's hashes: the view's picture, the window it is painted into (moved, with a white
@@ -153,7 +134,7 @@ std::string KeystrokeHashes(TScriptProject& project, double zoom, win::HDC layou
         PaintScreenPicture(painter, QRect(QPoint(0, 0), size + QSize(border, border)), picture);
     }
     return std::to_string(Fnv1a(colours)) + " " + std::to_string(Fnv1a(window)) + " " +
-           std::to_string(Fnv1a(ScreenMarkup(project)));
+           std::to_string(Fnv1a(bench::ScreenMarkup(project)));
 }
 
 // A tiled print markup as the print engine makes it.

@@ -108,14 +108,7 @@ std::string ScreenMarkup(TScriptProject& project, int lines) {
     static TFontFace* face = bench::AddFace(434343, "DejaVu Sans");
     bench::UseFixedMarkupTexts();
     bench::FillInscription(project, face, lines, kLettersPerLine);
-    TQuorinScript script;
-    script.Project = &project;
-    script.PrintMode = false;
-    script.SetPageWidth(static_cast<std::uint32_t>(std::max(project.Lines->GetWidth(), 0.0)));
-    script.SetPageHeight(static_cast<std::uint32_t>(std::max(project.Lines->GetHeight(), 0.0)));
-    vcl::TStringList output;
-    script.Make(output);
-    return output.GetText();
+    return bench::ScreenMarkup(project);
 }
 
 // Load, build, paginate and draw the view's one page, as the view does after every keystroke.

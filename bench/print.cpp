@@ -103,13 +103,6 @@ std::string dumpDirectory() {
     return dir ? dir : "";
 }
 
-uint64_t fnv1a(const uint8_t* data, std::size_t size) {
-    uint64_t hash = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 1099511628211ull;
-    return hash;
-}
-
 int scaled(int pixels600, int dpi) {
     return static_cast<int>(int64_t(pixels600) * dpi / 600);
 }
@@ -127,7 +120,7 @@ struct DibPage {
         std::memset(canvas.Bits(), 0xFF, bytes);
     }
     void finishPage() {
-        if (hashing) hashes.push_back(fnv1a(canvas.Bits(), bytes));
+        if (hashing) hashes.push_back(bench::Fnv1a(canvas.Bits(), bytes));
         std::memset(canvas.Bits(), 0xFF, bytes);
     }
 };
