@@ -330,28 +330,6 @@ TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWith
     EXPECT_TRUE(errors_.empty());
 }
 
-// Answers the message boxes that open while it lives with the button the test sets, and records
-// their texts.
-class QuestionAnswerer {
-public:
-    QuestionAnswerer() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->button(answer)) return;
-            texts.push_back(box->text().toStdString());
-            box->button(answer)->click();
-        });
-        timer_.start();
-    }
-
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    std::vector<std::string> texts;
-
-private:
-    QTimer timer_;
-};
-
 TEST_F(PrintEngineTest, TheFileTheSetupFilledInIsNotTheUsersChoice) {
     TMainWnd wnd;
     SetUpMainWindow(wnd, {'A'});
@@ -418,7 +396,8 @@ TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {
         return std::string();
     };
     // pdf_ was chosen in the printer dialog and does not exist yet: printed without a question.
-    QuestionAnswerer answerer;
+    MessageBoxWatcher answerer;
+    answerer.answer = QMessageBox::No;
     wnd.APrint->trigger();
     EXPECT_EQ(PdfPages(pdf_), 2);
     EXPECT_TRUE(answerer.texts.empty());
@@ -428,8 +407,8 @@ TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {
     // the status bar no longer speaks of the earlier job.
     std::ofstream(pdf_, std::ios::binary) << "kept";
     wnd.APrint->trigger();
-    EXPECT_EQ(answerer.texts,
-              std::vector<std::string>{pdf_ + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(answerer.texts, QStringList{QString::fromStdString(
+                                  pdf_ + " already exists.\nDo you want to replace it?")});
     EXPECT_EQ(proposed, std::vector<std::string>{pdf_});
     std::ifstream kept(pdf_, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
@@ -438,7 +417,7 @@ TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {
     // Yes: replaced.
     answerer.answer = QMessageBox::Yes;
     wnd.APrint->trigger();
-    EXPECT_EQ(answerer.texts.size(), 2u);
+    EXPECT_EQ(answerer.texts.size(), 2);
     EXPECT_EQ(proposed.size(), 1u);
     EXPECT_EQ(PdfPages(pdf_), 2);
     EXPECT_NE(PrintedFileNote(wnd).find(pdf_), std::string::npos);

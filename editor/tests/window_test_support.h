@@ -38,20 +38,27 @@ inline void registerGuiLanguages() {
     GUILanguages()->FindByCode(LANG_EN)->Load();
 }
 
-// Records the text of every message box that opens while it lives and presses its first button.
+// Records the text of every message box that opens while it lives and presses its first button,
+// or the button `answer` names where it is set (a box without that button is left open).
 class MessageBoxWatcher {
 public:
     MessageBoxWatcher() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || box->buttons().isEmpty()) return;
+            if (box == nullptr) return;
+            QAbstractButton* button =
+                answer == QMessageBox::NoButton
+                    ? (box->buttons().isEmpty() ? nullptr : box->buttons().first())
+                    : box->button(answer);
+            if (button == nullptr) return;
             texts.append(box->text());
-            box->buttons().first()->click();
+            button->click();
         });
         timer_.start();
     }
 
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
     QStringList texts;
 
 private:
