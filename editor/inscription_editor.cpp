@@ -190,15 +190,53 @@ std::optional<std::uint8_t> CodePageByte(const QString& text) {
     return static_cast<std::uint8_t>(byte);
 }
 
+namespace {
+
+std::optional<std::uint8_t> CharacterByte(char32_t character) {
+    return CodePageByte(QString::fromUcs4(&character, 1));
+}
+
+// `letter` with `mark` joined to it, where that is one character of the code page and no mark
+// left beside the letter stands between them (a mark of the same class, by the rule of Unicode
+// composition).
+std::optional<char32_t> JoinedInCodePage(char32_t letter, const std::vector<char32_t>& apart,
+                                         char32_t mark) {
+    const int markClass = QChar::combiningClass(mark);
+    for (const char32_t between : apart) {
+        const int betweenClass = QChar::combiningClass(between);
+        if (betweenClass == 0 || betweenClass >= markClass) return {};
+    }
+    const char32_t pair[] = {letter, mark};
+    const QList<uint> joined =
+        QString::fromUcs4(pair, 2).normalized(QString::NormalizationForm_C).toUcs4();
+    if (joined.size() != 1 || !CharacterByte(char32_t(joined.front()))) return {};
+    return char32_t(joined.front());
+}
+
+} // namespace
+
 std::string ToCodePage(const QString& text) {
-    // A letter written as a base and its marks is the one letter the code page has.
-    const QString composed = text.normalized(QString::NormalizationForm_C);
+    // A letter written as a base and its marks is the one letter of the code page where it has
+    // that letter. Where it has not (Vietnamese code pages write most toned letters as a letter
+    // and a combining mark), the marks that do not join keep bytes of their own.
+    const QList<uint> characters = text.normalized(QString::NormalizationForm_D).toUcs4();
     std::string result;
-    for (qsizetype i = 0; i < composed.size(); ++i) {
-        QString character = composed.at(i);
-        if (composed.at(i).isHighSurrogate() && i + 1 < composed.size())
-            character += composed.at(++i);
-        if (const auto byte = CodePageByte(character)) result += static_cast<char>(*byte);
+    for (qsizetype i = 0; i < characters.size();) {
+        char32_t letter = characters[i++];
+        std::vector<char32_t> apart;
+        while (i < characters.size() && QChar::isMark(characters[i])) {
+            const char32_t mark = characters[i++];
+            if (const auto joined = JoinedInCodePage(letter, apart, mark))
+                letter = *joined;
+            else
+                apart.push_back(mark);
+        }
+        // The marks of a letter that the code page lacks go with it.
+        const auto byte = CharacterByte(letter);
+        if (!byte) continue;
+        result += static_cast<char>(*byte);
+        for (const char32_t mark : apart)
+            if (const auto markByte = CharacterByte(mark)) result += static_cast<char>(*markByte);
     }
     return result;
 }
@@ -260,16 +298,12 @@ void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& typedText
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
     EndLetterDrag();
-    // An input method may commit a letter as its base and marks.
-    const QString text = typedText.normalized(QString::NormalizationForm_C);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QString typed = text.at(i);
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) typed += text.at(++i);
-        // The typed character in the code page, not the low byte of its Unicode value.
-        auto code = CodePageByte(typed);
-        if (!code) continue;
+    // The typed characters in the code page, not the low bytes of their Unicode values; an input
+    // method may commit a letter as its base and marks.
+    for (const char byte : ToCodePage(typedText)) {
+        auto code = static_cast<std::uint8_t>(byte);
         TFontSize* size = SizeForNewLetter(editor);
-        if (!size || !AcceptCharacter(*code, size)) continue;
+        if (!size || !AcceptCharacter(code, size)) continue;
         const int start = editor->SelStart();
         const int length = editor->SelLength();
         // The model holds no more letters than the editor shows.
@@ -277,8 +311,8 @@ void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& typedText
         {
             UndoGroup group(*FProject, ActionTyping);
             RemoveSelectedLetters(line, start, length);
-            editor->ReplaceSelection(FromCodePage(std::string(1, static_cast<char>(*code))));
-            InsertLetters(line, start, std::string(1, static_cast<char>(*code)),
+            editor->ReplaceSelection(FromCodePage(std::string(1, static_cast<char>(code))));
+            InsertLetters(line, start, std::string(1, static_cast<char>(code)),
                           size->Value.GetValue());
         }
         Changed();

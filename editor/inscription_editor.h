@@ -55,7 +55,9 @@ private:
 // The 8-bit code of `text` (one character) in the system code page; none when the code page has
 // no byte for it.
 std::optional<std::uint8_t> CodePageByte(const QString& text);
-// `text` in the system code page without the characters it has no byte for.
+// `text` in the system code page without the characters it has no byte for. A letter and its
+// combining marks become the one composed letter where the code page has it, else the letter
+// and the marks' own bytes.
 std::string ToCodePage(const QString& text);
 // The 8-bit text as Unicode.
 QString FromCodePage(const std::string& text);

@@ -491,6 +491,8 @@ void TMainWnd::FormShow() {
 }
 
 void TMainWnd::closeEvent(QCloseEvent* event) {
+    // Closing is a command like any other: a save it leads to writes no half-dragged letter.
+    EndLetterDrag();
     if (!FSettingsPath.empty()) {
         try {
             GetLocalSettings()->SaveToFile(FSettingsPath);
@@ -834,6 +836,12 @@ bool TMainWnd::LoadProjectFile(const std::string& path) {
     UpdateControls();
     FHasFileName = true;
     FModified = false;
+    // Another installation's face or a damaged id: the project opens, keeps the id for its next
+    // save, but shows and prints no letter, which the user is told rather than left to wonder.
+    if (!GetFontCatalogue()->Faces->FindById(
+            static_cast<std::int32_t>(FProject->FontFaceId.GetValue())))
+        ShowError(LanguageTextOrFallback(Section, "UndefinedFont", "The font face is undefined.")
+                      .toStdString());
     return true;
 }
 

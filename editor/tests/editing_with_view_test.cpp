@@ -1,6 +1,7 @@
 // Editing with the layout view attached, as the program runs it: face changes and the letters
-// the face lacks, composed accents, letters dragged to the ends of their lines, edits, undo and
-// Escape while a letter is being dragged, and views too large to draw at the chosen zoom.
+// the face lacks, composed accents, letters dragged to the ends of their lines, edits, undo,
+// closing and Escape while a letter is being dragged, and views too large to draw at the chosen
+// zoom.
 #include "editor/layout_view.h"
 #include "editor/project_file.h"
 #include "editor_fixture.h"
@@ -167,21 +168,45 @@ TEST_F(EditingWithView, AccentsTypedOrPastedAsSeparateMarksAreComposed) {
     EXPECT_EQ(Line(1)->GetText(), std::string(60, '\xE9'));
 }
 
-TEST(CodePageComposition, MarksAreComposedWithTheirLettersBeforeConversion) {
-    platform::setCodePageForTesting(1252);
+TEST_F(EditingWithView, AVietnameseLetterTheCodePageLacksComposedIsTypedAsLetterAndMark) {
+    platform::setCodePageForTesting(1258);
+    AddLetters(test_catalogue::MixedFaceId, "\xEA\xEC"); // "ê" and the combining acute
+    Focus(0);
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("ê\u0301"));
+    QApplication::sendEvent(Editor(0), &composed);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\u1EBF")); // the same, ready-made
+    wnd_->APaste->trigger();
+    EXPECT_EQ(Line(0)->GetText(), "\xEA\xEC\xEA\xEC");
+    EXPECT_EQ(Editor(0)->text(), QString::fromUtf8("ê\u0301ê\u0301"));
+}
+
+TEST(CodePageComposition, MarksJoinTheirLettersWhereTheCodePageHasTheJoinedLetter) {
     struct Case {
+        win::UINT codePage;
         const char* text;
         const char* expected;
     } cases[] = {
-        {"e\u0301", "\xE9"},
-        {"u\u0308A\u030A", "\xFC\xC5"},
-        {"\u00E9", "\xE9"},        // ready-made
-        {"a\u0301\u0301", "\xE1"}, // the second mark has nothing to join and no byte
-        {"\u0301", ""},            // a mark alone
-        {"\u212B", "\xC5"},        // the angstrom sign is the letter Å
+        {1252, "e\u0301", "\xE9"},
+        {1252, "u\u0308A\u030A", "\xFC\xC5"},
+        {1252, "\u00E9", "\xE9"},        // ready-made
+        {1252, "a\u0301\u0301", "\xE1"}, // the second mark has nothing to join and no byte
+        {1252, "\u0301", ""},            // a mark alone
+        {1252, "\u212B", "\xC5"},        // the angstrom sign is the letter Å
+        // The Vietnamese code page has some toned letters; the others are a letter and a mark.
+        {1258, "a\u0300", "\xE0"},
+        {1258, "\u00EA\u0301", "\xEA\xEC"},
+        {1258, "e\u0302\u0301", "\xEA\xEC"},
+        {1258, "\u1EBF", "\xEA\xEC"},
+        {1258, "\u1EC7", "\xEA\xF2"}, // the circumflex joins past the dot below
+        {1258, "\u1EDD", "\xF5\xCC"}, // the horn joins, the grave stays apart
+        {1258, "\u0301", "\xEC"},     // a mark alone has a byte of its own here
+        {1258, "\u0431\u0301", ""},   // the marks of a letter the code page lacks go with it
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ToCodePage(QString::fromUtf8(c.text)), c.expected) << c.text;
+    for (const Case& c : cases) {
+        platform::setCodePageForTesting(c.codePage);
+        EXPECT_EQ(ToCodePage(QString::fromUtf8(c.text)), c.expected) << c.codePage << " " << c.text;
+    }
     platform::setCodePageForTesting(0);
 }
 
@@ -278,6 +303,46 @@ TEST_F(EditingWithView, ASaveDuringADragWritesTheLetterAsItWas) {
     EXPECT_EQ(Letter(0, 1)->SpaceBefore.GetValue(), 0.0);
 }
 
+TEST_F(EditingWithView, ClosingDuringADragEndsItBeforeTheSaveQuestion) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        int answer;
+        std::function<void()> close;
+        bool closed;
+    } cases[] = {
+        {"F10", win::IDYES, [&] { SendKey(Editor(0), Qt::Key_F10); }, true},
+        {"window", win::IDYES, [&] { wnd_->close(); }, true},
+        // Cancel keeps the window, with the drag ended as any other command ends it.
+        {"cancel", win::IDCANCEL, [&] { wnd_->close(); }, false},
+    };
+    for (const auto& c : cases) {
+        wnd_->show();
+        wnd_->NewProject();
+        saveName_ = dir.filePath(QString(c.name) + ".ltp").toStdString();
+        saveAnswer_ = c.answer;
+        Type(0, "AB");
+        PressOnLetter(1);
+        MoveBy(40);
+        c.close();
+        EXPECT_EQ(wnd_->isVisible(), !c.closed) << c.name;
+        EXPECT_FALSE(view_->Dragging()) << c.name;
+        ReleaseAt(80);
+        EXPECT_EQ(Letter(0, 1)->SpaceBefore.GetValue(), 0.0) << c.name;
+        EXPECT_EQ(UndoIds(), (Ids{1, 1})) << c.name;
+        if (c.closed)
+            EXPECT_EQ(ReadProjectFile(saveName_)
+                          ->Lines->ItemT(0)
+                          ->Characters->ItemT(1)
+                          ->SpaceBefore.GetValue(),
+                      0.0)
+                << c.name;
+        else
+            EXPECT_TRUE(wnd_->Modified()) << c.name;
+    }
+}
+
 TEST_F(EditingWithView, EscapeDuringADragShowsTheLineAsItWas) {
     Type(0, "AB");
     PressOnLetter(1);
@@ -295,19 +360,23 @@ TEST_F(EditingWithView, EscapeDuringADragShowsTheLineAsItWas) {
 
 TEST_F(EditingWithView, TheZoomCommandsTakeTheirCaptionsFromTheLanguage) {
     registerGuiLanguages();
+    // Finnish between the others, whose zoom texts are alike, so that a panel left in the
+    // language before shows.
     const struct {
         int32_t code;
-        const char *in, *out;
-    } languages[] = {{LANG_DE, "Vergrößern", "Verkleinern"},
-                     {LANG_IT, "Ingrandisci", "Riduci"},
-                     {LANG_EN, "Zoom in", "Zoom out"}};
+        const char *in, *out, *zoom;
+    } languages[] = {{LANG_DE, "Vergrößern", "Verkleinern", "Zoom: 100 %"},
+                     {LANG_FI, "Lähennä", "Loitonna", "Zoomaus: 100 %"},
+                     {LANG_IT, "Ingrandisci", "Riduci", "Zoom: 100 %"},
+                     {LANG_EN, "Zoom in", "Zoom out", "Zoom: 100 %"}};
     for (const auto& language : languages) {
         GUILanguages()->FindByCode(language.code)->Load();
         MRV_UpdateMe(static_cast<QObject*>(wnd_.get()));
         EXPECT_EQ(wnd_->AZoomIn->text(), QString::fromUtf8(language.in));
         EXPECT_EQ(wnd_->AZoomOut->text(), QString::fromUtf8(language.out));
-        // The status bar's texts come from the language too.
-        EXPECT_FALSE(StatusPanel("ZoomPanel").isEmpty());
+        // The status bar's texts come from the language too, written as the view is drawn.
+        wnd_->RenderPreview();
+        EXPECT_EQ(StatusPanel("ZoomPanel"), QString::fromUtf8(language.zoom));
     }
     // The language command shows the view's texts in the chosen language at once.
     wnd_->ShowLanguageDialog = [] { return GUILanguages()->FindByCode(LANG_PL)->Load(); };

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -39,7 +41,8 @@ inline void registerGuiLanguages() {
 }
 
 // Records the text of every message box that opens while it lives and presses its first button,
-// or the button `answer` names where it is set (a box without that button is left open).
+// or the button `answer` names where it is set. A box without that button fails the test and is
+// closed, so that the test goes on instead of waiting for a press that never comes.
 class MessageBoxWatcher {
 public:
     MessageBoxWatcher() {
@@ -47,13 +50,18 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
+            texts.append(box->text());
             QAbstractButton* button =
                 answer == QMessageBox::NoButton
                     ? (box->buttons().isEmpty() ? nullptr : box->buttons().first())
                     : box->button(answer);
-            if (button == nullptr) return;
-            texts.append(box->text());
-            button->click();
+            if (button != nullptr) {
+                button->click();
+                return;
+            }
+            ADD_FAILURE() << "The message box \"" << box->text().toStdString()
+                          << "\" lacks the button the test answers with";
+            box->done(QMessageBox::NoButton);
         });
         timer_.start();
     }
