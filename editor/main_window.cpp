@@ -846,8 +846,10 @@ bool TMainWnd::LoadProjectFile(const std::string& path) {
 }
 
 void TMainWnd::WriteProjectFile() {
-    ::WriteProjectFile(FFileName, *FProject, MyApp()->VersionSign);
+    const std::string caveat = ::WriteProjectFile(FFileName, *FProject, MyApp()->VersionSign);
     FHasFileName = true;
+    // The file is in place under its new name: only its lasting through a power loss is in doubt.
+    if (!caveat.empty()) ShowError(caveat);
 }
 
 bool TMainWnd::WriteProjectShowingErrors() {

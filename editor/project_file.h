@@ -26,11 +26,15 @@ std::unique_ptr<TScriptProject> NewScriptProject();
 
 // Writes `sign` and `project` to `path` through a temporary file that replaces the old file only
 // when every byte was written and synced; through a link, the file it points to is written (a
-// dangling link creates it). Throws vcl::EFCreateError, with the reason a direct write would
-// give, when the file may not be written or nothing can be created beside it, and
-// vcl::EWriteError when writing or replacing failed; the old file is then left as it was.
-void WriteProjectFile(const std::string& path, const TScriptProject& project,
-                      const std::string& sign);
+// dangling link creates it), unless another user planted the link in a folder that every user
+// may write. Throws vcl::EFCreateError, naming the file, with the reason a direct write would
+// give, when the file may not be written, is not a regular file, is reached through such a link,
+// or nothing can be created beside it (naming the folder when it refuses new files); and
+// vcl::EWriteError when writing or replacing failed; the old file is then left as it was. Answers
+// "" when the file is saved, or, when only the folder's sync failed after the file was put in
+// place, a note that the saved file may not survive a power loss.
+std::string WriteProjectFile(const std::string& path, const TScriptProject& project,
+                             const std::string& sign);
 
 // The bytes of a project file: the sign's length and bytes, then the project's stream form.
 // Throws vcl::EWriteError when the project cannot be streamed.

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,13 @@ namespace platform {
 
 namespace {
 
+using Step = FileReplaceResult::Step;
+
 // As many links in a row as the system follows before it gives up.
 constexpr int MaxLinkHops = 40;
+// Tries at a free temporary name before giving up; another process would have to hold every one
+// of the names drawn.
+constexpr int TemporaryNameTries = 100;
 
 // The folder part of `path` with its slash, or "" for a name in the current folder.
 std::string FolderOf(const std::string& path) {
@@ -20,29 +26,60 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The folder as a user reads its name: without the closing slash, "." for the current one.
+std::string FolderName(const std::string& folder) {
+    if (folder.empty()) return ".";
+    if (folder == "/") return folder;
+    return folder.substr(0, folder.size() - 1);
+}
+
+// Whether the system, guarding links, would follow the link `link` (described by `info`): not
+// when it lies in a sticky folder that every user may write, unless this user or the folder's
+// owner made it. Another user could otherwise plant a link there to any of this user's files,
+// and the save would replace that file.
+bool TrustedLink(const std::string& link, const struct stat& info) {
+    const std::string folder = FolderName(FolderOf(link));
+    struct stat shared {};
+    if (::stat(folder.c_str(), &shared) != 0) return true; // the path itself fails further on
+    const bool sharedFolder = (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH);
+    return !sharedFolder || info.st_uid == ::geteuid() || info.st_uid == shared.st_uid;
+}
+
 // Follows the links at the end of `path` to the name of the file they lead to, which need not
-// exist. False with `error` set when a link cannot be read or the chain does not end.
-bool FollowLinks(std::string& path, int& error) {
+// exist. Answers Step::Done, or why the chain cannot be followed with the link concerned.
+FileReplaceResult FollowLinks(std::string& path) {
     for (int hop = 0; hop <= MaxLinkHops; ++hop) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
+        if (!TrustedLink(path, info)) return {Step::UntrustedLink, EACCES, path};
         std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            error = length < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            return {Step::Create, length < 0 ? errno : ENAMETOOLONG, path};
         target.resize(static_cast<std::size_t>(length));
         path = target.starts_with('/') ? target : FolderOf(path) + target;
     }
-    error = ELOOP;
-    return false;
+    return {Step::Create, ELOOP, path};
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Makes a new, empty temporary file in `folder` under a name of the same length whatever the
+// file's own name, so that a name the system takes is never made too long; it is closed on exec,
+// and made with 0666 so that the system applies the umask or the folder's default access list.
+// Answers the descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& folder, std::string& temporary) {
+    for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+        char name[32];
+        std::snprintf(name, sizeof name, ".lettora-%02x%02x%02x%02x%02x%02x.tmp", random[0],
+                      random[1], random[2], random[3], random[4], random[5]);
+        temporary = folder + name;
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The replaced file's owner and group on the new one, where the process may give them (as root,
@@ -66,12 +103,10 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Syncs the folder that holds `path`, so that a rename in it lasts. A folder that cannot be opened
-// for reading, or a file system that cannot sync folders, is left as it is.
-int SyncFolderOf(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Syncs `folder`, so that a rename in it lasts. A folder that cannot be opened for reading, or a
+// file system that cannot sync folders, is left as it is.
+int SyncFolder(const std::string& folder) {
+    const int fd = ::open(FolderName(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 0;
     const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
@@ -81,37 +116,50 @@ int SyncFolderOf(const std::string& path) {
 } // namespace
 
 FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
-    using Step = FileReplaceResult::Step;
     std::string target = path;
-    int error = 0;
-    if (!FollowLinks(target, error)) return FileReplaceResult{Step::Create, error};
+    if (FileReplaceResult followed = FollowLinks(target); !followed.ok()) return followed;
 
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // A pipe or a device would be replaced by a plain file, and the reader or the device's node
+    // lost; a folder is left to the rename, which refuses it.
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
+        return {Step::NotAFile, 0, target};
+    const bool replacing = exists && S_ISREG(old.st_mode);
     if (replacing) {
         // The rename would replace a file that the user may not write; a direct write would be
         // refused, and so is this one.
         const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0) return {Step::Create, errno};
+        if (probe < 0) return {Step::Create, errno, target};
         ::close(probe);
     }
 
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return {Step::Create, errno};
-    if (replacing) KeepOwnership(fd, old);
-    // After the owner: giving one clears the set-id bits.
-    ::fchmod(fd, replacing ? (old.st_mode & 07777) : NewFileMode());
+    const std::string folder = FolderOf(target);
+    std::string temporary;
+    const int fd = CreateTemporary(folder, temporary);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return {Step::FolderRefuses, error, FolderName(folder)};
+        return {Step::Create, error, target};
+    }
+    if (replacing) {
+        KeepOwnership(fd, old);
+        // After the owner: giving one clears the set-id bits.
+        ::fchmod(fd, old.st_mode & 07777);
+    }
 
+    int error = 0;
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        return FileReplaceResult{Step::Write, error};
+        return {Step::Write, error, target};
     }
-    error = SyncFolderOf(target);
-    return error == 0 ? FileReplaceResult{} : FileReplaceResult{Step::Write, error};
+    error = SyncFolder(folder);
+    if (error != 0) return {Step::FolderSync, error, FolderName(folder)};
+    return {};
 }
 
 } // namespace platform

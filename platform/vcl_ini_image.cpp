@@ -102,8 +102,9 @@ std::string IniImage::Render() const {
 void IniImage::Save(const std::string& path) const {
     if (!readFailure_.empty())
         throw EIniFileException("Cannot read file \"" + path + "\". " + readFailure_);
+    // A folder whose sync failed after the rename holds the new settings all the same.
     const platform::FileReplaceResult result = platform::ReplaceFile(path, Render());
-    if (!result.ok())
+    if (!result.written())
         throw EIniFileException("Cannot write file \"" + path + "\". " +
                                 std::strerror(result.error));
 }

@@ -21,11 +21,32 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Folder syncs fail with this errno while it is not 0.
+int failedFolderSyncs = 0;
+
+} // namespace
+
+// Every fsync of this test program passes through here, so that a test can have a folder's sync
+// fail.
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat info {};
+    if (failedFolderSyncs != 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = failedFolderSyncs;
+        return -1;
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -472,6 +493,31 @@ TEST_F(MainWindowTexts, TheRestoreDefaultSpacingButtonHasACaptionAndATip) {
     }
     Apply(LANG_EN);
     EXPECT_EQ(button->text(), "Restore default spacing");
+}
+
+TEST_F(MainWindow, SaveAsMovesToTheNewFileWhenOnlyTheFolderSyncFails) {
+    WriteProjectFile(Path("own.ltp"), *NewScriptProject(), "LTR310TSM4");
+    openName_ = Path("own.ltp");
+    wnd_->AOpen->trigger();
+    Type(0, "A");
+    saveName_ = Path("saved.ltp");
+    failedFolderSyncs = EIO;
+    wnd_->ASaveAs->trigger();
+    failedFolderSyncs = 0;
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("\"" + Path("saved.ltp") + "\""), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find("may not survive a power loss"), std::string::npos) << errors_[0];
+    EXPECT_EQ(wnd_->FileName(), Path("saved.ltp"));
+    EXPECT_FALSE(wnd_->Modified());
+    EXPECT_EQ(ReadProjectFile(Path("saved.ltp"))->Lines->ItemT(0)->GetText(), "A");
+
+    // Save writes the new file again, without asking.
+    Type(0, "B");
+    wnd_->ASave->trigger();
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(saveDialogs_, 1);
+    EXPECT_EQ(ReadProjectFile(Path("saved.ltp"))->Lines->ItemT(0)->GetText(), "AB");
+    EXPECT_EQ(ReadProjectFile(Path("own.ltp"))->Lines->ItemT(0)->GetText(), "");
 }
 
 } // namespace

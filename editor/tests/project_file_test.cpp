@@ -5,6 +5,7 @@
 #include "editor/inscription_editor.h"
 
 #include "appcommons/appcommons.h"
+#include "platform/tests/unprivileged_scope.h"
 #include "platform/vcl_exception.h"
 #include "test_catalogue.h"
 
@@ -293,6 +294,42 @@ TEST_F(ProjectFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
 
     EXPECT_THROW(WriteProjectFile(Path("no/such/dir.ltp"), *NewScriptProject(), "LTR310TSM4"),
                  vcl::EFCreateError);
+}
+
+TEST_F(ProjectFile, ARefusedSaveNamesWhatRefusesIt) {
+    auto refusal = [](const std::string& path) -> std::string {
+        try {
+            WriteProjectFile(path, *NewScriptProject(), "LTR310TSM4");
+        } catch (const vcl::EFCreateError& error) {
+            return error.what();
+        }
+        return "saved";
+    };
+
+    // A pipe in the project's place stays a pipe, as Open refuses it.
+    const std::string pipe = Path("pipe.ltp");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    EXPECT_EQ(refusal(pipe), "Cannot create file \"" + pipe + "\". It is not a regular file.");
+    struct stat info {};
+    ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A project that may be written in a folder that takes no new files: the folder is named.
+    const std::string folder = Path("ro");
+    const std::string project = folder + "/ro.ltp";
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+    WriteProjectFile(project, *NewScriptProject(), "LTR310TSM4");
+    ASSERT_EQ(::chmod(project.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+    {
+        UnprivilegedScope unprivileged;
+        ASSERT_TRUE(unprivileged.Unprivileged()) << "cannot leave root's override";
+        EXPECT_EQ(refusal(project), "Cannot create file \"" + project + "\". The folder \"" +
+                                        folder + "\" does not allow new files. " +
+                                        std::strerror(EACCES));
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }
 
 } // namespace

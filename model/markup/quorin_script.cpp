@@ -67,6 +67,17 @@ double frameLength(int pixels, int pixelsPerInch, std::uint32_t paperMm) {
                     static_cast<double>(paperMm));
 }
 
+// The device pixels of a sheet's side that its frame shows: the frame's own less its last one.
+// On paper printable to its edges that is less than the printable area, since the frame is no
+// larger than the page; the sheets then step by what they show, so that no strip of the
+// inscription falls between two of them.
+int shownPixels(int pixels, int pixelsPerInch, std::uint32_t paperMm) {
+    // The renderer rounds a length to whole device pixels.
+    const int paper =
+        static_cast<int>(static_cast<double>(paperMm) * pixelsPerInch / kMillimetresPerInch + 0.5);
+    return std::min(pixels, paper - 1);
+}
+
 // How many tiles of `tile` cover `extent`: the whole ones and one for any rest.
 double tilesFor(double extent, double tile) {
     if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
@@ -181,10 +192,12 @@ void TQuorinScript::GenerateBody() {
         return;
     }
     const TPrinterMetrics metrics = CurrentPrinterMetrics();
-    if (metrics.HorzRes <= 0 || metrics.VertRes <= 0)
+    const int shownWidth = shownPixels(metrics.HorzRes, metrics.LogPixelsX, FPageWidth);
+    const int shownHeight = shownPixels(metrics.VertRes, metrics.LogPixelsY, FPageHeight);
+    if (shownWidth <= 0 || shownHeight <= 0)
         throw vcl::EPrinter("The printer reports no printable area");
-    TileWidth = metrics.HorzRes * kMillimetresPerInch / metrics.LogPixelsX;
-    TileHeight = metrics.VertRes * kMillimetresPerInch / metrics.LogPixelsY;
+    TileWidth = shownWidth * kMillimetresPerInch / metrics.LogPixelsX;
+    TileHeight = shownHeight * kMillimetresPerInch / metrics.LogPixelsY;
     FFrameWidth = frameLength(metrics.HorzRes, metrics.LogPixelsX, FPageWidth);
     FFrameHeight = frameLength(metrics.VertRes, metrics.LogPixelsY, FPageHeight);
     const double firstRowHeight = TileHeight - kHeaderAllowance;

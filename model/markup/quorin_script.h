@@ -30,7 +30,8 @@ public:
     // False: one sheet for the screen, glyphs always, no header, scale or axis.
     bool PrintMode = true;
     bool Tile = false;
-    // The printable area in mm, set by each tiled run.
+    // The part of the inscription that each sheet shows, in mm, set by each tiled run: the
+    // printable area, or on paper printable to its edges what a frame as large as the page shows.
     double TileWidth = 0.0;
     double TileHeight = 0.0;
 

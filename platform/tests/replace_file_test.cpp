@@ -8,17 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <signal.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +39,8 @@ struct SyncWatch {
     int files = 0;
     int killAtSync = 0; // the process ends at this sync (counting from 1); 0: never
     std::function<void()> onFolderSync;
+    int failFolderSync = 0;         // folder syncs fail with this errno; 0: never
+    std::vector<bool> closedOnExec; // for each file synced, whether it closes on exec
 };
 
 SyncWatch& Watch() {
@@ -46,11 +55,17 @@ extern "C" int fsync(int fd) {
     SyncWatch& watch = Watch();
     struct stat info {};
     const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    if (folder)
+    if (folder) {
         watch.folders.push_back(info.st_ino);
-    else
+    } else {
         ++watch.files;
+        watch.closedOnExec.push_back((::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0);
+    }
     if (watch.killAtSync == int(watch.folders.size()) + watch.files) ::raise(SIGKILL);
+    if (folder && watch.failFolderSync != 0) {
+        errno = watch.failFolderSync;
+        return -1;
+    }
     const int result = real(fd);
     if (folder && watch.onFolderSync) watch.onFolderSync();
     return result;
@@ -197,18 +212,24 @@ TEST_F(ReplaceFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
 }
 
 TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeAndOwner) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    // The owner and group only where the process may give them: as root.
+    const bool root = ::geteuid() == 0;
     const std::string path = dir_ + "theirs";
-    Write(path, "old");
-    ASSERT_EQ(::chown(path.c_str(), UnprivilegedScope::User, UnprivilegedScope::User), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(platform::ReplaceFile(path, "new").ok());
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(Read(path), "new");
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(info.st_uid, UnprivilegedScope::User);
-    EXPECT_EQ(info.st_gid, UnprivilegedScope::User);
+    for (const mode_t mode : {0640, 0604, 0600, 0777}) {
+        SCOPED_TRACE(mode);
+        Write(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), UnprivilegedScope::User, UnprivilegedScope::User), 0);
+        }
+        ASSERT_TRUE(platform::ReplaceFile(path, "new").ok());
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(Read(path), "new");
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(info.st_uid, root ? UnprivilegedScope::User : ::geteuid());
+        EXPECT_EQ(info.st_gid, root ? UnprivilegedScope::User : ::getegid());
+    }
 }
 
 TEST_F(ReplaceFileTest, TheFolderIsSyncedAfterTheRename) {
@@ -274,6 +295,213 @@ TEST_F(ReplaceFileTest, AFullDiskOrAKillLeavesTheOldFileOrTheNewOne) {
               }),
               128 + SIGKILL);
     EXPECT_EQ(Read(path), bytes);
+}
+
+TEST_F(ReplaceFileTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make links as other users";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0); // the other users reach the shared folder
+    constexpr uid_t Planter = UnprivilegedScope::User;
+    constexpr uid_t FolderOwner = 65533;
+    // The user's own file, which a link may lead to.
+    fs::create_directories(dir_ + "mine");
+    const std::string mine = dir_ + "mine/names.ltp";
+    const struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+        // Saved through a link of the user's own in a private folder, which leads on to the one
+        // in the shared folder.
+        bool throughOwnLink = false;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, Planter, false},
+        {"another user's link reached through the user's own", 01777, Planter, false, true},
+        {"the folder owner's link", 01777, FolderOwner, true},
+        {"the user's own link", 01777, 0, true},
+        {"another user's link in a folder without the sticky bit", 0777, Planter, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(mine, "mine");
+        const std::string shared = dir_ + "shared";
+        fs::create_directories(shared);
+        ASSERT_EQ(::chown(shared.c_str(), FolderOwner, FolderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string planted = shared + "/grave.ltp";
+        // A child process becomes the link's owner to make it.
+        ASSERT_EQ(InChild([&] {
+                      if (c.linkOwner != 0 &&
+                          (::setgid(c.linkOwner) != 0 || ::setuid(c.linkOwner) != 0))
+                          ::_exit(1);
+                      ::_exit(::symlink(mine.c_str(), planted.c_str()) == 0 ? 0 : 2);
+                  }),
+                  0);
+        const std::string own = dir_ + "mine/own.ltp";
+        if (c.throughOwnLink) {
+            ASSERT_EQ(::symlink(planted.c_str(), own.c_str()), 0);
+        }
+
+        const platform::FileReplaceResult result =
+            platform::ReplaceFile(c.throughOwnLink ? own : planted, "new");
+        if (c.followed) {
+            EXPECT_TRUE(result.ok());
+            EXPECT_EQ(Read(mine), "new");
+        } else {
+            EXPECT_EQ(result.step, Step::UntrustedLink);
+            EXPECT_EQ(result.error, EACCES);
+            EXPECT_EQ(result.path, planted);
+            EXPECT_EQ(Read(mine), "mine");
+        }
+        EXPECT_TRUE(IsLink(planted));
+        EXPECT_EQ(Names(shared), std::set<std::string>{"grave.ltp"});
+        fs::remove_all(shared);
+        fs::remove(own);
+    }
+}
+
+TEST_F(ReplaceFileTest, FilesMadeByAnotherThreadDuringSavesGetTheUsualMode) {
+    const mode_t umask = ::umask(027);
+    fs::create_directories(dir_ + "other");
+    std::atomic<bool> saving = true;
+    std::atomic<int> made = 0, madeWrong = 0;
+    std::thread maker([&] {
+        const std::string path = dir_ + "other/made";
+        while (saving) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && (info.st_mode & 07777) != 0640) ++madeWrong;
+            ::close(fd);
+            ::unlink(path.c_str());
+            ++made;
+        }
+    });
+    // Every save makes a new file: its mode comes from the umask too.
+    const std::string path = dir_ + "saved";
+    int wrongModes = 0;
+    for (int save = 0; save < 2000 && !HasFailure(); ++save) {
+        ASSERT_TRUE(platform::ReplaceFile(path, "new").ok());
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        if ((info.st_mode & 07777) != 0640) ++wrongModes;
+        ::unlink(path.c_str());
+    }
+    saving = false;
+    maker.join();
+    ::umask(umask);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(madeWrong, 0) << "of " << made << " files made by the other thread";
+    EXPECT_EQ(wrongModes, 0);
+}
+
+TEST_F(ReplaceFileTest, AnyValidNameIsSavedThroughAHiddenTemporaryFileClosedOnExec) {
+    for (const std::size_t length : {1, 200, 251, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        Write(dir_ + name, "old");
+        const platform::FileReplaceResult result = platform::ReplaceFile(dir_ + name, "new");
+        EXPECT_TRUE(result.ok()) << std::strerror(result.error);
+        EXPECT_EQ(Read(dir_ + name), "new");
+        EXPECT_EQ(Names(dir_), std::set<std::string>{name});
+        fs::remove(dir_ + name);
+    }
+    EXPECT_EQ(Watch().closedOnExec, std::vector<bool>(4, true));
+
+    // A kill before the rename leaves the old file and one recognisable hidden file.
+    const std::string name(251, 'n');
+    Write(dir_ + name, "old");
+    EXPECT_EQ(InChild([&] {
+                  Watch() = SyncWatch{};
+                  Watch().killAtSync = 1;
+                  platform::ReplaceFile(dir_ + name, "new");
+              }),
+              128 + SIGKILL);
+    EXPECT_EQ(Read(dir_ + name), "old");
+    std::set<std::string> names = Names(dir_);
+    EXPECT_EQ(names.size(), 2u);
+    names.erase(name);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(*names.begin(), std::regex(R"(\.lettora-[0-9a-f]{12}\.tmp)")))
+        << *names.begin();
+}
+
+TEST_F(ReplaceFileTest, APipeOrADeviceIsNotReplaced) {
+    const struct Case {
+        const char* name;
+        mode_t type;
+        bool throughLink;
+    } cases[] = {
+        {"a pipe", S_IFIFO, false},
+        {"a link to a pipe", S_IFIFO, true},
+        {"a device", S_IFCHR, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string node = dir_ + "node.ltp";
+        // The numbers of the null device.
+        if (::mknod(node.c_str(), c.type | 0666, c.type == S_IFCHR ? ::makedev(1, 3) : 0) != 0) {
+            ASSERT_EQ(c.type, S_IFCHR) << std::strerror(errno);
+            std::cout << "[  SKIPPED ] " << c.name << ": making a device node needs root\n";
+            continue;
+        }
+        const std::string saved = c.throughLink ? dir_ + "link.ltp" : node;
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink("node.ltp", saved.c_str()), 0);
+        }
+        const std::set<std::string> before = Names(dir_);
+
+        const platform::FileReplaceResult result = platform::ReplaceFile(saved, "new");
+        EXPECT_EQ(result.step, Step::NotAFile);
+        EXPECT_EQ(result.path, node);
+        struct stat info {};
+        ASSERT_EQ(::lstat(node.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(Names(dir_), before);
+        for (const std::string& name : before)
+            fs::remove(dir_ + name);
+    }
+}
+
+TEST_F(ReplaceFileTest, AFolderThatRefusesNewFilesIsNamed) {
+    // The file may be written, its folder takes no new names.
+    const std::string folder = dir_ + "ro";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string existing = folder + "/ro.ltp";
+    Write(existing, "old");
+    ASSERT_EQ(::chmod(existing.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    for (const std::string& path : {existing, folder + "/new.ltp"}) {
+        SCOPED_TRACE(path);
+        UnprivilegedScope unprivileged;
+        ASSERT_TRUE(unprivileged.Unprivileged()) << "cannot leave root's override";
+        const platform::FileReplaceResult result = platform::ReplaceFile(path, "new");
+        EXPECT_EQ(result.step, Step::FolderRefuses);
+        EXPECT_EQ(result.error, EACCES);
+        EXPECT_EQ(result.path, folder);
+    }
+    EXPECT_EQ(Read(existing), "old");
+    EXPECT_EQ(Names(folder), std::set<std::string>{"ro.ltp"});
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+}
+
+TEST_F(ReplaceFileTest, AFailedFolderSyncAfterTheRenameLeavesTheNewContentSaved) {
+    const std::string path = dir_ + "file";
+    Write(path, "old");
+    Watch().failFolderSync = EIO;
+    const platform::FileReplaceResult result = platform::ReplaceFile(path, "new");
+    EXPECT_EQ(result.step, Step::FolderSync);
+    EXPECT_EQ(result.error, EIO);
+    EXPECT_EQ(result.path, dir_.substr(0, dir_.size() - 1));
+    EXPECT_TRUE(result.written());
+    EXPECT_EQ(Read(path), "new");
+
+    // The settings are written as well: nothing is reported lost that is in place.
+    vcl::TMemIniFile ini(path);
+    ini.WriteString("S", "K", "v");
+    EXPECT_NO_THROW(ini.UpdateFile());
+    EXPECT_EQ(Read(path), "new\r\n[S]\r\nK=v\r\n");
+    EXPECT_EQ(Names(dir_), std::set<std::string>{"file"});
 }
 
 } // namespace

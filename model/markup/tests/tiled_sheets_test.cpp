@@ -1,8 +1,9 @@
 // A tiled template is taped together from its sheets and laid on the stone: every sheet must
-// print, over its printable area and to the device pixel, what the whole template holds there.
-// Each sheet of the generator's markup goes through the renderer as a print job takes it and is
-// compared with the same sheet written as one frame holding the whole inscription; the symmetry
-// axis must show on the sheets where it falls and on no other.
+// print, over the part of the inscription it stands for and to the device pixel, what the whole
+// template holds there, and the sheets must follow on each other without a strip left out. Each
+// sheet of the generator's markup goes through the renderer as a print job takes it and is
+// compared with the same sheet written as one frame holding the whole inscription, larger than
+// the paper; the symmetry axis must show on the sheets where it falls and on no other.
 #include "appcommons/folvaneer.h"
 #include "model/markup/quorin_script.h"
 #include "model/markup/tests/markup_fixture.h"
@@ -29,6 +30,15 @@ constexpr std::uint32_t kHeaderRoom = 25;
 // A4 at 150 dpi with a printable area of about 200 x 287 mm; kA4At600 is the same paper at
 // 600 dpi.
 constexpr TPrinterMetrics kA4At150{1240, 1754, 1181, 1695, 150, 150};
+// Printers that print up to the paper's edges: US Letter (215.9 x 279.4 mm) and A4, whose
+// printable area is the whole paper.
+constexpr TPrinterMetrics EdgeToEdge(int width, int height, int dpi) {
+    return {width, height, width, height, dpi, dpi};
+}
+constexpr TPrinterMetrics kEdgeToEdgePapers[] = {
+    EdgeToEdge(1275, 1650, 150), EdgeToEdge(2550, 3300, 300), EdgeToEdge(5100, 6600, 600),
+    EdgeToEdge(1240, 1754, 150), EdgeToEdge(2480, 3508, 300), EdgeToEdge(4961, 7016, 600),
+};
 
 // A printed sheet kept as a hash of the pixels of every stretch of 64 pixels of each row, which
 // compares two prints pixel for pixel and finds where they differ, in a fraction of the memory
@@ -44,7 +54,7 @@ struct Sheet {
 
 // The columns of the canvas that are red in rows spread over the sheet below its header and
 // scale: the symmetry axis runs from the sheet's top to the paper's bottom and is drawn over the
-// letters and marks, while a mark's red lines are 4.5 mm long.
+// letters and marks, while a mark's red lines are 4.5 mm long. `height`: the rows the sheet shows.
 std::vector<int> AxisColumns(const DibCanvas& canvas, int width, int height, int dpi) {
     constexpr int kSamples = 32;
     const int top = static_cast<int>(30 * dpi / 25.4);
@@ -59,14 +69,25 @@ std::vector<int> AxisColumns(const DibCanvas& canvas, int width, int height, int
 }
 
 // The sheets of one print job, drawn on a canvas the size of the printable area as a printer's
-// page is.
+// page is. Each sheet is kept over the part of it that stands for its tile of the inscription,
+// `shownWidth` x `shownHeight` pixels at its top left: what lies beyond belongs to the next sheet.
 struct PrintRun {
     DibCanvas* canvas = nullptr;
     int width = 0, height = 0, dpi = 0;
+    int shownWidth = 0, shownHeight = 0;
     std::vector<Sheet> sheets;
 
     void Clear() const { std::memset(canvas->Bits(), 0xFF, std::size_t(width) * height * 4); }
+    void ClearBeyondTile() const {
+        char* bits = reinterpret_cast<char*>(canvas->Bits());
+        for (int y = 0; y < height; ++y) {
+            const int from = y < shownHeight ? shownWidth : 0;
+            std::memset(bits + (std::size_t(y) * width + from) * 4, 0xFF,
+                        std::size_t(width - from) * 4);
+        }
+    }
     void TakeSheet() {
+        ClearBeyondTile();
         Sheet& sheet = sheets.emplace_back();
         sheet.stretchesPerRow = (width + kStretch - 1) / kStretch;
         const char* bits = reinterpret_cast<const char*>(canvas->Bits());
@@ -80,7 +101,7 @@ struct PrintRun {
                 sheet.stretches.push_back(std::hash<std::string_view>{}({bits + offset, length}));
             }
         }
-        sheet.axisColumns = AxisColumns(*canvas, width, height, dpi);
+        sheet.axisColumns = AxisColumns(*canvas, width, shownHeight, dpi);
         Clear();
     }
 };
@@ -95,9 +116,11 @@ uint8_t STDCALL NextPrinterPage(PAGEBREAKPARAMS* params) {
 
 // The markup laid out and drawn by the renderer library as the print engine has it do: paginated
 // without counting, then rendered with a page break handler that turns to a new printer page. The
-// canvas is the printer's printable area.
-std::vector<Sheet> Print(std::string markup, const TPrinterMetrics& printer, DibCanvas& canvas) {
-    PrintRun run{&canvas, printer.HorzRes, printer.VertRes, printer.LogPixelsX, {}};
+// canvas is the printer's printable area; each tile is `tile` pixels of it.
+std::vector<Sheet> Print(std::string markup, const TPrinterMetrics& printer, win::SIZE tile,
+                         DibCanvas& canvas) {
+    PrintRun run{&canvas, printer.HorzRes, printer.VertRes, printer.LogPixelsX, tile.cx, tile.cy,
+                 {}};
     run.Clear();
     FOLVANE params{};
     params.lpXMLBuffer = markup.data();
@@ -134,9 +157,20 @@ std::string Difference(const Sheet& printed, const Sheet& whole) {
 
 // The whole inscription on every sheet: each sheet written as the generator writes a single
 // sheet that is not tiled (every letter, mark and scale tick, and the axis, wherever they fall),
-// lowered on the top row as tiling lowers it, in one frame as large as the paper.
+// lowered on the top row as tiling lowers it, in one frame as large as a page larger than the
+// paper, so that nothing is cut off before the paper's edges.
 class WholeInscriptionScript : public TQuorinScript {
 public:
+    void GenerateHeader() override {
+        constexpr std::uint32_t kBeyondThePaper = 50;
+        const std::uint32_t width = PageWidth(), height = PageHeight();
+        SetPageWidth(width + kBeyondThePaper);
+        SetPageHeight(height + kBeyondThePaper);
+        TQuorinScript::GenerateHeader();
+        SetPageWidth(width);
+        SetPageHeight(height);
+    }
+
     void GenerateSheet(double offsetX, double offsetY) override {
         AddLine("<div width=\"100%\" height=\"100%\" breakable=\"off\" >");
         Tile = false;
@@ -201,10 +235,69 @@ protected:
         script.Make(output_);
     }
 
+    // Prints the case's inscription tiled on `printer` and compares each sheet with the whole
+    // inscription printed there.
+    void ExpectSheetsAsTheWhole(const Case& c, const TPrinterMetrics& printer) {
+        printer_ = printer;
+        const double sheetWidth = printer.HorzRes * 25.4 / printer.LogPixelsX;
+        const double sheetHeight = printer.VertRes * 25.4 / printer.LogPixelsY;
+        // A height below 0 is counted from the printable height.
+        const double height = c.height < 0 ? sheetHeight + c.height : c.height == 0 ? 60 : c.height;
+        UseLetters(c.sheetsWide * sheetWidth, height, sheetWidth);
+        for (int l = 0; l < 8; ++l) {
+            TTextLine* line = project_.Lines->ItemT(l);
+            line->Characters->Clear();
+            const bool written = l < static_cast<int>(c.lines.size());
+            line->LineSpacing.SetValue(written && l > 0 ? c.lineSpacing : 0);
+            if (written) Type(line, c.lines[l], 30);
+        }
+        project_.Alignment.SetValue(static_cast<std::uint8_t>(c.alignment));
+        project_.Outline.SetValue(c.outline);
+        project_.FixedSpacingOn.SetValue(c.fixedSpacing != 0);
+        project_.FixedSpacing.SetValue(c.fixedSpacing);
+
+        TQuorinScript perSheet;
+        Write(c, perSheet);
+        // The tile in device pixels, as the generator steps from sheet to sheet.
+        const win::SIZE tile{
+            static_cast<win::LONG>(std::lround(perSheet.TileWidth * c.dpi / 25.4)),
+            static_cast<win::LONG>(std::lround(perSheet.TileHeight * c.dpi / 25.4))};
+        std::unique_ptr<DibCanvas>& canvas = canvases_[{printer.HorzRes, printer.VertRes}];
+        if (!canvas) canvas = std::make_unique<DibCanvas>(printer.HorzRes, printer.VertRes);
+        const std::vector<Sheet> printed = Print(Stored(output_), printer, tile, *canvas);
+        WholeInscriptionScript wholeScript;
+        Write(c, wholeScript);
+        const std::vector<Sheet> whole = Print(Stored(output_), printer, tile, *canvas);
+
+        EXPECT_EQ(printed.size(), static_cast<std::size_t>(c.columns * c.rows));
+        EXPECT_EQ(whole.size(), printed.size());
+        if (whole.size() != printed.size()) return;
+        // The axis lies at half the inscription's width, in the device pixels of the sheets
+        // laid side by side.
+        const long axis = std::lround(project_.Lines->GetWidth() * 0.5 * c.dpi / 25.4);
+        for (std::size_t s = 0; s < printed.size(); ++s) {
+            SCOPED_TRACE("sheet " + std::to_string(s + 1));
+            EXPECT_EQ(Difference(printed[s], whole[s]), "");
+            // The header texts at least are on every sheet of the top row.
+            if (s < static_cast<std::size_t>(c.columns)) {
+                EXPECT_TRUE(printed[s].inked);
+            }
+            const std::vector<int>& axes = printed[s].axisColumns;
+            if (c.axis && static_cast<long>(s % c.columns) == axis / tile.cx) {
+                EXPECT_EQ(axes.size(), 1u);
+                if (!axes.empty()) {
+                    EXPECT_NEAR(axes[0], axis % tile.cx, 1);
+                }
+            } else {
+                EXPECT_TRUE(axes.empty()) << "a red axis at x = " << axes.front();
+            }
+        }
+    }
+
     TScriptProject project_;
     vcl::TStringList output_;
-    // A canvas for each resolution: one at printer resolution takes a while to make.
-    std::map<int, std::unique_ptr<DibCanvas>> canvases_;
+    // A canvas for each printable area: one at printer resolution takes a while to make.
+    std::map<std::pair<int, int>, std::unique_ptr<DibCanvas>> canvases_;
 };
 
 TEST_F(TiledSheetsTest, EverySheetPrintsWhatTheWholeInscriptionPrintsThere) {
@@ -257,56 +350,25 @@ TEST_F(TiledSheetsTest, EverySheetPrintsWhatTheWholeInscriptionPrintsThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        printer_ = c.dpi == 600 ? kA4At600 : kA4At150;
-        const double sheetWidth = printer_.HorzRes * 25.4 / printer_.LogPixelsX;
-        const double sheetHeight = printer_.VertRes * 25.4 / printer_.LogPixelsY;
-        // A height below 0 is counted from the printable height.
-        const double height = c.height < 0 ? sheetHeight + c.height : c.height == 0 ? 60 : c.height;
-        UseLetters(c.sheetsWide * sheetWidth, height, sheetWidth);
-        for (int l = 0; l < 8; ++l) {
-            TTextLine* line = project_.Lines->ItemT(l);
-            line->Characters->Clear();
-            const bool written = l < static_cast<int>(c.lines.size());
-            line->LineSpacing.SetValue(written && l > 0 ? c.lineSpacing : 0);
-            if (written) Type(line, c.lines[l], 30);
-        }
-        project_.Alignment.SetValue(static_cast<std::uint8_t>(c.alignment));
-        project_.Outline.SetValue(c.outline);
-        project_.FixedSpacingOn.SetValue(c.fixedSpacing != 0);
-        project_.FixedSpacing.SetValue(c.fixedSpacing);
+        ExpectSheetsAsTheWhole(c, c.dpi == 600 ? kA4At600 : kA4At150);
+    }
+}
 
-        TQuorinScript perSheet;
-        Write(c, perSheet);
-        std::unique_ptr<DibCanvas>& canvas = canvases_[c.dpi];
-        if (!canvas) canvas = std::make_unique<DibCanvas>(printer_.HorzRes, printer_.VertRes);
-        const std::vector<Sheet> printed = Print(Stored(output_), printer_, *canvas);
-        WholeInscriptionScript wholeScript;
-        Write(c, wholeScript);
-        const std::vector<Sheet> whole = Print(Stored(output_), printer_, *canvas);
-
-        EXPECT_EQ(printed.size(), static_cast<std::size_t>(c.columns * c.rows));
-        EXPECT_EQ(whole.size(), printed.size());
-        if (whole.size() != printed.size()) continue;
-        // The axis lies at half the inscription's width, in the device pixels of the sheets
-        // laid side by side.
-        const long axis = std::lround(project_.Lines->GetWidth() * 0.5 * c.dpi / 25.4);
-        for (std::size_t s = 0; s < printed.size(); ++s) {
-            SCOPED_TRACE("sheet " + std::to_string(s + 1));
-            EXPECT_EQ(Difference(printed[s], whole[s]), "");
-            // The header texts at least are on every sheet of the top row.
-            if (s < static_cast<std::size_t>(c.columns)) {
-                EXPECT_TRUE(printed[s].inked);
-            }
-            const std::vector<int>& axes = printed[s].axisColumns;
-            if (c.axis && static_cast<long>(s % c.columns) == axis / printer_.HorzRes) {
-                EXPECT_EQ(axes.size(), 1u);
-                if (!axes.empty()) {
-                    EXPECT_NEAR(axes[0], axis % printer_.HorzRes, 1);
-                }
-            } else {
-                EXPECT_TRUE(axes.empty()) << "a red axis at x = " << axes.front();
-            }
-        }
+TEST_F(TiledSheetsTest, PaperPrintableToItsEdgesLeavesNoStripOfTheInscriptionOut) {
+    // Two sheets wide and two high, with letters and marks across the edges between them.
+    for (const TPrinterMetrics& paper : kEdgeToEdgePapers) {
+        const Case c{.name = "2 x 2 to the paper's edges",
+                     .dpi = paper.LogPixelsX,
+                     .sheetsWide = 1.5,
+                     .lines = {"W", "ogo", "gW"},
+                     .lineSpacing = 150,
+                     .axis = true,
+                     .columns = 2,
+                     .rows = 2};
+        SCOPED_TRACE(std::to_string(paper.PhysicalWidth) + " x " +
+                     std::to_string(paper.PhysicalHeight) + " pixels at " +
+                     std::to_string(paper.LogPixelsX) + " dpi");
+        ExpectSheetsAsTheWhole(c, paper);
     }
 }
 
