@@ -5,6 +5,7 @@
 #include "platform/printing.h"
 #include "platform/printing_qt.h"
 #include "platform/tests/gdi_fixture.h"
+#include "platform/tests/unprivileged_scope.h"
 #include "testsupport/small_disk.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +26,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -578,23 +581,38 @@ TEST(PrintingDeathTest, APdfThatDoesNotFitFailsAndLeavesTheFolderAsItWas) {
     });
 }
 
-// A missing folder is named before anything is drawn.
-void aPdfInAMissingFolderIsRefusedWithItsPath() {
+// A folder that is missing, or that the user may not write, refuses the job before anything is
+// drawn, and the message names it.
+void aPdfFolderThatCannotTakeTheFileIsNamedAtTheStart() {
     PdfJob job;
-    const std::string folder =
-        platform::tempDirectory() + "no_such_folder_" + std::to_string(getpid()) + "/";
-    job.printer.FileName = folder + "file.pdf";
-    try {
-        job.printer.BeginDoc();
-        ADD_FAILURE() << "a job started";
-    } catch (const vcl::EPrinter& failure) {
-        EXPECT_EQ(std::string(failure.what()), "The folder " + folder + " does not exist");
+    const std::string base = platform::tempDirectory() + "print_folder_" + std::to_string(getpid());
+    const std::string missing = base + "_missing/";
+    const std::string locked = base + "_locked/";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    struct Case {
+        std::string folder, message;
+    } const cases[] = {
+        {missing, "The folder " + missing + " does not exist"},
+        {locked, "The printer cannot start a print job: " + locked + ": " + std::strerror(EACCES)}};
+    for (const Case& c : cases) {
+        job.printer.FileName = c.folder + "file.pdf";
+        std::string error;
+        {
+            const UnprivilegedScope unprivileged;
+            try {
+                job.printer.BeginDoc();
+            } catch (const vcl::EPrinter& failure) {
+                error = failure.what();
+            }
+        }
+        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(job.printer.Printing());
     }
-    EXPECT_FALSE(job.printer.Printing());
+    ::rmdir(locked.c_str());
 }
 
-TEST(PrintingDeathTest, APdfInAMissingFolderIsRefusedWithItsPath) {
-    inOwnProcess(aPdfInAMissingFolderIsRefusedWithItsPath);
+TEST(PrintingDeathTest, APdfFolderThatCannotTakeTheFileIsNamedAtTheStart) {
+    inOwnProcess(aPdfFolderThatCannotTakeTheFileIsNamedAtTheStart);
 }
 
 } // namespace
