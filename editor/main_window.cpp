@@ -520,6 +520,7 @@ void TMainWnd::CreateProject() {
 
 void TMainWnd::NewProject() {
     if (!ConfirmSaveChanges()) return;
+    FPrintedFile.clear();
     CreateProject();
     UpdateControls();
     SelectDefaultSize();
@@ -676,6 +677,7 @@ void TMainWnd::UpdateInterface() {
                                  : QString());
     StatusPanels[2]->setText(LanguageText(Section, "StatusBarHeight", "Height: %s mm",
                                           {Millimetres(FProject->Lines->GetHeight())}));
+    ShowPrintedFile();
 }
 
 void TMainWnd::CreateLayoutBox() {
@@ -716,7 +718,8 @@ void TMainWnd::PrintCommand() {
 // the question the file dialog asks; No leads to that dialog. The status bar then says where the
 // file is, and nothing about a job that did not print.
 void TMainWnd::PrintMarkup(vcl::TStringList& markup) {
-    ShowPrintedFile(QString());
+    FPrintedFile.clear();
+    ShowPrintedFile();
     platform::TPrinter& printer = platform::Printer();
     if (!printer.PrintsToFile()) {
         FPrintJobs->PrintDocument(markup, false);
@@ -738,12 +741,16 @@ void TMainWnd::PrintMarkup(vcl::TStringList& markup) {
         throw;
     }
     printer.FileName = chosen;
-    if (printed)
-        ShowPrintedFile(LanguageTextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
-                                               {QString::fromStdString(file)}));
+    if (printed) FPrintedFile = file;
+    ShowPrintedFile();
 }
 
-void TMainWnd::ShowPrintedFile(const QString& text) {
+void TMainWnd::ShowPrintedFile() {
+    const QString text =
+        FPrintedFile.empty()
+            ? QString()
+            : LanguageTextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
+                                     {QString::fromStdString(FPrintedFile)});
     auto* panel = StatusBar->findChild<QLabel*>("PrintedFilePanel");
     if (!panel) {
         if (text.isEmpty()) return;
@@ -754,14 +761,15 @@ void TMainWnd::ShowPrintedFile(const QString& text) {
     panel->setText(text);
 }
 
-// The project's name in the user's documents folder.
+// The project's name in the user's documents folder, or in the home folder while there is no
+// documents folder.
 std::string TMainWnd::ProposedPrintFileName() const {
     const QString name = FHasFileName && !FFileName.empty()
                              ? QFileInfo(QString::fromStdString(FFileName)).completeBaseName()
                              : LanguageTextOrFallback(Section, "UntitledProject", "Untitled");
-    return (QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + name +
-            ".pdf")
-        .toStdString();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return (folder + "/" + name + ".pdf").toStdString();
 }
 
 // The printer dialog refuses a file in a folder that does not exist; the printer's own proposal
@@ -831,6 +839,7 @@ bool TMainWnd::LoadProjectFile(const std::string& path) {
         return false;
     }
     FProject = std::move(loaded);
+    FPrintedFile.clear();
     CreateLayoutBox();
     FFileName = path;
     UpdateControls();

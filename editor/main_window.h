@@ -181,8 +181,8 @@ private:
     void LanguageCommand();
     std::unique_ptr<vcl::TStringList> MakeMarkup();
     void PrintMarkup(vcl::TStringList& markup);
-    // The status bar's note of the file printed last; empty: none.
-    void ShowPrintedFile(const QString& text);
+    // The status bar's note of the file printed last (FPrintedFile), in the current language.
+    void ShowPrintedFile();
     // WriteProjectFile, its error shown; clears the modified flag when it wrote.
     bool WriteProjectShowingErrors();
     std::string ProposedPrintFileName() const;
@@ -203,6 +203,8 @@ private:
     TInscriptionEdit* FLastEditor = nullptr;
     std::unique_ptr<TLayoutView> FLayoutView;
     std::unique_ptr<TPrintJobs> FPrintJobs;
+    // The PDF file of the last print of this project; empty when none, or it failed.
+    std::string FPrintedFile;
 
 public:
     // Controls, by their component names.

@@ -3,14 +3,22 @@
 #include "platform/gdi.h"
 #include "platform/gdi/dc.h"
 #include "platform/printing_qt.h"
+#include "platform/replace_file.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -30,6 +38,24 @@ bool systemPrintersReachable() {
     return QGuiApplication::instance() != nullptr;
 }
 
+// The folder part of `path` with its slash, or "./" for a name in the current folder.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// Refuses, before anything is drawn, a PDF file that cannot be made: its folder is missing or
+// does not let this user make files in it.
+void CheckPdfFolder(const std::string& file) {
+    const std::string folder = FolderOf(file);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw vcl::EPrinter("The folder " + folder + " does not exist");
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        throw vcl::EPrinter("The printer cannot start a print job: " + folder + ": " +
+                            std::strerror(errno));
+}
+
 } // namespace
 
 struct TPrinter::Impl {
@@ -39,6 +65,14 @@ struct TPrinter::Impl {
     std::shared_ptr<gdi::PageDevice> page = std::make_shared<gdi::PageDevice>();
     win::HDC dc = nullptr;
     std::unique_ptr<QPainter> painter;
+    // The PDF printer's job is made in memory by a writer of its own, so that no state of an
+    // earlier job reaches it, and goes to its file whole when it ends: a job that fails or is
+    // aborted leaves the file as it was.
+    QByteArray pdfBytes;
+    std::unique_ptr<QBuffer> pdfDevice;
+    std::unique_ptr<QPdfWriter> pdfWriter;
+    // What the job draws on: the PDF writer or the Qt printer.
+    QPagedPaintDevice* device = nullptr;
     bool printing = false;
     bool aborted = false;
     int pageNumber = 0;
@@ -113,6 +147,35 @@ struct TPrinter::Impl {
         printer->setPageMargins(printer->pageLayout().minimumMargins(),
                                 printer->pageLayout().units());
         return printer->printerName().toStdString();
+    }
+
+    // A PDF writer for one job with the paper, resolution and title of the Qt printer.
+    QPagedPaintDevice* startPdf(const QPrinter& settings, const std::string& title) {
+        pdfDevice = std::make_unique<QBuffer>(&pdfBytes);
+        pdfDevice->open(QIODevice::WriteOnly);
+        pdfWriter = std::make_unique<QPdfWriter>(pdfDevice.get());
+        pdfWriter->setResolution(settings.resolution());
+        pdfWriter->setPageLayout(settings.pageLayout());
+        pdfWriter->setTitle(QString::fromStdString(title));
+        pdfWriter->setCreator(settings.creator());
+        return pdfWriter.get();
+    }
+
+    void dropPdf() {
+        pdfWriter.reset();
+        pdfDevice.reset();
+        pdfBytes = QByteArray();
+    }
+
+    // Puts the finished PDF in its file, as a project is saved.
+    void writePdf() {
+        const FileReplaceResult result =
+            ReplaceFile(outputFile, std::string_view(pdfBytes.constData(),
+                                                     static_cast<std::size_t>(pdfBytes.size())));
+        dropPdf();
+        if (!result.ok())
+            throw vcl::EPrinter("The print could not be written to " + outputFile + ": " +
+                                std::strerror(result.error));
     }
 
     void readMetrics(const QPageLayout& layout, int dpi) {
@@ -213,14 +276,19 @@ void TPrinter::BeginDoc() {
     if (impl_->qt() == nullptr) throw vcl::EPrinter("Printing needs the application's windows");
     QPrinter& p = *impl_->qt();
     p.setDocName(QString::fromStdString(Title));
+    impl_->readMetrics();
+    impl_->device = &p;
     if (impl_->isPdf()) {
         if (FileName.empty()) throw vcl::EPrinter("No file was chosen for the PDF printer");
+        CheckPdfFolder(FileName);
         impl_->outputFile = FileName;
-        p.setOutputFileName(QString::fromStdString(FileName));
+        impl_->device = impl_->startPdf(p, Title);
     }
-    impl_->readMetrics();
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(&p)) throw vcl::EPrinter("The printer cannot start a print job");
+    if (!painter->begin(impl_->device)) {
+        impl_->dropPdf();
+        throw vcl::EPrinter("The printer cannot start a print job");
+    }
     impl_->painter = std::move(painter);
     impl_->page->painter = impl_->painter.get();
     impl_->printing = true;
@@ -230,7 +298,7 @@ void TPrinter::BeginDoc() {
 
 void TPrinter::NewPage() {
     if (!impl_->printing) throw vcl::EPrinter("Printer is not currently printing");
-    if (!impl_->printer->newPage()) throw vcl::EPrinter("The printer cannot start a new page");
+    if (!impl_->device->newPage()) throw vcl::EPrinter("The printer cannot start a new page");
     ++impl_->pageNumber;
 }
 
@@ -241,17 +309,20 @@ void TPrinter::EndDoc() {
     impl_->painter.reset();
     impl_->printing = false;
     impl_->pageNumber = 0;
-    if (!ended) throw vcl::EPrinter("The print job could not be finished");
+    if (!ended) {
+        impl_->dropPdf();
+        throw vcl::EPrinter("The print job could not be finished");
+    }
+    if (impl_->pdfWriter) impl_->writePdf();
 }
 
 void TPrinter::Abort() {
     if (!impl_->printing) return;
     impl_->page->painter = nullptr;
-    impl_->printer->abort();
+    if (!impl_->pdfWriter) impl_->printer->abort();
     impl_->painter->end();
     impl_->painter.reset();
-    if (impl_->isPdf() && !impl_->outputFile.empty())
-        QFile::remove(QString::fromStdString(impl_->outputFile));
+    impl_->dropPdf();
     impl_->printing = false;
     impl_->aborted = true;
     impl_->pageNumber = 0;

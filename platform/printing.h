@@ -67,11 +67,14 @@ public:
     bool Printing() const;
     bool Aborted() const;
 
-    // Throw EPrinter when the job cannot start, or when not printing (NewPage, EndDoc).
+    // Throw EPrinter when the job cannot start (for the PDF printer also when the file's folder
+    // is missing or refuses new files), or when not printing (NewPage, EndDoc). The PDF printer
+    // writes its file only at EndDoc, whole or not at all: EndDoc throws, naming the file and the
+    // system's reason, when it cannot, and the file is then as it was before the job.
     void BeginDoc();
     void NewPage();
     void EndDoc();
-    // Ends the job and discards what it printed.
+    // Ends the job and discards what it printed; a PDF file is left as it was.
     void Abort();
 
     struct Impl;

@@ -9,6 +9,7 @@
 #include "platform/gdi.h"
 #include "render_test_support.h"
 #include "testsupport/scratch_folder.h"
+#include "testsupport/small_disk.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -25,8 +25,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -133,9 +136,86 @@ private:
 };
 
 int PdfPages(const std::string& pdf) {
-    const std::string info = Run("pdfinfo '" + pdf + "'");
+    const std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+std::string ContentOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Makes `home` the user's home folder while alive, without folders of the user's own set up
+// there, so that the documents folder is its "Documents".
+class ScratchHome {
+public:
+    explicit ScratchHome(const std::filesystem::path& home)
+        : home_(Get("HOME")), config_(Get("XDG_CONFIG_HOME")) {
+        std::filesystem::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    }
+    ~ScratchHome() {
+        Restore("HOME", home_);
+        Restore("XDG_CONFIG_HOME", config_);
+    }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+private:
+    static std::optional<std::string> Get(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    std::optional<std::string> home_, config_;
+};
+
+// What the printer set-up dialog showed before a test confirmed it.
+struct SetupDialogSeen {
+    QStringList printers;
+    QString shownFile, okCaption;
+};
+
+// Triggers `command`, which opens the printer set-up dialog, and confirms the dialog with OK,
+// after entering `file` as the PDF file unless it is empty. A dialog without the expected
+// controls is closed, so that the test does not wait.
+SetupDialogSeen ConfirmPrinterSetup(QWidget& owner, QAction& command, const std::string& file) {
+    SetupDialogSeen seen;
+    QTimer::singleShot(0, &owner, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* box = dialog ? dialog->findChild<QComboBox*>("printers") : nullptr;
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
+        QPushButton* ok = nullptr;
+        if (dialog)
+            for (auto* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text().remove('&') == "OK") ok = button;
+        if (!box || !edit || !ok) {
+            if (dialog) dialog->close();
+            return;
+        }
+        for (int i = 0; i < box->count(); ++i)
+            seen.printers << box->itemText(i);
+        seen.shownFile = edit->text();
+        seen.okCaption = ok->text();
+        if (!file.empty()) edit->setText(QString::fromStdString(file));
+        ok->click();
+    });
+    command.trigger();
+    return seen;
 }
 
 class PrintEngineTest : public ::testing::Test {
@@ -261,8 +341,9 @@ TEST_F(PrintEngineTest, PrintCommandAsksForThePdfFileWhenNoneWasChosen) {
     TMainWnd wnd;
     SetUpMainWindow(wnd, {'A'});
     platform::Printer().FileName.clear();
-    const std::string documents =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
+    const ScratchHome home(scratch_ / "home");
+    const std::string documents = (scratch_ / "home" / "Documents").string() + "/";
+    std::filesystem::create_directories(documents);
 
     // Cancelled: nothing is printed, nothing is reported.
     std::vector<std::string> proposed;
@@ -297,31 +378,10 @@ TEST_F(PrintEngineTest, PrinterSetupListsThePdfPrinterWithItsFileAndConfirmsWith
     SetUpMainWindow(wnd, {'A'});
     const std::string chosen = (scratch_ / "chosen.pdf").string();
 
-    QStringList printers;
-    QString shownFile, okCaption;
-    QTimer::singleShot(0, &wnd, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        auto* box = dialog ? dialog->findChild<QComboBox*>("printers") : nullptr;
-        auto* file = dialog ? dialog->findChild<QLineEdit*>("filename") : nullptr;
-        QPushButton* ok = nullptr;
-        if (dialog)
-            for (auto* button : dialog->findChildren<QPushButton*>())
-                if (button->isVisible() && button->text().remove('&') == "OK") ok = button;
-        if (!box || !file || !ok) {
-            if (dialog) dialog->close();
-            return;
-        }
-        for (int i = 0; i < box->count(); ++i)
-            printers << box->itemText(i);
-        shownFile = file->text();
-        okCaption = ok->text();
-        file->setText(QString::fromStdString(chosen));
-        ok->click();
-    });
-    wnd.APrinterSettings->trigger();
-    EXPECT_TRUE(printers.filter("PDF").size() == 1) << printers.join(", ").toStdString();
-    EXPECT_EQ(shownFile.toStdString(), pdf_);
-    EXPECT_EQ(okCaption.toStdString(), "OK");
+    const SetupDialogSeen seen = ConfirmPrinterSetup(wnd, *wnd.APrinterSettings, chosen);
+    EXPECT_TRUE(seen.printers.filter("PDF").size() == 1) << seen.printers.join(", ").toStdString();
+    EXPECT_EQ(seen.shownFile.toStdString(), pdf_);
+    EXPECT_EQ(seen.okCaption.toStdString(), "OK");
     EXPECT_EQ(platform::Printer().FileName, chosen);
 
     wnd.AskPrintFileName = [](const std::string&) { return std::string(); };
@@ -334,18 +394,10 @@ TEST_F(PrintEngineTest, TheFileTheSetupFilledInIsNotTheUsersChoice) {
     TMainWnd wnd;
     SetUpMainWindow(wnd, {'A'});
     platform::Printer().FileName.clear();
-    const std::string documents =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
-    // The dialog tries the file it is confirmed with, so its folder must exist; made here, it goes
-    // again however the test ends.
-    struct MadeFolder {
-        std::filesystem::path path;
-        bool made = std::filesystem::create_directories(path);
-        ~MadeFolder() {
-            std::error_code ignored;
-            if (made) std::filesystem::remove(path, ignored);
-        }
-    } const documentsFolder{std::filesystem::path(documents).parent_path()};
+    // The dialog tries the file it is confirmed with, so its folder must exist.
+    const ScratchHome home(scratch_ / "home");
+    const std::string documents = (scratch_ / "home" / "Documents").string() + "/";
+    std::filesystem::create_directories(documents);
 
     // OK without touching the file. Whatever stays open after it (the dialog, a question about
     // its file) is closed, so that the test does not wait.
@@ -422,6 +474,111 @@ TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {
     EXPECT_EQ(PdfPages(pdf_), 2);
     EXPECT_NE(PrintedFileNote(wnd).find(pdf_), std::string::npos);
     EXPECT_TRUE(errors_.empty());
+}
+
+// A print whose file does not fit on the disk is a failed print: the error names the file and the
+// system's reason, the status bar names no file, and an earlier file of that name is whole, with
+// nothing beside it. Every print after it comes out whole: File > Print, the preview's Print
+// button, and Print after the printer set-up's OK.
+TEST_F(PrintEngineTest, APrintThatDoesNotFitFailsAndTheNextPrintsAreWhole) {
+    const SmallDisk disk(8 * 1024);
+    if (!disk.Usable()) GTEST_SKIP() << disk.Why();
+    TPrintPreviewWnd preview;
+    TPrintPreviewWnd* const programPreview = Printing::ProgramPreviewWindow();
+    Printing::SetProgramWindows(&preview, nullptr);
+    TMainWnd wnd;
+    SetUpMainWindow(wnd, {'A', 'B'});
+    wnd.AskReplaceFile = [](const std::string&) { return true; };
+    const std::string full = (disk / "full.pdf").string();
+    std::ofstream(full, std::ios::binary) << "kept";
+    platform::Printer().FileName = full;
+    {
+        const SmallDisk::Limit limit(disk);
+        wnd.APrint->trigger();
+    }
+    const std::string error = errors_.empty() ? std::string() : errors_.front();
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_NE(error.find(full), std::string::npos) << error;
+    EXPECT_NE(error.find(disk.Reason()), std::string::npos) << error;
+    EXPECT_EQ(PrintedFileNote(wnd), "");
+    const std::string kept = ContentOf(full);
+    EXPECT_TRUE(kept == "kept") << kept.size() << " bytes";
+    EXPECT_EQ(FilesIn(disk.path()), std::vector<std::string>{"full.pdf"});
+
+    errors_.clear();
+    const auto printedWhole = [&](const std::string& file) {
+        EXPECT_EQ(PdfPages(file), 2);
+        EXPECT_EQ(PrintedFileNote(wnd), "Printed to " + file);
+        EXPECT_TRUE(errors_.empty());
+        std::filesystem::remove(file);
+    };
+    platform::Printer().FileName = pdf_;
+    wnd.APrint->trigger();
+    printedWhole(pdf_);
+
+    QTimer::singleShot(0, &preview, [&] { preview.BPrint->click(); });
+    wnd.APreview->trigger();
+    printedWhole(pdf_);
+
+    const std::string chosen = (scratch_ / "chosen.pdf").string();
+    ConfirmPrinterSetup(wnd, *wnd.APrinterSettings, chosen);
+    ASSERT_EQ(platform::Printer().FileName, chosen);
+    wnd.APrint->trigger();
+    printedWhole(chosen);
+    Printing::SetProgramWindows(programPreview, nullptr);
+}
+
+// Print proposes the project's name in the documents folder, or in the home folder while there is
+// none; a chosen folder that does not exist is named.
+TEST_F(PrintEngineTest, PrintProposesAFolderThatExistsAndNamesAMissingOne) {
+    const std::filesystem::path home = scratch_ / "home";
+    const ScratchHome scratchHome(home);
+    TMainWnd wnd;
+    SetUpMainWindow(wnd, {'A'});
+    platform::Printer().FileName.clear();
+    const std::string missing = (scratch_ / "gone").string() + "/";
+    std::vector<std::string> proposed;
+    wnd.AskPrintFileName = [&](const std::string& name) {
+        proposed.push_back(name);
+        return missing + "print.pdf";
+    };
+    wnd.APrint->trigger();
+    EXPECT_EQ(errors_, std::vector<std::string>{"The folder " + missing + " does not exist"});
+    EXPECT_EQ(PrintedFileNote(wnd), "");
+
+    std::filesystem::create_directories(home / "Documents");
+    wnd.APrint->trigger();
+    EXPECT_EQ(proposed, (std::vector<std::string>{(home / "Untitled.pdf").string(),
+                                                  (home / "Documents" / "Untitled.pdf").string()}));
+}
+
+// The note of the printed file speaks the language chosen, and goes when another project comes.
+TEST_F(PrintEngineTest, ThePrintedFileNoteFollowsTheLanguageAndTheProject) {
+    registerGuiLanguages();
+    TMainWnd wnd;
+    SetUpMainWindow(wnd, {'A'});
+    wnd.APrint->trigger();
+    EXPECT_EQ(PrintedFileNote(wnd), "Printed to " + pdf_);
+    wnd.ShowLanguageDialog = [] { return GUILanguages()->FindByCode(LANG_DE)->Load(); };
+    wnd.ALanguage->trigger();
+    EXPECT_EQ(PrintedFileNote(wnd), "Gedruckt in " + pdf_);
+    GUILanguages()->FindByCode(LANG_EN)->Load();
+
+    wnd.AskReplaceFile = [](const std::string&) { return true; };
+    wnd.ANew->trigger();
+    EXPECT_EQ(PrintedFileNote(wnd), "");
+
+    const std::string project = (scratch_ / "project.ltp").string();
+    wnd.AskSaveFileName = [&](const std::string&) { return project; };
+    ASSERT_TRUE(wnd.SaveProjectAs());
+    wnd.APrint->trigger();
+    EXPECT_EQ(PrintedFileNote(wnd), "Printed to " + pdf_);
+    wnd.AskOpenFileName = [&] { return project; };
+    wnd.AOpen->trigger();
+    EXPECT_EQ(wnd.FileName(), project);
+    EXPECT_EQ(PrintedFileNote(wnd), "");
+    EXPECT_TRUE(errors_.empty());
+    GUILanguages()->Clear();
 }
 
 // Cancel in the progress window at the engine's `check`-th look at it (1 after loading, 2 after

@@ -5,6 +5,8 @@
 #include "platform/printing.h"
 #include "platform/printing_qt.h"
 #include "platform/tests/gdi_fixture.h"
+#include "platform/tests/unprivileged_scope.h"
+#include "testsupport/small_disk.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -16,11 +18,15 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,7 +49,7 @@ void ensureApplication() {
 // A GUI application object starts threads, and a process with threads must not fork: the other
 // tests of this executable fork for their death tests. So each printing test runs in a process
 // of its own (started afresh, not forked), and this one never makes the application object.
-void inOwnProcess(void (*body)()) {
+void inOwnProcess(const std::function<void()>& body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -101,6 +107,11 @@ Image readPpm(const std::string& path) {
             static_cast<std::streamsize>(img.pixels.size()));
     if (magic != "P6" || !in) img.width = img.height = 0;
     return img;
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The first page of a printed file, read back at the printer's 600 dpi (`aliased`: each pixel in
@@ -485,18 +496,123 @@ TEST(PrintingDeathTest, FiguresWithBrushAndPenPrintAsOnePathThatLooksAsOnABitmap
     inOwnProcess(figuresWithBrushAndPenPrintAsOnePathThatLooksAsOnABitmap);
 }
 
+// An aborted job writes nothing, and an earlier file of that name stays as it was.
 void abortDiscardsTheJob() {
     PdfJob job;
-    job.printer.BeginDoc();
-    Rectangle(job.printer.Handle(), 10, 10, 100, 100);
-    job.printer.Abort();
-    EXPECT_FALSE(job.printer.Printing());
-    EXPECT_TRUE(job.printer.Aborted());
-    EXPECT_FALSE(std::ifstream(job.file).good());
+    for (const bool fileThere : {false, true}) {
+        SCOPED_TRACE(fileThere);
+        if (fileThere) std::ofstream(job.file, std::ios::binary) << "kept";
+        job.printer.BeginDoc();
+        Rectangle(job.printer.Handle(), 10, 10, 100, 100);
+        job.printer.Abort();
+        EXPECT_FALSE(job.printer.Printing());
+        EXPECT_TRUE(job.printer.Aborted());
+        EXPECT_EQ(std::filesystem::exists(job.file), fileThere);
+    }
+    EXPECT_EQ(contentOf(job.file), "kept");
 }
 
 TEST(PrintingDeathTest, AbortDiscardsTheJob) {
     inOwnProcess(abortDiscardsTheJob);
+}
+
+// Pages of text that make a file of some tens of kilobytes.
+void drawPagesOfText(platform::TPrinter& printer, int pages) {
+    HDC dc = printer.Handle();
+    HFONT font = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, font);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) printer.NewPage();
+        for (int row = 0; row < 100; ++row) {
+            const std::u16string text = u"Page " + std::u16string(1, char16_t(u'A' + page)) +
+                                        u" row " + std::u16string(1, char16_t(u'0' + row % 10));
+            TextOutW(dc, 100 + row * 7, 100 + row * 60, text.c_str(), int(text.size()));
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+// A job whose file does not fit on the disk fails at its end, naming the file and the system's
+// reason, and leaves the folder as it was: an earlier file of that name whole, no new file and
+// no piece of one. The printer is whole for the next job, in a folder with room.
+TEST(PrintingDeathTest, APdfThatDoesNotFitFailsAndLeavesTheFolderAsItWas) {
+    constexpr std::size_t DiskSize = 16 * 1024;
+    if (const SmallDisk probe(DiskSize); !probe.Usable()) GTEST_SKIP() << probe.Why();
+    // The disk is made inside the process of the test, which ends without unwinding its caller.
+    inOwnProcess([] {
+        const SmallDisk disk(DiskSize);
+        PdfJob job;
+        const std::string kept = (disk / "kept.pdf").string();
+        std::ofstream(kept, std::ios::binary) << "kept";
+        for (const std::string& file : {kept, (disk / "new.pdf").string()}) {
+            SCOPED_TRACE(file);
+            job.printer.FileName = file;
+            std::string error;
+            {
+                const SmallDisk::Limit limit(disk);
+                job.printer.BeginDoc();
+                drawPagesOfText(job.printer, 6);
+                try {
+                    job.printer.EndDoc();
+                } catch (const vcl::EPrinter& failure) {
+                    error = failure.what();
+                }
+            }
+            EXPECT_NE(error.find(file), std::string::npos) << error;
+            EXPECT_NE(error.find(disk.Reason()), std::string::npos) << error;
+            EXPECT_FALSE(job.printer.Printing());
+        }
+        const std::string keptContent = contentOf(kept);
+        EXPECT_TRUE(keptContent == "kept") << keptContent.size() << " bytes";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"kept.pdf"});
+
+        job.printer.FileName = job.file;
+        job.printer.BeginDoc();
+        drawPagesOfText(job.printer, 6);
+        job.printer.EndDoc();
+        const std::string printed = contentOf(job.file);
+        EXPECT_GT(printed.size(), 16u * 1024);
+        EXPECT_TRUE(printed.ends_with("%%EOF\n")) << printed.size();
+        EXPECT_GT(firstPageAt600Dpi(job.file).width, 4000);
+    });
+}
+
+// A folder that is missing, or that the user may not write, refuses the job before anything is
+// drawn, and the message names it.
+void aPdfFolderThatCannotTakeTheFileIsNamedAtTheStart() {
+    PdfJob job;
+    const std::string base = platform::tempDirectory() + "print_folder_" + std::to_string(getpid());
+    const std::string missing = base + "_missing/";
+    const std::string locked = base + "_locked/";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    struct Case {
+        std::string folder, message;
+    } const cases[] = {
+        {missing, "The folder " + missing + " does not exist"},
+        {locked, "The printer cannot start a print job: " + locked + ": " + std::strerror(EACCES)}};
+    for (const Case& c : cases) {
+        job.printer.FileName = c.folder + "file.pdf";
+        std::string error;
+        {
+            const UnprivilegedScope unprivileged;
+            try {
+                job.printer.BeginDoc();
+            } catch (const vcl::EPrinter& failure) {
+                error = failure.what();
+            }
+        }
+        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(job.printer.Printing());
+    }
+    ::rmdir(locked.c_str());
+}
+
+TEST(PrintingDeathTest, APdfFolderThatCannotTakeTheFileIsNamedAtTheStart) {
+    inOwnProcess(aPdfFolderThatCannotTakeTheFileIsNamedAtTheStart);
 }
 
 } // namespace
