@@ -76,30 +76,22 @@ std::string WriteProjectFile(const std::string& path, const TScriptProject& proj
     const std::vector<std::uint8_t> image = ProjectFileImage(project, sign);
     const platform::FileReplaceResult result = platform::ReplaceFile(
         path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    const std::string reason = std::strerror(result.error);
-    const std::string cannotCreate = "Cannot create file \"" + path + "\". ";
+    const std::string reason = platform::FileReplaceReason(result);
     switch (result.step) {
     case Step::Done:
         return {};
     case Step::Create:
-        // As a direct write of the file would be refused.
-        throw vcl::EFCreateError(cannotCreate + reason);
     case Step::UntrustedLink:
-        throw vcl::EFCreateError(cannotCreate + "The link \"" + result.path +
-                                 "\" was made by another user in a folder that every user may "
-                                 "write, and it is not followed.");
     case Step::NotAFile:
-        throw vcl::EFCreateError(cannotCreate + "It is not a regular file.");
     case Step::FolderRefuses:
-        throw vcl::EFCreateError(cannotCreate + "The folder \"" + result.path +
-                                 "\" does not allow new files. " + reason);
+        // Refused as a direct write of the file would be.
+        throw vcl::EFCreateError("Cannot create file \"" + path + "\". " + reason);
     case Step::Write:
         throw vcl::EWriteError("The project could not be written to \"" + path + "\". " + reason);
     case Step::FolderSync:
         break;
     }
-    return "The project was saved to \"" + path + "\", but the folder \"" + result.path +
-           "\" could not be synced, so the file may not survive a power loss. " + reason;
+    return "The project was saved to \"" + path + "\". " + reason;
 }
 
 std::unique_ptr<TScriptProject> ReadProjectStream(vcl::TStream& stream,

@@ -173,9 +173,10 @@ struct TPrinter::Impl {
             ReplaceFile(outputFile, std::string_view(pdfBytes.constData(),
                                                      static_cast<std::size_t>(pdfBytes.size())));
         dropPdf();
-        if (!result.ok())
+        // A folder sync that failed after the rename leaves the whole print in place.
+        if (!result.written())
             throw vcl::EPrinter("The print could not be written to " + outputFile + ": " +
-                                std::strerror(result.error));
+                                FileReplaceReason(result));
     }
 
     void readMetrics(const QPageLayout& layout, int dpi) {

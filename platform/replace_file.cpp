@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -160,6 +161,29 @@ FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     error = SyncFolder(folder);
     if (error != 0) return {Step::FolderSync, error, FolderName(folder)};
     return {};
+}
+
+std::string FileReplaceReason(const FileReplaceResult& result) {
+    const std::string reason = std::strerror(result.error);
+    switch (result.step) {
+    case Step::Done:
+        return {};
+    case Step::UntrustedLink:
+        return "The link \"" + result.path +
+               "\" was made by another user in a folder that every user may write, and it is not "
+               "followed.";
+    case Step::NotAFile:
+        return "It is not a regular file.";
+    case Step::FolderRefuses:
+        return "The folder \"" + result.path + "\" does not allow new files. " + reason;
+    case Step::FolderSync:
+        return "The folder \"" + result.path +
+               "\" could not be synced, so the file may not survive a power loss. " + reason;
+    case Step::Create:
+    case Step::Write:
+        break;
+    }
+    return reason;
 }
 
 } // namespace platform

@@ -50,4 +50,8 @@ struct FileReplaceResult {
 // or the folder's default access list). The process's umask is never changed.
 FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes);
 
+// Why `result` is not done, as a sentence for a message that names the file itself: the system's
+// reason, and the link or folder concerned where it is not the file. Empty when it is done.
+std::string FileReplaceReason(const FileReplaceResult& result);
+
 } // namespace platform

@@ -106,7 +106,7 @@ void IniImage::Save(const std::string& path) const {
     const platform::FileReplaceResult result = platform::ReplaceFile(path, Render());
     if (!result.written())
         throw EIniFileException("Cannot write file \"" + path + "\". " +
-                                std::strerror(result.error));
+                                platform::FileReplaceReason(result));
 }
 
 IniImage::Section* IniImage::findSection(std::string_view name) {
