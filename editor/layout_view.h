@@ -50,8 +50,9 @@ double ZoomedOut(double zoom);
 bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int y);
 
 // How far a drag may move the `index`-th letter of `line`, in millimetres, negative to the left:
-// as far as keeps every letter it moves from passing the line's start, where the template begins.
-// Letters already left of it move freely back but no further out.
+// as far as keeps every letter it moves from passing the line's start, where the template begins,
+// and, in a right-aligned line, no farther right than the line's end, where the letter would stop
+// while its spacing changed unseen.
 struct TDragRange {
     double Least;
     double Most;
