@@ -119,6 +119,12 @@ TEST_F(TemplateBox, ARightAlignedLinesLastLetterStaysWithinTheInscription) {
         EXPECT_GT(InkIn(80, 0, 95, 30), 50);
         EXPECT_GT(InkIn(96, 0, 111, 30), 50);
     }
+    // With room after it the letter moves right, up to the line's end.
+    Line(0)->Characters->ItemT(2)->SpaceAfter.SetValue(10);
+    wnd_->RenderPreview(); // L from 86 to 101 mm
+    Drag(93.5, 15, Px(26));
+    EXPECT_DOUBLE_EQ(Line(0)->Characters->ItemT(2)->SpaceAfter.GetValue(), 0.0);
+    EXPECT_GT(InkIn(96, 0, 111, 30), 50);
 }
 
 // A letter the face lacks is not drawn and takes no room, fixed spacing included: a right-aligned
