@@ -119,9 +119,8 @@ struct TLetterPlace {
 std::vector<std::optional<TLetterPlace>> LetterPlaces(TTextLine& line) {
     std::vector<std::optional<TLetterPlace>> places(
         std::size_t(line.Characters ? std::max(line.Characters->GetCount(), 0) : 0));
-    TScriptProject* project = line.GetProject();
-    ForEachPlacedLetter(line, project && project->FixedSpacingOn.GetValue(),
-                        project ? project->FixedSpacing.GetValue() : 0.0,
+    const TFixedSpacing fixed = FixedSpacingOf(line);
+    ForEachPlacedLetter(line, fixed.On, fixed.Value,
                         [&](int index, TCharacter& character, TGlyph& glyph, double left) {
                             places[std::size_t(index)] = TLetterPlace{
                                 left, InkEnd(glyph, left), PenEnd(character, glyph, left)};
@@ -144,6 +143,11 @@ TDragRange DragRange(TTextLine& line, int index, bool rightAligned) {
         if (places[j]) leftmost = std::min(leftmost, places[j]->Left);
     if (!rightAligned) {
         range.Least = std::min(0.0, -leftmost);
+        if (std::none_of(places.begin(), places.begin() + index,
+                         [](const auto& place) { return place.has_value(); })) {
+            const TFixedSpacing fixed = FixedSpacingOf(line);
+            range.Unseen = -MeasureLine(line, fixed.On, fixed.Value).Start;
+        }
         return range;
     }
     // A right-aligned line ends at the inscription's end. Less spacing after the letter brings
@@ -555,7 +559,7 @@ void TMainWndLayoutView::ApplyDrag(int x) {
     if (FWindow.Project()->Alignment.GetValue() == 1)
         FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter - d);
     else
-        FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore + d);
+        FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore + FDragRange.Unseen + d);
 }
 
 bool TMainWndLayoutView::DragLetterPresent() {

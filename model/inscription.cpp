@@ -113,10 +113,8 @@ TScriptProject* TTextLine::GetProject() {
 }
 
 double TTextLine::GetWidth() {
-    TScriptProject* project = GetProject();
-    return MeasureLine(*this, project && project->FixedSpacingOn.GetValue(),
-                       project ? project->FixedSpacing.GetValue() : 0.0)
-        .Width();
+    const TFixedSpacing fixed = FixedSpacingOf(*this);
+    return MeasureLine(*this, fixed.On, fixed.Value).Width();
 }
 
 double TTextLine::GetGlyphsHeight() {

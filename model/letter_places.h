@@ -45,6 +45,17 @@ void ForEachLetterFromPen(TTextLine& line, bool fixedSpacingOn, double fixedSpac
 
 } // namespace letter_places
 
+// The fixed spacing between letters as the line's project sets it: off without a project.
+struct TFixedSpacing {
+    bool On = false;
+    double Value = 0.0;
+};
+inline TFixedSpacing FixedSpacingOf(TTextLine& line) {
+    TScriptProject* project = line.GetProject();
+    if (!project) return {};
+    return {project->FixedSpacingOn.GetValue(), double(project->FixedSpacing.GetValue())};
+}
+
 // Where a placed letter's ink ends, and where the pen stands after it: past its spacing after,
 // which a line ending in it keeps as room (the fixed spacing belongs between letters, not here).
 inline double InkEnd(TGlyph& glyph, double left) {

@@ -92,6 +92,11 @@ TEST_F(TemplateBox, ALetterLeftOfItsLinesStartIsDrawnAtTheStart) {
     EXPECT_EQ(WidthLabel(0), WidthText(15));
     EXPECT_EQ(view_->LayoutBox()->width(), Px(15));
     EXPECT_GT(InkIn(0, 0, 15, 30), 50);
+    // Dragged right, it follows the pointer from where it is shown.
+    Drag(7.5, 15, Px(10));
+    EXPECT_NEAR(Line(0)->Characters->ItemT(0)->SpaceBefore.GetValue(), Px(10) * 25.4 / 96, 1e-9);
+    EXPECT_EQ(InkIn(0, 0, 9, 30), 0);
+    EXPECT_GT(InkIn(10, 0, 25, 30), 50);
 }
 
 // Right aligned: the last letter dragged right, or stored with the same spacing, stays at the
