@@ -53,12 +53,12 @@ bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int 
 // as far as keeps every letter it moves from passing the line's start, where the template begins,
 // and, in a right-aligned line, no farther right than the line's end, where the letter would stop
 // while its spacing changed unseen.
-// A line's first letter that stored spacing puts left of the line's start is shown at the start:
-// `Unseen` is how much of its spacing before does not show, which a drag of it starts without, so
-// that the letter follows the pointer at once.
 struct TDragRange {
     double Least;
     double Most;
+    // A line's first letter that stored spacing puts left of the line's start is shown at the
+    // start: this much of its spacing before does not show, and a drag of it starts without it,
+    // so that the letter follows the pointer at once.
     double Unseen = 0.0;
 };
 TDragRange DragRange(TTextLine& line, int index, bool rightAligned);
