@@ -111,16 +111,20 @@ std::optional<TLetterAt> FindLetter(TScriptProject* project, const TCharacter* c
     return std::nullopt;
 }
 
-// Where the template puts the left edge of each letter of a line that has a glyph, from the line's
-// start.
-std::vector<std::optional<double>> LetterLefts(TTextLine& line) {
-    std::vector<std::optional<double>> places(
+// Where the template puts each letter of a line that has a glyph, from the start of the line's
+// room: its left edge, where its ink ends and where the pen stands after it.
+struct TLetterPlace {
+    double Left, InkEnd, PenEnd;
+};
+std::vector<std::optional<TLetterPlace>> LetterPlaces(TTextLine& line) {
+    std::vector<std::optional<TLetterPlace>> places(
         std::size_t(line.Characters ? std::max(line.Characters->GetCount(), 0) : 0));
-    TScriptProject* project = line.GetProject();
-    ForEachPlacedLetter(
-        line, project && project->FixedSpacingOn.GetValue(),
-        project ? project->FixedSpacing.GetValue() : 0.0,
-        [&](int index, TCharacter&, TGlyph&, double left) { places[std::size_t(index)] = left; });
+    const TFixedSpacing fixed = FixedSpacingOf(line);
+    ForEachPlacedLetter(line, fixed.On, fixed.Value,
+                        [&](int index, TCharacter& character, TGlyph& glyph, double left) {
+                            places[std::size_t(index)] = TLetterPlace{
+                                left, InkEnd(glyph, left), PenEnd(character, glyph, left)};
+                        });
     return places;
 }
 
@@ -129,17 +133,34 @@ std::vector<std::optional<double>> LetterLefts(TTextLine& line) {
 TDragRange DragRange(TTextLine& line, int index, bool rightAligned) {
     constexpr double unlimited = std::numeric_limits<double>::infinity();
     TDragRange range{-unlimited, unlimited};
-    const auto places = LetterLefts(line);
+    const auto places = LetterPlaces(line);
     if (index < 0 || index >= int(places.size()) || !places[std::size_t(index)]) return range;
+    const TLetterPlace& dragged = *places[std::size_t(index)];
     // The leftmost of the letters that move with the letter's spacing: the letter and those after
     // it by its spacing before, only those after it by its spacing after.
-    double leftmost = rightAligned ? unlimited : *places[std::size_t(index)];
+    double leftmost = rightAligned ? unlimited : dragged.Left;
     for (std::size_t j = std::size_t(index) + 1; j < places.size(); ++j)
-        if (places[j]) leftmost = std::min(leftmost, *places[j]);
-    if (rightAligned)
-        range.Most = std::max(0.0, leftmost);
-    else
+        if (places[j]) leftmost = std::min(leftmost, places[j]->Left);
+    if (!rightAligned) {
         range.Least = std::min(0.0, -leftmost);
+        if (std::none_of(places.begin(), places.begin() + index,
+                         [](const auto& place) { return place.has_value(); })) {
+            const TFixedSpacing fixed = FixedSpacingOf(line);
+            range.Unseen = -MeasureLine(line, fixed.On, fixed.Value).Start;
+        }
+        return range;
+    }
+    // A right-aligned line ends at the inscription's end. Less spacing after the letter brings
+    // the letters after it back, and the line's end with them, which moves the letter and those
+    // before it to the right: as far as the farthest reach of what stays where it is allows.
+    double staying = dragged.InkEnd;
+    double moving = dragged.PenEnd;
+    for (std::size_t j = 0; j < places.size(); ++j)
+        if (places[j] && j != std::size_t(index)) {
+            double& reach = j < std::size_t(index) ? staying : moving;
+            reach = std::max({reach, places[j]->InkEnd, places[j]->PenEnd});
+        }
+    range.Most = std::max(0.0, std::min(leftmost, moving - staying));
     return range;
 }
 
@@ -538,7 +559,7 @@ void TMainWndLayoutView::ApplyDrag(int x) {
     if (FWindow.Project()->Alignment.GetValue() == 1)
         FDragCharacter->SpaceAfter.SetValue(FDragSpaceAfter - d);
     else
-        FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore + d);
+        FDragCharacter->SpaceBefore.SetValue(FDragSpaceBefore + FDragRange.Unseen + d);
 }
 
 bool TMainWndLayoutView::DragLetterPresent() {

@@ -50,11 +50,16 @@ double ZoomedOut(double zoom);
 bool HitTest(std::uint32_t handle, std::uint32_t node, int& counter, int x, int y);
 
 // How far a drag may move the `index`-th letter of `line`, in millimetres, negative to the left:
-// as far as keeps every letter it moves from passing the line's start, where the template begins.
-// Letters already left of it move freely back but no further out.
+// as far as keeps every letter it moves from passing the line's start, where the template begins,
+// and, in a right-aligned line, no farther right than the line's end, where the letter would stop
+// while its spacing changed unseen.
 struct TDragRange {
     double Least;
     double Most;
+    // A line's first letter that stored spacing puts left of the line's start is shown at the
+    // start: this much of its spacing before does not show, and a drag of it starts without it,
+    // so that the letter follows the pointer at once.
+    double Unseen = 0.0;
 };
 TDragRange DragRange(TTextLine& line, int index, bool rightAligned);
 

@@ -1,6 +1,7 @@
 #include "model/inscription.h"
 
 #include "model/data.h"
+#include "model/letter_places.h"
 
 #include <algorithm>
 
@@ -112,37 +113,8 @@ TScriptProject* TTextLine::GetProject() {
 }
 
 double TTextLine::GetWidth() {
-    if (!Characters) return 0.0;
-    TScriptProject* project = GetProject();
-    const bool fixedSpacingOn = project && project->FixedSpacingOn.GetValue();
-    const double fixedSpacing = project ? project->FixedSpacing.GetValue() : 0.0;
-    const int count = Characters->GetCount();
-    double x = 0.0;
-    double result = 0.0;
-    bool hasPrevious = false;
-    // Each letter's glyph is looked up once: a look-up first finds the letter's project, and the
-    // distances between two letters come from both glyphs.
-    TGlyph* previousGlyph = nullptr;
-    for (int i = 0; i < count; ++i) {
-        TCharacter* character = Characters->ItemT(i);
-        if (!character) continue;
-        TGlyph* glyph = character->GetGlyph();
-        x += glyph ? glyph->Width.GetValue() : 0.0;
-        if (i < count - 1 && fixedSpacingOn) x += fixedSpacing;
-        x += character->SpaceBefore.GetValue();
-        if (hasPrevious) {
-            const double previousDisnext = previousGlyph ? previousGlyph->Disnext.GetValue() : 0.0;
-            x -= previousGlyph ? previousGlyph->Disback.GetValue() : 0.0;
-            if (previousDisnext > 0 && (glyph ? glyph->Disnext.GetValue() : 0.0) == 0)
-                x -= previousDisnext;
-            x += glyph ? glyph->Spacing.GetValue() : 0.0;
-        }
-        x += character->SpaceAfter.GetValue();
-        result = std::max(result, x);
-        hasPrevious = true;
-        previousGlyph = glyph;
-    }
-    return result;
+    const TFixedSpacing fixed = FixedSpacingOf(*this);
+    return MeasureLine(*this, fixed.On, fixed.Value).Width();
 }
 
 double TTextLine::GetGlyphsHeight() {

@@ -79,8 +79,9 @@ public:
     // Left to right.
     TCharactersList* Characters = nullptr;
 
-    // The right end of the farthest-reaching letter, with spacing, pull-backs and the fixed
-    // spacing between letters.
+    // The room the template gives the line's letters where it places them: from the line's start
+    // (or its leftmost letter, when stored spacings put one left of it) to the farthest letter's
+    // ink or the spacing after it. Letters without a glyph are not drawn and take no room.
     virtual double GetWidth();
     // The largest height minus depth of the letters, at least 0.
     virtual double GetGlyphsHeight();

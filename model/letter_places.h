@@ -1,16 +1,23 @@
-// Where the template puts the letters of a line: the one rule that the markup generator draws
-// them by and that the view measures a drag by.
+// Where the template puts the letters of a line and how much room the line takes: the one rule
+// that the markup generator draws them by, that the line's width is measured by and that the view
+// measures a drag by. A measure of its own could only disagree with where the letters are drawn.
 #pragma once
 
 #include "model/data.h"
 
+#include <algorithm>
+#include <limits>
+
+namespace letter_places {
+
 // Calls `visit(index, character, glyph, left)` for each letter of `line` that has a glyph, left to
-// right, `left` being its left edge in mm from the line's start: its spacing before and, after a
-// letter, the glyph's spacing less that letter's pull-back (and less its pull towards the next
+// right, `left` being its left edge in mm from where the pen starts: its spacing before and, after
+// a letter, the glyph's spacing less that letter's pull-back (and less its pull towards the next
 // when this glyph has none); after the glyph come its width, its spacing after and the fixed
-// spacing.
+// spacing. Stored spacings may put a letter left of where the pen starts.
 template <typename Visit>
-void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing, Visit&& visit) {
+void ForEachLetterFromPen(TTextLine& line, bool fixedSpacingOn, double fixedSpacing,
+                          Visit&& visit) {
     TCharactersList* characters = line.Characters;
     const int count = characters ? characters->GetCount() : 0;
     double v = 0.0;
@@ -34,4 +41,62 @@ void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpaci
         v += glyph->Width.GetValue() + character->SpaceAfter.GetValue();
         if (fixedSpacingOn) v += fixedSpacing;
     }
+}
+
+} // namespace letter_places
+
+// The fixed spacing between letters as the line's project sets it: off without a project.
+struct TFixedSpacing {
+    bool On = false;
+    double Value = 0.0;
+};
+inline TFixedSpacing FixedSpacingOf(TTextLine& line) {
+    TScriptProject* project = line.GetProject();
+    if (!project) return {};
+    return {project->FixedSpacingOn.GetValue(), double(project->FixedSpacing.GetValue())};
+}
+
+// Where a placed letter's ink ends, and where the pen stands after it: past its spacing after,
+// which a line ending in it keeps as room (the fixed spacing belongs between letters, not here).
+inline double InkEnd(TGlyph& glyph, double left) {
+    return left + glyph.Width.GetValue();
+}
+inline double PenEnd(TCharacter& character, TGlyph& glyph, double left) {
+    return InkEnd(glyph, left) + character.SpaceAfter.GetValue();
+}
+
+// The room a line takes, in mm from where the pen starts: from that start, or from the leftmost
+// letter when stored spacings put one left of it, to the farthest letter's ink or the pen after
+// it, whichever reaches farther. Letters without a glyph are not drawn and take no room.
+struct TLineRoom {
+    double Start = 0.0;
+    double End = 0.0;
+    double Width() const { return End - Start; }
+};
+
+inline TLineRoom MeasureLine(TTextLine& line, bool fixedSpacingOn, double fixedSpacing) {
+    TLineRoom room;
+    double farthest = -std::numeric_limits<double>::infinity();
+    letter_places::ForEachLetterFromPen(
+        line, fixedSpacingOn, fixedSpacing,
+        [&](int, TCharacter& character, TGlyph& glyph, double left) {
+            room.Start = std::min(room.Start, left);
+            farthest = std::max({farthest, InkEnd(glyph, left), PenEnd(character, glyph, left)});
+        });
+    room.End = std::max(room.Start, farthest);
+    return room;
+}
+
+// Calls `visit(index, character, glyph, left)` for each letter of `line` that has a glyph, left to
+// right, `left` being its left edge in mm from the start of the line's room (`MeasureLine`): no
+// letter lies left of its line, whatever the stored spacings, and every one lies within the line's
+// width.
+template <typename Visit>
+void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing, Visit&& visit) {
+    const double start = MeasureLine(line, fixedSpacingOn, fixedSpacing).Start;
+    letter_places::ForEachLetterFromPen(
+        line, fixedSpacingOn, fixedSpacing,
+        [&](int index, TCharacter& character, TGlyph& glyph, double left) {
+            visit(index, character, glyph, left - start);
+        });
 }

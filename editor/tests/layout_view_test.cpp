@@ -334,38 +334,42 @@ TEST_F(LayoutViewTest, ClickFindsTheLetterUnderThePointer) {
 }
 
 TEST_F(LayoutViewTest, DragChangesTheSpacingByAlignmentAsOneUndoStep) {
+    // A right-aligned line ends at the inscription's end, so its last letter has no room to the
+    // right: the first letter is dragged there.
     struct Case {
         int alignment;
+        int letter;
         double before, after; // change of SpaceBefore and SpaceAfter per millimetre to the right
-    } cases[] = {{0, 1, 0}, {2, 1, 0}, {1, 0, -1}};
+    } cases[] = {{0, 1, 1, 0}, {2, 1, 1, 0}, {1, 0, 0, -1}};
     for (const Case& c : cases) {
         wnd_->CreateProject();
         Project()->Alignment.SetValue(static_cast<std::uint8_t>(c.alignment));
         SetLine(0, "ab");
         view_->RenderPreview();
         const int undoSteps = Project()->GetUndoCount();
-        const int x = Px(25), y = Px(10);
+        const int x = Px(5 + 20 * c.letter), y = Px(10);
+        TCharacter* letter = Letter(0, c.letter);
         Mouse(QEvent::MouseButtonPress, x, y);
         ASSERT_TRUE(view_->Dragging());
-        ASSERT_EQ(view_->DragCharacter(), Letter(0, 1));
+        ASSERT_EQ(view_->DragCharacter(), letter);
         const double mm = 38 * 25.4 / 96; // 38 pixels to the right
         Mouse(QEvent::MouseMove, x + 38, y + 7);
-        EXPECT_NEAR(Letter(0, 1)->SpaceBefore.GetValue(), c.before * mm, 1e-9);
-        EXPECT_NEAR(Letter(0, 1)->SpaceAfter.GetValue(), c.after * mm, 1e-9);
+        EXPECT_NEAR(letter->SpaceBefore.GetValue(), c.before * mm, 1e-9);
+        EXPECT_NEAR(letter->SpaceAfter.GetValue(), c.after * mm, 1e-9);
         EXPECT_EQ(Project()->GetUndoCount(), undoSteps);
         EXPECT_TRUE(wnd_->DragTimer->isActive());
         EXPECT_EQ(wnd_->DragTimer->interval(), 50);
 
         Mouse(QEvent::MouseButtonRelease, x + 38, y);
         EXPECT_FALSE(view_->Dragging());
-        EXPECT_NEAR(Letter(0, 1)->SpaceBefore.GetValue(), c.before * mm, 1e-9);
-        EXPECT_NEAR(Letter(0, 1)->SpaceAfter.GetValue(), c.after * mm, 1e-9);
+        EXPECT_NEAR(letter->SpaceBefore.GetValue(), c.before * mm, 1e-9);
+        EXPECT_NEAR(letter->SpaceAfter.GetValue(), c.after * mm, 1e-9);
         ASSERT_EQ(Project()->GetUndoCount(), undoSteps + 1);
         std::int32_t id = 0;
         ASSERT_TRUE(Project()->Undo(id));
         EXPECT_EQ(id, ActionLetterDrag);
-        EXPECT_EQ(Letter(0, 1)->SpaceBefore.GetValue(), 0.0);
-        EXPECT_EQ(Letter(0, 1)->SpaceAfter.GetValue(), 0.0);
+        EXPECT_EQ(letter->SpaceBefore.GetValue(), 0.0);
+        EXPECT_EQ(letter->SpaceAfter.GetValue(), 0.0);
     }
     EXPECT_EQ(modified_, 3);
 }

@@ -75,7 +75,7 @@ TEST_F(LayoutTest, LineWidthFollowsSpacingPullBackAndFixedSpacing) {
         {"VA", false, 0, 41},                         // 22 | +20 -3 +2
         {"LA", false, 0, 36},  // 18 | +20 -4 +2: A has no Disnext, so L's applies
         {"LT", false, 0, 39},  // 18 | +20 +1: T has its own Disnext, so L's does not
-        {"VZA", false, 0, 41}, // 22 | -3 | +20 +2: Z has no glyph and passes no pull-back on
+        {"VZA", false, 0, 44}, // 22 | +20 +2: Z has no glyph and passes no pull-back on
         {"AVL", true, 5, 70},  // two fixed spaces for three letters
         {"A", true, 5, 20},    // none for one
         {"AVL", false, 5, 60}, // the value alone does nothing
@@ -97,10 +97,11 @@ TEST_F(LayoutTest, ExtraSpaceMovesLettersAndWidthIsTheFarthestReach) {
     a->SpaceAfter.SetValue(2.5);
     EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 24);
 
-    // A letter dragged back over its neighbour: the line ends where the neighbour ends.
+    // A letter dragged back past the line's start: the line starts where that letter starts
+    // (24 - 40 + 2) and ends where its neighbour's spacing after ends.
     TCharacter* v = type(line(0), "V");
     v->SpaceBefore.SetValue(-40);
-    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 24);
+    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 38);
     EXPECT_TRUE(line(0)->HasExtraSpacing());
     EXPECT_TRUE(project_.Lines->HasExtraSpacing());
 
@@ -109,18 +110,23 @@ TEST_F(LayoutTest, ExtraSpaceMovesLettersAndWidthIsTheFarthestReach) {
     EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 44);
 }
 
-TEST_F(LayoutTest, LettersWithoutGlyphTakeOnlyTheirExtraSpace) {
-    // Z is not in the face, and A is not in size 20.
+TEST_F(LayoutTest, LettersWithoutGlyphTakeNoRoom) {
+    // Z is not in the face, and A is not in size 20: neither is drawn, so neither their spacing
+    // nor the fixed spacing makes the line any wider.
     type(line(0), "Z")->SpaceBefore.SetValue(1);
     line(0)->Characters->ItemT(0)->SpaceAfter.SetValue(2);
     type(line(0), "A", 20)->SpaceBefore.SetValue(3);
-    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 6);
+    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 0);
     project_.FixedSpacingOn.SetValue(true);
     project_.FixedSpacing.SetValue(5);
-    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 11);
+    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 0);
     EXPECT_DOUBLE_EQ(line(0)->GetSizeMaxHeight(), 0);
     EXPECT_DOUBLE_EQ(line(0)->GetGlyphsHeight(), 0);
     EXPECT_DOUBLE_EQ(project_.Lines->GetHeight(), 0);
+    // A fixed spacing comes between drawn letters only: not after the last one drawn.
+    type(line(0), "A");
+    type(line(0), "Z");
+    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 22); // 2 spacing, the only letter drawn
 }
 
 TEST_F(LayoutTest, GlyphLookupMatchesTheLowByteAndFollowsCodeSizeAndFace) {

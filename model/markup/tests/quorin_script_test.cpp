@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -354,6 +355,83 @@ TEST_F(QuorinScriptTest, LetterPlacement) {
         EXPECT_EQ(lefts, c.lefts);
         EXPECT_EQ(tops, c.tops);
     }
+}
+
+// However the stored spacings and the face place a line's letters, the inscription's width (which
+// sizes the view, the scale and the sheets) holds every letter drawn, no letter lies left of the
+// template's start, and the lines meet the alignment with their ink.
+TEST_F(QuorinScriptTest, EveryLetterLiesWithinTheInscriptionAndLinesLineUp) {
+    struct Spacing {
+        int letter;
+        double before, after;
+    };
+    struct Case {
+        const char* name;
+        const char* first; // the first line; the second holds "AAA"
+        int fixedSpacing;  // 0: off
+        std::vector<Spacing> spacings;
+    };
+    // 'z' is not in the face.
+    const Case cases[] = {
+        {"a letter the face lacks, with fixed spacing", "AzA", 20, {}},
+        {"the first letter before the line's start", "AV", 0, {{0, -15, 0}}},
+        {"a letter dragged back past the line's start", "AVL", 0, {{2, -50, 0}}},
+        {"the last letter past the line's end", "AVL", 0, {{2, 0, -30}}},
+        {"a letter pulled back over the one before", "AVL", 5, {{1, -30, -10}}},
+        {"a letter the face lacks between moved ones", "AzL", 0, {{0, -5, 0}, {1, -40, 0}}},
+    };
+    for (const int alignment : {0, 1, 2})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", alignment " + std::to_string(alignment));
+            for (int l = 0; l < 2; ++l)
+                Line(l)->Characters->Clear();
+            Type(Line(0), c.first, 30);
+            Type(Line(1), "AAA", 30);
+            Line(1)->LineSpacing.SetValue(10);
+            for (const Spacing& spacing : c.spacings) {
+                TCharacter* letter = Line(0)->Characters->ItemT(spacing.letter);
+                letter->SpaceBefore.SetValue(spacing.before);
+                letter->SpaceAfter.SetValue(spacing.after);
+            }
+            project_.Alignment.SetValue(static_cast<std::uint8_t>(alignment));
+            project_.FixedSpacingOn.SetValue(c.fixedSpacing != 0);
+            project_.FixedSpacing.SetValue(c.fixedSpacing);
+            script_.PrintMode = false;
+
+            // The ink of each line, told apart by its top.
+            struct Ink {
+                double left = 1e300, right = -1e300;
+                int letters = 0;
+            };
+            std::map<std::string, Ink> lines;
+            const auto millimetres = [](const std::string& text) {
+                return std::stod(text.substr(0, text.size() - 2));
+            };
+            for (const std::string& line : Make()) {
+                if (!line.starts_with("<glyph ")) continue;
+                Ink& ink = lines[Attr(line, "top")];
+                const double left = millimetres(Attr(line, "left"));
+                ink.left = std::min(ink.left, left);
+                ink.right = std::max(ink.right, left + millimetres(Attr(line, "width")));
+                ++ink.letters;
+            }
+            const double width = project_.Lines->GetWidth();
+            ASSERT_EQ(lines.size(), 2u);
+            std::vector<double> anchors;
+            for (const auto& [top, ink] : lines) {
+                EXPECT_GE(ink.left, -1e-9) << top;
+                EXPECT_LE(ink.right, width + 1e-9) << top;
+                anchors.push_back(alignment == 0   ? ink.left
+                                  : alignment == 1 ? width - ink.right
+                                                   : (ink.left + ink.right - width) / 2);
+            }
+            for (const double anchor : anchors)
+                EXPECT_NEAR(anchor, 0.0, 1e-9);
+            // Every letter the face has is drawn.
+            const std::string first = c.first;
+            EXPECT_EQ(lines.begin()->second.letters,
+                      int(first.size() - std::count(first.begin(), first.end(), 'z')));
+        }
 }
 
 TEST_F(QuorinScriptTest, LetterNamesAreSafeUtf8) {
