@@ -71,8 +71,6 @@ struct TPrinter::Impl {
     QByteArray pdfBytes;
     std::unique_ptr<QBuffer> pdfDevice;
     std::unique_ptr<QPdfWriter> pdfWriter;
-    // What the job draws on: the PDF writer or the Qt printer.
-    QPagedPaintDevice* device = nullptr;
     bool printing = false;
     bool aborted = false;
     int pageNumber = 0;
@@ -149,8 +147,13 @@ struct TPrinter::Impl {
         return printer->printerName().toStdString();
     }
 
+    // What a job draws on: its PDF writer, or the Qt printer.
+    QPagedPaintDevice* device() {
+        return pdfWriter ? static_cast<QPagedPaintDevice*>(pdfWriter.get()) : printer.get();
+    }
+
     // A PDF writer for one job with the paper, resolution and title of the Qt printer.
-    QPagedPaintDevice* startPdf(const QPrinter& settings, const std::string& title) {
+    void startPdf(const QPrinter& settings, const std::string& title) {
         pdfDevice = std::make_unique<QBuffer>(&pdfBytes);
         pdfDevice->open(QIODevice::WriteOnly);
         pdfWriter = std::make_unique<QPdfWriter>(pdfDevice.get());
@@ -158,7 +161,6 @@ struct TPrinter::Impl {
         pdfWriter->setPageLayout(settings.pageLayout());
         pdfWriter->setTitle(QString::fromStdString(title));
         pdfWriter->setCreator(settings.creator());
-        return pdfWriter.get();
     }
 
     void dropPdf() {
@@ -278,15 +280,14 @@ void TPrinter::BeginDoc() {
     QPrinter& p = *impl_->qt();
     p.setDocName(QString::fromStdString(Title));
     impl_->readMetrics();
-    impl_->device = &p;
     if (impl_->isPdf()) {
         if (FileName.empty()) throw vcl::EPrinter("No file was chosen for the PDF printer");
         CheckPdfFolder(FileName);
         impl_->outputFile = FileName;
-        impl_->device = impl_->startPdf(p, Title);
+        impl_->startPdf(p, Title);
     }
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(impl_->device)) {
+    if (!painter->begin(impl_->device())) {
         impl_->dropPdf();
         throw vcl::EPrinter("The printer cannot start a print job");
     }
@@ -299,7 +300,7 @@ void TPrinter::BeginDoc() {
 
 void TPrinter::NewPage() {
     if (!impl_->printing) throw vcl::EPrinter("Printer is not currently printing");
-    if (!impl_->device->newPage()) throw vcl::EPrinter("The printer cannot start a new page");
+    if (!impl_->device()->newPage()) throw vcl::EPrinter("The printer cannot start a new page");
     ++impl_->pageNumber;
 }
 
