@@ -144,10 +144,8 @@ TDragRange DragRange(TTextLine& line, int index, bool rightAligned) {
     if (!rightAligned) {
         range.Least = std::min(0.0, -leftmost);
         if (std::none_of(places.begin(), places.begin() + index,
-                         [](const auto& place) { return place.has_value(); })) {
-            const TFixedSpacing fixed = FixedSpacingOf(line);
-            range.Unseen = -MeasureLine(line, fixed.On, fixed.Value).Start;
-        }
+                         [](const auto& place) { return place.has_value(); }))
+            range.Unseen = -MeasureLine(line).Start;
         return range;
     }
     // A right-aligned line ends at the inscription's end. Less spacing after the letter brings

@@ -113,8 +113,7 @@ TScriptProject* TTextLine::GetProject() {
 }
 
 double TTextLine::GetWidth() {
-    const TFixedSpacing fixed = FixedSpacingOf(*this);
-    return MeasureLine(*this, fixed.On, fixed.Value).Width();
+    return MeasureLine(*this).Width();
 }
 
 double TTextLine::GetGlyphsHeight() {

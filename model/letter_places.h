@@ -87,6 +87,12 @@ inline TLineRoom MeasureLine(TTextLine& line, bool fixedSpacingOn, double fixedS
     return room;
 }
 
+// The room `line` takes with its project's fixed spacing.
+inline TLineRoom MeasureLine(TTextLine& line) {
+    const TFixedSpacing fixed = FixedSpacingOf(line);
+    return MeasureLine(line, fixed.On, fixed.Value);
+}
+
 // Calls `visit(index, character, glyph, left)` for each letter of `line` that has a glyph, left to
 // right, `left` being its left edge in mm from the start of the line's room (`MeasureLine`): no
 // letter lies left of its line, whatever the stored spacings, and every one lies within the line's
