@@ -8,6 +8,7 @@
 #include "model/markup/quorin_script.h"
 #include "platform/gdi.h"
 #include "render_test_support.h"
+#include "testsupport/file_content.h"
 #include "testsupport/scratch_folder.h"
 #include "testsupport/small_disk.h"
 #include "window_test_support.h"
@@ -139,11 +140,6 @@ int PdfPages(const std::string& pdf) {
     const std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::string ContentOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
@@ -462,8 +458,7 @@ TEST_F(PrintEngineTest, AnExistingChosenFileIsReplacedOnlyAfterTheQuestion) {
     EXPECT_EQ(answerer.texts, QStringList{QString::fromStdString(
                                   pdf_ + " already exists.\nDo you want to replace it?")});
     EXPECT_EQ(proposed, std::vector<std::string>{pdf_});
-    std::ifstream kept(pdf_, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_EQ(FileContent(pdf_), "kept");
     EXPECT_EQ(PrintedFileNote(wnd), "");
 
     // Yes: replaced.
@@ -501,7 +496,7 @@ TEST_F(PrintEngineTest, APrintThatDoesNotFitFailsAndTheNextPrintsAreWhole) {
     EXPECT_NE(error.find(full), std::string::npos) << error;
     EXPECT_NE(error.find(disk.Reason()), std::string::npos) << error;
     EXPECT_EQ(PrintedFileNote(wnd), "");
-    const std::string kept = ContentOf(full);
+    const std::string kept = FileContent(full);
     EXPECT_TRUE(kept == "kept") << kept.size() << " bytes";
     EXPECT_EQ(FilesIn(disk.path()), std::vector<std::string>{"full.pdf"});
 

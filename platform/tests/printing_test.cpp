@@ -6,6 +6,7 @@
 #include "platform/printing_qt.h"
 #include "platform/tests/gdi_fixture.h"
 #include "platform/tests/unprivileged_scope.h"
+#include "testsupport/file_content.h"
 #include "testsupport/small_disk.h"
 
 #include <QByteArray>
@@ -107,11 +108,6 @@ Image readPpm(const std::string& path) {
             static_cast<std::streamsize>(img.pixels.size()));
     if (magic != "P6" || !in) img.width = img.height = 0;
     return img;
-}
-
-std::string contentOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The first page of a printed file, read back at the printer's 600 dpi (`aliased`: each pixel in
@@ -388,8 +384,7 @@ TEST(PrintingDeathTest, EachPrimitiveOnAPageGetsItsOwnClip) {
 
 // The drawing operators of a printed file's compressed streams, one a line.
 std::vector<std::string> pdfOperations(const std::string& pdf) {
-    std::ifstream in(pdf, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = FileContent(pdf);
     std::vector<std::string> lines;
     for (size_t at = data.find("stream\n"); at != std::string::npos;) {
         const size_t start = at + 7, end = data.find("endstream", start);
@@ -509,7 +504,7 @@ void abortDiscardsTheJob() {
         EXPECT_TRUE(job.printer.Aborted());
         EXPECT_EQ(std::filesystem::exists(job.file), fileThere);
     }
-    EXPECT_EQ(contentOf(job.file), "kept");
+    EXPECT_EQ(FileContent(job.file), "kept");
 }
 
 TEST(PrintingDeathTest, AbortDiscardsTheJob) {
@@ -563,7 +558,7 @@ TEST(PrintingDeathTest, APdfThatDoesNotFitFailsAndLeavesTheFolderAsItWas) {
             EXPECT_NE(error.find(disk.Reason()), std::string::npos) << error;
             EXPECT_FALSE(job.printer.Printing());
         }
-        const std::string keptContent = contentOf(kept);
+        const std::string keptContent = FileContent(kept);
         EXPECT_TRUE(keptContent == "kept") << keptContent.size() << " bytes";
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
@@ -574,7 +569,7 @@ TEST(PrintingDeathTest, APdfThatDoesNotFitFailsAndLeavesTheFolderAsItWas) {
         job.printer.BeginDoc();
         drawPagesOfText(job.printer, 6);
         job.printer.EndDoc();
-        const std::string printed = contentOf(job.file);
+        const std::string printed = FileContent(job.file);
         EXPECT_GT(printed.size(), 16u * 1024);
         EXPECT_TRUE(printed.ends_with("%%EOF\n")) << printed.size();
         EXPECT_GT(firstPageAt600Dpi(job.file).width, 4000);
