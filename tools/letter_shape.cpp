@@ -73,17 +73,61 @@ std::vector<int> inkDepth(const InkRaster& r) {
     return d;
 }
 
-// Where to drill inside the given pixel rectangle: among the pixels that lie well inside a
-// stroke (at least 70 % as deep as the deepest one there), the one nearest the rectangle's
-// centre, so that the pins of a letter sit apart rather than side by side at a junction.
+// The separate pieces of a letter's ink, each a piece of metal of its own: the dots of Ü, the
+// accent of É, the inner dot of a dotted zero. Pixels that touch at a corner belong together, so
+// that a thin slanted stroke, which the raster may draw as a staircase of corners, stays one
+// piece.
+struct InkPieces {
+    std::vector<int> label; // piece of each pixel, -1 on blank
+    int count = 0;
+};
+
+InkPieces inkPieces(const InkRaster& r) {
+    InkPieces pieces;
+    pieces.label.assign(r.ink.size(), -1);
+    std::vector<std::pair<int, int>> pending;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (!r.at(x, y) || pieces.label[y * r.width + x] >= 0) continue;
+            const int piece = pieces.count++;
+            pieces.label[y * r.width + x] = piece;
+            pending.push_back({x, y});
+            while (!pending.empty()) {
+                const auto [px, py] = pending.back();
+                pending.pop_back();
+                for (int ny = py - 1; ny <= py + 1; ++ny)
+                    for (int nx = px - 1; nx <= px + 1; ++nx)
+                        if (r.at(nx, ny) && pieces.label[ny * r.width + nx] < 0) {
+                            pieces.label[ny * r.width + nx] = piece;
+                            pending.push_back({nx, ny});
+                        }
+            }
+        }
+    return pieces;
+}
+
+// Pixels a drill point may be chosen from: a rectangle of the raster, and within it either all
+// ink or only one piece's.
+struct PinArea {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int piece = -1; // -1: every piece
+};
+
+// Where to drill inside the area: among the pixels that lie well inside a stroke (at least 70 %
+// as deep as the deepest one there), the one nearest the area's centre, so that the pins of a
+// letter sit apart rather than side by side at a junction.
 std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector<int>& depth,
-                                           int x0, int y0, int x1, int y1) {
-    x0 = std::max(0, x0), y0 = std::max(0, y0);
-    x1 = std::min(r.width, x1), y1 = std::min(r.height, y1);
+                                           const InkPieces& pieces, const PinArea& area) {
+    const int x0 = std::max(0, area.x0), y0 = std::max(0, area.y0);
+    const int x1 = std::min(r.width, area.x1), y1 = std::min(r.height, area.y1);
+    auto depthAt = [&](int x, int y) {
+        const int i = y * r.width + x;
+        return area.piece < 0 || pieces.label[i] == area.piece ? depth[i] : 0;
+    };
     int deepest = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            deepest = std::max(deepest, depth[y * r.width + x]);
+            deepest = std::max(deepest, depthAt(x, y));
     if (deepest == 0) return std::nullopt;
     const int enough = std::max(1, deepest * 7 / 10);
     const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
@@ -91,7 +135,7 @@ std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector
     std::optional<std::pair<int, int>> at;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            if (depth[y * r.width + x] < enough) continue;
+            if (depthAt(x, y) < enough) continue;
             const double d = (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy);
             if (d < bestDistance) {
                 bestDistance = d;
@@ -101,22 +145,45 @@ std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector
     return at;
 }
 
-// Two drill points, one in each half of the ink box along its longer side.
+// The smallest pixel rectangle around one piece.
+PinArea pieceArea(const InkRaster& r, const InkPieces& pieces, int piece) {
+    PinArea area{r.width, r.height, 0, 0, piece};
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            if (pieces.label[y * r.width + x] == piece) {
+                area.x0 = std::min(area.x0, x), area.y0 = std::min(area.y0, y);
+                area.x1 = std::max(area.x1, x + 1), area.y1 = std::max(area.y1, y + 1);
+            }
+    return area;
+}
+
+// Two drill points, one in each half of the ink box along its longer side. A letter in several
+// pieces is fixed to the stone piece by piece: each piece that neither of the two reached gets
+// one of its own, however small, since even a speck of metal too small to drill must be held.
 std::vector<DrillPoint> drillPoints(const InkRaster& r, const LetterShape& s,
                                     double unitsPerPixel) {
     const std::vector<int> depth = inkDepth(r);
+    const InkPieces pieces = inkPieces(r);
     std::vector<std::pair<int, int>> picks;
     if (r.height >= r.width) {
         const int mid = r.height / 2;
-        for (auto half : {std::pair{0, mid}, std::pair{mid, r.height}})
-            if (auto p = pinSpot(r, depth, 0, half.first, r.width, half.second))
-                picks.push_back(*p);
+        for (const PinArea& half :
+             {PinArea{0, 0, r.width, mid}, PinArea{0, mid, r.width, r.height}})
+            if (auto p = pinSpot(r, depth, pieces, half)) picks.push_back(*p);
     } else {
         const int mid = r.width / 2;
-        for (auto half : {std::pair{0, mid}, std::pair{mid, r.width}})
-            if (auto p = pinSpot(r, depth, half.first, 0, half.second, r.height))
-                picks.push_back(*p);
+        for (const PinArea& half :
+             {PinArea{0, 0, mid, r.height}, PinArea{mid, 0, r.width, r.height}})
+            if (auto p = pinSpot(r, depth, pieces, half)) picks.push_back(*p);
     }
+    std::vector<bool> held(pieces.count, false);
+    for (auto [px, py] : picks)
+        held[pieces.label[py * r.width + px]] = true;
+    for (int piece = 0; piece < pieces.count; ++piece)
+        if (!held[piece])
+            if (auto p = pinSpot(r, depth, pieces, pieceArea(r, pieces, piece)))
+                picks.push_back(*p);
+
     std::vector<DrillPoint> points;
     for (auto [px, py] : picks) {
         const double fx = (r.left + px + 0.5) * unitsPerPixel;

@@ -26,6 +26,8 @@ struct LetterShape {
     // next letter can move back into it (T, P, 7 below; L, r above).
     double roomLowerRight = 0;
     double roomUpperRight = 0;
+    // Two, one in each half of the ink box, and one more for each separate piece of ink (a dot,
+    // an accent) that those two miss.
     std::vector<DrillPoint> drillPoints;
 
     double width() const { return xMax - xMin; }

@@ -1,6 +1,7 @@
 // The eleven shipped script-font files: each loads, names its face as listed, and every
 // letter's box is its TrueType outline's bounds at the letter size, measured here with FreeType
-// on its own: size S means a capital H of S mm, so the scale is S / yMax(H) in font units.
+// on its own: size S means a capital H of S mm, so the scale is S / yMax(H) in font units; and
+// every separate piece of a letter's ink holds a drill point of its own.
 #include "model/data.h"
 #include "platform/codepage.h"
 
@@ -13,7 +14,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -92,6 +95,98 @@ char32_t unicodeOf(std::uint8_t code) {
     return wide;
 }
 
+// Reads a shipped file and hands over its face and then every letter of every size once: the
+// Polish letters need code page 1250, the Italian ones 1252, so the file is read under both.
+void forEachLetter(const ShippedFace& shipped, const std::function<void(TFontFace*)>& onFace,
+                   const std::function<void(int size, TGlyph*, char32_t)>& onLetter) {
+    std::set<std::pair<int, char32_t>> lettersSeen;
+    for (unsigned codePage : {1250u, 1252u}) {
+        platform::setCodePageForTesting(codePage);
+        TFontCatalogue catalogue;
+        ASSERT_TRUE(catalogue.LoadFromFile(kFonts + shipped.scriptFont));
+        ASSERT_EQ(catalogue.Faces->GetCount(), 1);
+        TFontFace* face = catalogue.Faces->ItemT(0);
+        onFace(face);
+        for (int i = 0; i < face->Sizes->GetCount(); ++i) {
+            TFontSize* size = face->Sizes->ItemT(i);
+            const int value = size->Value.GetValue();
+            for (int g = 0; g < size->Glyphs->GetCount(); ++g) {
+                TGlyph* glyph = size->Glyphs->ItemT(g);
+                const char32_t code = unicodeOf(glyph->Char.GetValue());
+                SCOPED_TRACE(testing::Message() << "size " << value << " U+" << std::hex
+                                                << static_cast<unsigned>(code));
+                if (lettersSeen.insert({value, code}).second) onLetter(value, glyph, code);
+            }
+        }
+    }
+}
+
+// The ink of one letter cut into its separate pieces of metal, on a raster of its own. Pixels
+// that touch at a corner belong to one piece, as a thin slanted stroke may be drawn as a
+// staircase of corners.
+class InkPieces {
+public:
+    InkPieces(FT_Face face, char32_t code) {
+        FT_Set_Pixel_Sizes(face, kPixelsPerEm, kPixelsPerEm);
+        if (FT_Load_Char(face, code, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0) return;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        width_ = static_cast<int>(bitmap.width);
+        height_ = static_cast<int>(bitmap.rows);
+        left_ = face->glyph->bitmap_left;
+        top_ = face->glyph->bitmap_top;
+        pixelsPerUnit_ = static_cast<double>(kPixelsPerEm) / face->units_per_EM;
+        label_.assign(static_cast<std::size_t>(width_) * height_, kBlank);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (bitmap.buffer[y * bitmap.pitch + x] >= 128)
+                    label_[y * width_ + x] = kUnlabelled;
+        for (int start = 0; start < static_cast<int>(label_.size()); ++start)
+            if (label_[start] == kUnlabelled) fill(start, count_++);
+    }
+
+    int count() const { return count_; }
+
+    // The piece whose ink holds the whole disc of the given radius around the point (font
+    // units, y up), or -1 when the disc reaches blank.
+    int pieceHolding(double x, double y, double radius) const {
+        const double cx = x * pixelsPerUnit_ - left_, cy = top_ - y * pixelsPerUnit_;
+        const double r = radius * pixelsPerUnit_;
+        for (int py = static_cast<int>(std::floor(cy - r)); py <= static_cast<int>(cy + r); ++py)
+            for (int px = static_cast<int>(std::floor(cx - r)); px <= static_cast<int>(cx + r);
+                 ++px)
+                if (std::hypot(px + 0.5 - cx, py + 0.5 - cy) <= r && labelAt(px, py) < 0) return -1;
+        return labelAt(static_cast<int>(std::floor(cx)), static_cast<int>(std::floor(cy)));
+    }
+
+private:
+    static constexpr int kPixelsPerEm = 500;
+    static constexpr int kBlank = -1, kUnlabelled = -2;
+
+    int labelAt(int x, int y) const {
+        return x < 0 || y < 0 || x >= width_ || y >= height_ ? kBlank : label_[y * width_ + x];
+    }
+
+    void fill(int start, int piece) {
+        std::vector<int> pending{start};
+        label_[start] = piece;
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            const int x = at % width_, y = at / width_;
+            for (int ny = y - 1; ny <= y + 1; ++ny)
+                for (int nx = x - 1; nx <= x + 1; ++nx)
+                    if (labelAt(nx, ny) == kUnlabelled) {
+                        label_[ny * width_ + nx] = piece;
+                        pending.push_back(ny * width_ + nx);
+                    }
+        }
+    }
+
+    int width_ = 0, height_ = 0, left_ = 0, top_ = 0, count_ = 0;
+    double pixelsPerUnit_ = 0;
+    std::vector<int> label_;
+};
+
 class ShippedFontsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&library_), 0); }
@@ -118,68 +213,55 @@ TEST_F(ShippedFontsTest, EveryLetterIsItsOutlineAtTheLetterSize) {
         const double capHeight = outlineOf(ft, U'H').yMax;
         ASSERT_GT(capHeight, 0);
 
-        // The Polish letters need code page 1250, the Italian ones 1252: between the two, every
-        // letter of the file is read once.
-        std::set<std::pair<int, char32_t>> lettersSeen;
+        std::set<char32_t> lettersSeen;
         int letterCount = 0;
         std::string faceName;
-        for (unsigned codePage : {1250u, 1252u}) {
-            platform::setCodePageForTesting(codePage);
-            TFontCatalogue catalogue;
-            ASSERT_TRUE(catalogue.LoadFromFile(kFonts + s.scriptFont));
-            ASSERT_EQ(catalogue.Faces->GetCount(), 1);
-            TFontFace* face = catalogue.Faces->ItemT(0);
-            faceName = face->Name.GetAsUTF8();
-            EXPECT_EQ(face->Alias.GetAsUTF8(), s.alias);
-            EXPECT_EQ(face->Id.GetValue(), s.type);
-            EXPECT_EQ(face->File.GetAsUTF8(), s.trueType.substr(s.trueType.rfind('/') + 1));
-            ASSERT_EQ(face->Sizes->GetCount(), static_cast<int>(s.sizes.size()));
-
-            for (int i = 0; i < face->Sizes->GetCount(); ++i) {
-                TFontSize* size = face->Sizes->ItemT(i);
-                const int value = size->Value.GetValue();
-                EXPECT_EQ(value, s.sizes[i]);
-                const double scale = value / capHeight;
-                for (int g = 0; g < size->Glyphs->GetCount(); ++g) {
-                    TGlyph* glyph = size->Glyphs->ItemT(g);
-                    const char32_t code = unicodeOf(glyph->Char.GetValue());
-                    SCOPED_TRACE(testing::Message() << "size " << value << " U+" << std::hex
-                                                    << static_cast<unsigned>(code));
-                    if (!lettersSeen.insert({value, code}).second) continue;
-                    ++letterCount;
-                    const Outline o = outlineOf(ft, code);
-                    ASSERT_TRUE(o.found);
-                    const double width = glyph->Width.GetValue();
-                    const double height = glyph->Height.GetValue();
-                    if (!o.hasInk) { // the blank: only its room in the line
-                        EXPECT_DOUBLE_EQ(height, 0);
-                        EXPECT_NEAR(width, o.advance * scale, kToleranceMm);
-                        continue;
-                    }
-                    EXPECT_NEAR(width, (o.xMax - o.xMin) * scale, kToleranceMm);
-                    EXPECT_NEAR(height, (o.yMax - o.yMin) * scale, kToleranceMm);
-
-                    TMountingPointsList* points = glyph->MountingPoints;
-                    EXPECT_GE(points->GetCount(), 2);
-                    for (int p = 0; p < points->GetCount(); ++p) {
-                        const double x = points->ItemT(p)->X.GetValue();
-                        const double y = points->ItemT(p)->Y.GetValue();
-                        EXPECT_FALSE(x == 0 && y == 0);
-                        EXPECT_TRUE(x >= 0 && x <= height && y >= 0 && y <= width)
-                            << "point " << x << "," << y;
-                    }
-                    descender = descender || glyph->Baseline.GetValue() != 0;
-                    belowLine = belowLine || glyph->Dislb.GetValue() < 0;
-                    pullsBack = pullsBack || glyph->Disback.GetValue() > 0;
-                    pullsNextBack = pullsNextBack || glyph->Disnext.GetValue() > 0;
+        forEachLetter(
+            s,
+            [&](TFontFace* face) {
+                faceName = face->Name.GetAsUTF8();
+                EXPECT_EQ(face->Alias.GetAsUTF8(), s.alias);
+                EXPECT_EQ(face->Id.GetValue(), s.type);
+                EXPECT_EQ(face->File.GetAsUTF8(), s.trueType.substr(s.trueType.rfind('/') + 1));
+                ASSERT_EQ(face->Sizes->GetCount(), static_cast<int>(s.sizes.size()));
+                for (int i = 0; i < face->Sizes->GetCount(); ++i)
+                    EXPECT_EQ(face->Sizes->ItemT(i)->Value.GetValue(), s.sizes[i]);
+                if (!FindFontSize(face->Sizes, 30)) without30 = true;
+            },
+            [&](int size, TGlyph* glyph, char32_t code) {
+                lettersSeen.insert(code);
+                ++letterCount;
+                const double scale = size / capHeight;
+                const Outline o = outlineOf(ft, code);
+                ASSERT_TRUE(o.found);
+                const double width = glyph->Width.GetValue();
+                const double height = glyph->Height.GetValue();
+                if (!o.hasInk) { // the blank: only its room in the line
+                    EXPECT_DOUBLE_EQ(height, 0);
+                    EXPECT_NEAR(width, o.advance * scale, kToleranceMm);
+                    return;
                 }
-            }
-            if (!FindFontSize(face->Sizes, 30)) without30 = true;
-        }
+                EXPECT_NEAR(width, (o.xMax - o.xMin) * scale, kToleranceMm);
+                EXPECT_NEAR(height, (o.yMax - o.yMin) * scale, kToleranceMm);
+
+                TMountingPointsList* points = glyph->MountingPoints;
+                EXPECT_GE(points->GetCount(), 2);
+                for (int p = 0; p < points->GetCount(); ++p) {
+                    const double x = points->ItemT(p)->X.GetValue();
+                    const double y = points->ItemT(p)->Y.GetValue();
+                    EXPECT_FALSE(x == 0 && y == 0);
+                    EXPECT_TRUE(x >= 0 && x <= height && y >= 0 && y <= width)
+                        << "point " << x << "," << y;
+                }
+                descender = descender || glyph->Baseline.GetValue() != 0;
+                belowLine = belowLine || glyph->Dislb.GetValue() < 0;
+                pullsBack = pullsBack || glyph->Disback.GetValue() > 0;
+                pullsNextBack = pullsNextBack || glyph->Disnext.GetValue() > 0;
+            });
         EXPECT_EQ(letterCount, countLetterElements(kFonts + s.scriptFont));
         bool hasSmall = false;
-        for (const auto& letter : lettersSeen)
-            hasSmall = hasSmall || (letter.second >= U'a' && letter.second <= U'z');
+        for (char32_t code : lettersSeen)
+            hasSmall = hasSmall || (code >= U'a' && code <= U'z');
         capitalsOnly = capitalsOnly || !hasSmall;
 
         summary << "  " << s.scriptFont << ": \"" << s.alias << "\" (name \"" << faceName
@@ -197,6 +279,69 @@ TEST_F(ShippedFontsTest, EveryLetterIsItsOutlineAtTheLetterSize) {
     EXPECT_TRUE(pullsBack);
     EXPECT_TRUE(pullsNextBack);
     std::cout << "Shipped script faces, in load order:\n" << summary.str();
+}
+
+// A letter is fixed to the stone piece by piece, so each piece of its ink (the dot of i, each dot
+// of Ü, the accent of É, the inner dot of a dotted zero) needs a drill point of its own, well
+// inside its metal: a pin needs room around it in proportion to the letter, and the thinnest
+// spot the shipped faces drill at, the tail of a serif comma, is a little under 2 % of the
+// letter size from the edge. A letter of one piece has its two points.
+TEST_F(ShippedFontsTest, EveryPieceOfEveryLetterHoldsADrillPoint) {
+    constexpr double kPinRoomShare = 0.015;
+    std::vector<std::string> faults;
+    int multiPiece = 0;
+    for (const ShippedFace& s : shippedFaces()) {
+        SCOPED_TRACE(s.scriptFont);
+        FT_Face ft = nullptr;
+        ASSERT_EQ(FT_New_Face(library_, s.trueType.c_str(), 0, &ft), 0) << s.trueType;
+        const double capHeight = outlineOf(ft, U'H').yMax;
+        std::map<char32_t, InkPieces> piecesOf;
+        forEachLetter(
+            s, [](TFontFace*) {},
+            [&](int size, TGlyph* glyph, char32_t code) {
+                const Outline o = outlineOf(ft, code);
+                if (!o.hasInk) return;
+                auto found = piecesOf.find(code);
+                if (found == piecesOf.end()) {
+                    found = piecesOf.emplace(code, InkPieces(ft, code)).first;
+                    if (found->second.count() > 1) ++multiPiece;
+                }
+                const InkPieces& pieces = found->second;
+                const double unitsPerMm = capHeight / size;
+                std::ostringstream letter;
+                letter << s.scriptFont << " size " << size << " U+" << std::hex
+                       << static_cast<unsigned>(code) << std::dec << ": ";
+
+                TMountingPointsList* points = glyph->MountingPoints;
+                std::vector<bool> held(pieces.count(), false);
+                for (int p = 0; p < points->GetCount(); ++p) {
+                    const double up = points->ItemT(p)->X.GetValue();
+                    const double right = points->ItemT(p)->Y.GetValue();
+                    const int piece =
+                        pieces.pieceHolding(o.xMin + right * unitsPerMm, o.yMin + up * unitsPerMm,
+                                            kPinRoomShare * size * unitsPerMm);
+                    if (piece < 0)
+                        faults.push_back(letter.str() + "point " + std::to_string(up) + "," +
+                                         std::to_string(right) + " is not well inside the ink");
+                    else
+                        held[piece] = true;
+                }
+                for (int piece = 0; piece < pieces.count(); ++piece)
+                    if (!held[piece])
+                        faults.push_back(letter.str() + "piece " + std::to_string(piece + 1) +
+                                         " of " + std::to_string(pieces.count()) +
+                                         " has no drill point");
+                if (pieces.count() == 1 && points->GetCount() != 2)
+                    faults.push_back(letter.str() + "one piece with " +
+                                     std::to_string(points->GetCount()) + " points");
+            });
+        FT_Done_Face(ft);
+    }
+    EXPECT_GT(multiPiece, 0);
+    std::ostringstream firstFaults;
+    for (std::size_t i = 0; i < faults.size() && i < 10; ++i)
+        firstFaults << "\n  " << faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first:" << firstFaults.str();
 }
 
 } // namespace

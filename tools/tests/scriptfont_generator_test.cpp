@@ -167,7 +167,7 @@ TEST(LetterShape, DrillPointsLieInsideTheStrokes) {
     for (const char* path : {kDejaVuSans, kFreeSerif}) {
         Face face(path);
         ASSERT_NE(face.get(), nullptr) << path;
-        for (char32_t code : std::u32string(U"AHIOilg.,-&*\u2020ŁąÖ")) {
+        for (char32_t code : std::u32string(U"AHIOilg.,-&*\u2020ŁąÖjÜÉ\"?")) {
             const auto shape = fontgen::measureLetter(face.get(), code);
             ASSERT_TRUE(shape && shape->hasInk) << path << " " << static_cast<int>(code);
             ASSERT_GE(shape->drillPoints.size(), 2u) << static_cast<int>(code);
