@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <set>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -250,16 +252,33 @@ TEST_F(ReplaceFileTest, TheFolderIsSyncedAfterTheRename) {
     EXPECT_EQ(seenAtFolderSync, (std::vector<std::string>{"new", "new\r\n[S]\r\nK=v\r\n"}));
 }
 
+// What InChild answers for a child that had not ended when its time was up, and was killed.
+constexpr int TimedOut = -1;
+
 // Runs `replace` in a child process and answers how the child ended: its exit code, or 128 plus
-// the signal that ended it.
-int InChild(const std::function<void()>& replace) {
+// the signal that ended it, or TimedOut. A test never waits on a child for longer than `limit`.
+int InChild(const std::function<void()>& replace,
+            std::chrono::seconds limit = std::chrono::seconds(60)) {
     const pid_t child = ::fork();
     if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the test
         replace();
         ::_exit(0);
     }
+    if (child < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return TimedOut;
+    }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return TimedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
@@ -426,31 +445,45 @@ TEST_F(ReplaceFileTest, AnyValidNameIsSavedThroughAHiddenTemporaryFileClosedOnEx
 }
 
 TEST_F(ReplaceFileTest, APipeOrADeviceIsNotReplaced) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0); // reached by the unprivileged user too
     const struct Case {
         const char* name;
         mode_t type;
-        bool throughLink;
+        bool throughLink = false;
+        bool withReader = false; // a reader holds the pipe open, so that it opens at once
+        mode_t permissions = 0666;
     } cases[] = {
-        {"a pipe", S_IFIFO, false},
+        {"a pipe", S_IFIFO},
         {"a link to a pipe", S_IFIFO, true},
-        {"a device", S_IFCHR, false},
+        {"a pipe with a reader", S_IFIFO, false, true},
+        {"a pipe the user may not write", S_IFIFO, false, false, 0444},
+        {"a socket", S_IFSOCK},
+        {"a device", S_IFCHR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string node = dir_ + "node.ltp";
         // The numbers of the null device.
-        if (::mknod(node.c_str(), c.type | 0666, c.type == S_IFCHR ? ::makedev(1, 3) : 0) != 0) {
+        if (::mknod(node.c_str(), c.type | 0600, c.type == S_IFCHR ? ::makedev(1, 3) : 0) != 0) {
             ASSERT_EQ(c.type, S_IFCHR) << std::strerror(errno);
             std::cout << "[  SKIPPED ] " << c.name << ": making a device node needs root\n";
             continue;
         }
+        ASSERT_EQ(::chmod(node.c_str(), c.permissions), 0); // whatever the umask
         const std::string saved = c.throughLink ? dir_ + "link.ltp" : node;
         if (c.throughLink) {
             ASSERT_EQ(::symlink("node.ltp", saved.c_str()), 0);
         }
         const std::set<std::string> before = Names(dir_);
+        const int reader = c.withReader ? ::open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ASSERT_EQ(reader >= 0, c.withReader) << std::strerror(errno);
 
-        const platform::FileReplaceResult result = platform::ReplaceFile(saved, "new");
+        platform::FileReplaceResult result;
+        {
+            const UnprivilegedScope unprivileged;
+            result = platform::ReplaceFile(saved, "new");
+        }
+        if (reader >= 0) ::close(reader);
         EXPECT_EQ(result.step, Step::NotAFile);
         EXPECT_EQ(result.path, node);
         struct stat info {};
@@ -460,6 +493,56 @@ TEST_F(ReplaceFileTest, APipeOrADeviceIsNotReplaced) {
         for (const std::string& name : before)
             fs::remove(dir_ + name);
     }
+}
+
+// Another process that may write the folder keeps swapping a pipe in at the file's name and a
+// file back. Each save replaces what is there or refuses the pipe; none waits for the pipe's
+// reader, which never comes. The saves run in a child with a deadline, so that a save that
+// waits fails the test instead of hanging it.
+TEST_F(ReplaceFileTest, ASaveNeverWaitsOnAPipeSwappedInAtTheName) {
+    const std::string path = dir_ + "grave.ltp", pipe = dir_ + "swap.pipe",
+                      file = dir_ + "swap.file";
+    Write(path, "old");
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0) << std::strerror(errno);
+    if (swapper == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the test
+        for (;;) {
+            ::mkfifo(pipe.c_str(), 0666);
+            ::rename(pipe.c_str(), path.c_str());
+            ::close(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+            ::rename(file.c_str(), path.c_str());
+        }
+    }
+
+    constexpr auto SavingTime = std::chrono::seconds(2);
+    // Far beyond the saving time even for a slow, instrumented build.
+    constexpr auto Limit = SavingTime + std::chrono::seconds(20);
+    const int saved = InChild(
+        [&] {
+            int replaced = 0, refused = 0;
+            for (const auto end = std::chrono::steady_clock::now() + SavingTime;
+                 std::chrono::steady_clock::now() < end;) {
+                const platform::FileReplaceResult result = platform::ReplaceFile(path, "new");
+                if (result.ok()) {
+                    ++replaced;
+                } else if (result.step == Step::NotAFile && result.path == path) {
+                    ++refused;
+                } else {
+                    std::cerr << "unexpected: step " << int(result.step) << ", "
+                              << std::strerror(result.error) << '\n';
+                    ::_exit(1);
+                }
+            }
+            // Both were met, or the swapping did not reach the saves.
+            ::_exit(replaced > 0 && refused > 0 ? 0 : 2);
+        },
+        Limit);
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(saved, 0) << (saved == TimedOut
+                                ? "a save still waited when the time was up"
+                                : "1: an unexpected result, 2: no pipe or no file met");
 }
 
 TEST_F(ReplaceFileTest, AFolderThatRefusesNewFilesIsNamed) {
