@@ -378,14 +378,26 @@ TEST_F(ReplaceFileTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     }
 }
 
+// The process's umask for as long as it lives, then the one before, however the test ends.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : before_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(before_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t before_;
+};
+
 TEST_F(ReplaceFileTest, FilesMadeByAnotherThreadDuringSavesGetTheUsualMode) {
-    const mode_t umask = ::umask(027);
+    const UmaskScope umask(027);
     fs::create_directories(dir_ + "other");
-    std::atomic<bool> saving = true;
     std::atomic<int> made = 0, madeWrong = 0;
-    std::thread maker([&] {
+    // Stopped and joined however the saves end, before the umask is restored.
+    std::jthread maker([&](std::stop_token stop) {
         const std::string path = dir_ + "other/made";
-        while (saving) {
+        while (!stop.stop_requested()) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) continue;
             struct stat info {};
@@ -405,9 +417,8 @@ TEST_F(ReplaceFileTest, FilesMadeByAnotherThreadDuringSavesGetTheUsualMode) {
         if ((info.st_mode & 07777) != 0640) ++wrongModes;
         ::unlink(path.c_str());
     }
-    saving = false;
+    maker.request_stop();
     maker.join();
-    ::umask(umask);
     EXPECT_GT(made, 0);
     EXPECT_EQ(madeWrong, 0) << "of " << made << " files made by the other thread";
     EXPECT_EQ(wrongModes, 0);
