@@ -35,6 +35,14 @@ std::string FolderName(const std::string& folder) {
     return folder.substr(0, folder.size() - 1);
 }
 
+// Why `target` could not be made in `folder` when the system answered `error`: the folder is
+// named where it is missing or refuses this user new files, the file otherwise.
+FileReplaceResult CreateRefusal(const std::string& folder, const std::string& target, int error) {
+    if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS)
+        return {Step::FolderRefuses, error, FolderName(folder)};
+    return {Step::Create, error, target};
+}
+
 // Whether the system, guarding links, would follow the link `link` (described by `info`): not
 // when it lies in a sticky folder that every user may write, unless this user or the folder's
 // owner made it. Another user could otherwise plant a link there to any of this user's files,
@@ -155,12 +163,7 @@ FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string folder = FolderOf(target);
     std::string temporary;
     const int fd = CreateTemporary(folder, temporary);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EACCES || error == EPERM || error == EROFS)
-            return {Step::FolderRefuses, error, FolderName(folder)};
-        return {Step::Create, error, target};
-    }
+    if (fd < 0) return CreateRefusal(folder, target, errno);
     if (replaced) {
         KeepOwnership(fd, *replaced);
         // After the owner: giving one clears the set-id bits.
@@ -180,6 +183,19 @@ FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     return {};
 }
 
+FileReplaceResult CheckFolderTakesFile(const std::string& path) {
+    std::string target = path;
+    if (FileReplaceResult followed = FollowLinks(target); !followed.ok()) return followed;
+    const std::string folder = FolderOf(target);
+    const std::string name = FolderName(folder);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return CreateRefusal(folder, target, errno);
+    if (!S_ISDIR(info.st_mode)) return CreateRefusal(folder, target, ENOTDIR);
+    if (::faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return CreateRefusal(folder, target, errno);
+    return {};
+}
+
 std::string FileReplaceReason(const FileReplaceResult& result) {
     const std::string reason = std::strerror(result.error);
     switch (result.step) {
@@ -192,6 +208,8 @@ std::string FileReplaceReason(const FileReplaceResult& result) {
     case Step::NotAFile:
         return "It is not a regular file.";
     case Step::FolderRefuses:
+        if (result.error == ENOENT || result.error == ENOTDIR)
+            return "The folder \"" + result.path + "\" does not exist.";
         return "The folder \"" + result.path + "\" does not allow new files. " + reason;
     case Step::FolderSync:
         return "The folder \"" + result.path +

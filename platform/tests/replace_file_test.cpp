@@ -579,6 +579,51 @@ TEST_F(ReplaceFileTest, AFolderThatRefusesNewFilesIsNamed) {
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }
 
+// Asked before a long job, the folder check answers as the save itself would, in the same words,
+// and makes nothing.
+TEST_F(ReplaceFileTest, TheFolderCheckAnswersAsTheSave) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string gone = dir_ + "gone", plain = dir_ + "plain", locked = dir_ + "locked",
+                      open = dir_ + "open";
+    Write(plain, "plain");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0); // whatever the umask
+    ASSERT_EQ(::symlink("gone/file", (dir_ + "away").c_str()), 0);
+    const std::string doesNotExist = "\" does not exist.";
+    const struct Case {
+        std::string saved;
+        Step step;
+        int error;
+        std::string path, reason;
+    } cases[] = {
+        {gone + "/file", Step::FolderRefuses, ENOENT, gone, "The folder \"" + gone + doesNotExist},
+        {plain + "/file", Step::FolderRefuses, ENOTDIR, plain,
+         "The folder \"" + plain + doesNotExist},
+        {dir_ + "away", Step::FolderRefuses, ENOENT, gone, "The folder \"" + gone + doesNotExist},
+        {locked + "/file", Step::FolderRefuses, EACCES, locked,
+         "The folder \"" + locked + "\" does not allow new files. " + std::strerror(EACCES)},
+        {open + "/file", Step::Done, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const std::set<std::string> before = Names(dir_);
+        const UnprivilegedScope unprivileged;
+        ASSERT_TRUE(unprivileged.Unprivileged()) << "cannot leave root's override";
+        const platform::FileReplaceResult check = platform::CheckFolderTakesFile(c.saved);
+        EXPECT_EQ(Names(dir_), before);
+        EXPECT_TRUE(Names(open).empty());
+        const platform::FileReplaceResult saved = platform::ReplaceFile(c.saved, "new");
+        for (const platform::FileReplaceResult& result : {check, saved}) {
+            EXPECT_EQ(result.step, c.step);
+            EXPECT_EQ(result.error, c.error);
+            EXPECT_EQ(result.path, c.path);
+            EXPECT_EQ(platform::FileReplaceReason(result), c.reason);
+        }
+    }
+    EXPECT_EQ(Read(open + "/file"), "new");
+}
+
 TEST_F(ReplaceFileTest, AFailedFolderSyncAfterTheRenameLeavesTheNewContentSaved) {
     const std::string path = dir_ + "file";
     Write(path, "old");
