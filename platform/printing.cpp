@@ -14,12 +14,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace platform {
 
 namespace {
@@ -38,22 +32,10 @@ bool systemPrintersReachable() {
     return QGuiApplication::instance() != nullptr;
 }
 
-// The folder part of `path` with its slash, or "./" for a name in the current folder.
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-// Refuses, before anything is drawn, a PDF file that cannot be made: its folder is missing or
-// does not let this user make files in it.
-void CheckPdfFolder(const std::string& file) {
-    const std::string folder = FolderOf(file);
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw vcl::EPrinter("The folder " + folder + " does not exist");
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        throw vcl::EPrinter("The printer cannot start a print job: " + folder + ": " +
-                            std::strerror(errno));
+// Why the PDF file `file` gets no print, in the saving helper's words.
+vcl::EPrinter PrintNotWritten(const std::string& file, const FileReplaceResult& result) {
+    return vcl::EPrinter("The print could not be written to " + file + ": " +
+                         FileReplaceReason(result));
 }
 
 } // namespace
@@ -176,9 +158,7 @@ struct TPrinter::Impl {
                                                      static_cast<std::size_t>(pdfBytes.size())));
         dropPdf();
         // A folder sync that failed after the rename leaves the whole print in place.
-        if (!result.written())
-            throw vcl::EPrinter("The print could not be written to " + outputFile + ": " +
-                                FileReplaceReason(result));
+        if (!result.written()) throw PrintNotWritten(outputFile, result);
     }
 
     void readMetrics(const QPageLayout& layout, int dpi) {
@@ -282,7 +262,9 @@ void TPrinter::BeginDoc() {
     impl_->readMetrics();
     if (impl_->isPdf()) {
         if (FileName.empty()) throw vcl::EPrinter("No file was chosen for the PDF printer");
-        CheckPdfFolder(FileName);
+        // Refused before anything is drawn where the file could not be made at the end.
+        if (const FileReplaceResult result = CheckFolderTakesFile(FileName); !result.ok())
+            throw PrintNotWritten(FileName, result);
         impl_->outputFile = FileName;
         impl_->startPdf(p, Title);
     }

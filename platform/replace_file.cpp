@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,14 @@ std::string FolderName(const std::string& folder) {
     return folder.substr(0, folder.size() - 1);
 }
 
+// Why `target` could not be made in `folder` when the system answered `error`: the folder is
+// named where it is missing or refuses this user new files, the file otherwise.
+FileReplaceResult CreateRefusal(const std::string& folder, const std::string& target, int error) {
+    if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS)
+        return {Step::FolderRefuses, error, FolderName(folder)};
+    return {Step::Create, error, target};
+}
+
 // Whether the system, guarding links, would follow the link `link` (described by `info`): not
 // when it lies in a sticky folder that every user may write, unless this user or the folder's
 // owner made it. Another user could otherwise plant a link there to any of this user's files,
@@ -61,6 +70,34 @@ FileReplaceResult FollowLinks(std::string& path) {
         path = target.starts_with('/') ? target : FolderOf(path) + target;
     }
     return {Step::Create, ELOOP, path};
+}
+
+// What is at `target`, as the save must treat it: nothing or a folder (left to the temporary file
+// and the rename, which make the file or refuse), a regular file this user may write (`replaced`
+// then describes it), or a refusal. A write-protected file refuses a direct write, and so it
+// refuses the rename that would replace it. Anything but a regular file (a pipe, a device, a
+// socket) would be replaced by a plain file, and its reader or node lost.
+// The type comes from the descriptor opened, not from the name beforehand: another process that
+// may write the folder can put a pipe at the name in between, and an open that waits would wait
+// for a reader for ever. Nothing is read, written or truncated through the descriptor.
+FileReplaceResult ProbeTarget(const std::string& target, std::optional<struct stat>& replaced) {
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe >= 0) {
+        struct stat info {};
+        const bool regular = ::fstat(probe, &info) == 0 && S_ISREG(info.st_mode);
+        ::close(probe);
+        if (!regular) return {Step::NotAFile, 0, target};
+        replaced = info;
+        return {};
+    }
+    const int error = errno;
+    // A pipe without a reader, a socket or a device without its driver: none is a file.
+    if (error == ENXIO) return {Step::NotAFile, 0, target};
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
+    // A pipe or a device this user may not write is still no file.
+    if (!S_ISREG(info.st_mode)) return {Step::NotAFile, 0, target};
+    return {Step::Create, error, target};
 }
 
 // Makes a new, empty temporary file in `folder` under a name of the same length whatever the
@@ -120,34 +157,17 @@ FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     std::string target = path;
     if (FileReplaceResult followed = FollowLinks(target); !followed.ok()) return followed;
 
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    // A pipe or a device would be replaced by a plain file, and the reader or the device's node
-    // lost; a folder is left to the rename, which refuses it.
-    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
-        return {Step::NotAFile, 0, target};
-    const bool replacing = exists && S_ISREG(old.st_mode);
-    if (replacing) {
-        // The rename would replace a file that the user may not write; a direct write would be
-        // refused, and so is this one.
-        const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0) return {Step::Create, errno, target};
-        ::close(probe);
-    }
+    std::optional<struct stat> replaced;
+    if (FileReplaceResult found = ProbeTarget(target, replaced); !found.ok()) return found;
 
     const std::string folder = FolderOf(target);
     std::string temporary;
     const int fd = CreateTemporary(folder, temporary);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EACCES || error == EPERM || error == EROFS)
-            return {Step::FolderRefuses, error, FolderName(folder)};
-        return {Step::Create, error, target};
-    }
-    if (replacing) {
-        KeepOwnership(fd, old);
+    if (fd < 0) return CreateRefusal(folder, target, errno);
+    if (replaced) {
+        KeepOwnership(fd, *replaced);
         // After the owner: giving one clears the set-id bits.
-        ::fchmod(fd, old.st_mode & 07777);
+        ::fchmod(fd, replaced->st_mode & 07777);
     }
 
     int error = 0;
@@ -163,6 +183,19 @@ FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes) {
     return {};
 }
 
+FileReplaceResult CheckFolderTakesFile(const std::string& path) {
+    std::string target = path;
+    if (FileReplaceResult followed = FollowLinks(target); !followed.ok()) return followed;
+    const std::string folder = FolderOf(target);
+    const std::string name = FolderName(folder);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) return CreateRefusal(folder, target, errno);
+    if (!S_ISDIR(info.st_mode)) return CreateRefusal(folder, target, ENOTDIR);
+    if (::faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return CreateRefusal(folder, target, errno);
+    return {};
+}
+
 std::string FileReplaceReason(const FileReplaceResult& result) {
     const std::string reason = std::strerror(result.error);
     switch (result.step) {
@@ -175,6 +208,8 @@ std::string FileReplaceReason(const FileReplaceResult& result) {
     case Step::NotAFile:
         return "It is not a regular file.";
     case Step::FolderRefuses:
+        if (result.error == ENOENT || result.error == ENOTDIR)
+            return "The folder \"" + result.path + "\" does not exist.";
         return "The folder \"" + result.path + "\" does not allow new files. " + reason;
     case Step::FolderSync:
         return "The folder \"" + result.path +

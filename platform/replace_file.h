@@ -16,7 +16,7 @@ struct FileReplaceResult {
         // Nothing was written: the file refuses writing as a direct write would be refused
         // (write protection, another owner, a read-only mount), a link on the way cannot be read
         // or never ends, or no file can be made in its folder for another reason than the
-        // folder's permissions (it does not exist, the disk is full).
+        // folder itself (the disk is full).
         Create,
         // Nothing was written: the link `path` lies in a folder that every user may write and
         // only owners may delete from (a shared temporary folder), and was made by someone who
@@ -26,7 +26,8 @@ struct FileReplaceResult {
         // Nothing was written: `path` exists and is neither a regular file nor a folder (a pipe,
         // a device, a socket), and is left as it is.
         NotAFile,
-        // Nothing was written: the folder `path` does not let this user make files in it.
+        // Nothing was written: the folder `path` does not exist (`error` is ENOENT or ENOTDIR),
+        // or does not let this user make files in it.
         FolderRefuses,
         // Writing, syncing or renaming failed; the old file is as it was.
         Write,
@@ -49,6 +50,12 @@ struct FileReplaceResult {
 // process may give them; a new file is made as the system makes any file (0666 less the umask,
 // or the folder's default access list). The process's umask is never changed.
 FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes);
+
+// Whether ReplaceFile could make `path` in its folder, asked before a long job so that it is
+// refused at its start rather than at its end: done, or the refusal ReplaceFile would answer for
+// the links on the way (followed as it follows them) or for the folder they lead to (missing, or
+// not letting this user make files in it). Nothing is made, and the file itself is not looked at.
+FileReplaceResult CheckFolderTakesFile(const std::string& path);
 
 // Why `result` is not done, as a sentence for a message that names the file itself: the system's
 // reason, and the link or folder concerned where it is not the file. Empty when it is done.

@@ -531,14 +531,16 @@ TEST_F(PrintEngineTest, PrintProposesAFolderThatExistsAndNamesAMissingOne) {
     TMainWnd wnd;
     SetUpMainWindow(wnd, {'A'});
     platform::Printer().FileName.clear();
-    const std::string missing = (scratch_ / "gone").string() + "/";
+    const std::string missing = (scratch_ / "gone").string();
     std::vector<std::string> proposed;
     wnd.AskPrintFileName = [&](const std::string& name) {
         proposed.push_back(name);
-        return missing + "print.pdf";
+        return missing + "/print.pdf";
     };
     wnd.APrint->trigger();
-    EXPECT_EQ(errors_, std::vector<std::string>{"The folder " + missing + " does not exist"});
+    EXPECT_EQ(errors_, std::vector<std::string>{"The print could not be written to " + missing +
+                                                "/print.pdf: The folder \"" + missing +
+                                                "\" does not exist."});
     EXPECT_EQ(PrintedFileNote(wnd), "");
 
     std::filesystem::create_directories(home / "Documents");

@@ -587,8 +587,10 @@ void aPdfFolderThatCannotTakeTheFileIsNamedAtTheStart() {
     struct Case {
         std::string folder, message;
     } const cases[] = {
-        {missing, "The folder " + missing + " does not exist"},
-        {locked, "The printer cannot start a print job: " + locked + ": " + std::strerror(EACCES)}};
+        {missing, "The print could not be written to " + missing + "file.pdf: The folder \"" +
+                      base + "_missing\" does not exist."},
+        {locked, "The print could not be written to " + locked + "file.pdf: The folder \"" + base +
+                     "_locked\" does not allow new files. " + std::strerror(EACCES)}};
     for (const Case& c : cases) {
         job.printer.FileName = c.folder + "file.pdf";
         std::string error;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <set>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -250,16 +252,33 @@ TEST_F(ReplaceFileTest, TheFolderIsSyncedAfterTheRename) {
     EXPECT_EQ(seenAtFolderSync, (std::vector<std::string>{"new", "new\r\n[S]\r\nK=v\r\n"}));
 }
 
+// What InChild answers for a child that had not ended when its time was up, and was killed.
+constexpr int TimedOut = -1;
+
 // Runs `replace` in a child process and answers how the child ended: its exit code, or 128 plus
-// the signal that ended it.
-int InChild(const std::function<void()>& replace) {
+// the signal that ended it, or TimedOut. A test never waits on a child for longer than `limit`.
+int InChild(const std::function<void()>& replace,
+            std::chrono::seconds limit = std::chrono::seconds(60)) {
     const pid_t child = ::fork();
     if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the test
         replace();
         ::_exit(0);
     }
+    if (child < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return TimedOut;
+    }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return TimedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
@@ -359,14 +378,26 @@ TEST_F(ReplaceFileTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     }
 }
 
+// The process's umask for as long as it lives, then the one before, however the test ends.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : before_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(before_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t before_;
+};
+
 TEST_F(ReplaceFileTest, FilesMadeByAnotherThreadDuringSavesGetTheUsualMode) {
-    const mode_t umask = ::umask(027);
+    const UmaskScope umask(027);
     fs::create_directories(dir_ + "other");
-    std::atomic<bool> saving = true;
     std::atomic<int> made = 0, madeWrong = 0;
-    std::thread maker([&] {
+    // Stopped and joined however the saves end, before the umask is restored.
+    std::jthread maker([&](std::stop_token stop) {
         const std::string path = dir_ + "other/made";
-        while (saving) {
+        while (!stop.stop_requested()) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) continue;
             struct stat info {};
@@ -386,9 +417,8 @@ TEST_F(ReplaceFileTest, FilesMadeByAnotherThreadDuringSavesGetTheUsualMode) {
         if ((info.st_mode & 07777) != 0640) ++wrongModes;
         ::unlink(path.c_str());
     }
-    saving = false;
+    maker.request_stop();
     maker.join();
-    ::umask(umask);
     EXPECT_GT(made, 0);
     EXPECT_EQ(madeWrong, 0) << "of " << made << " files made by the other thread";
     EXPECT_EQ(wrongModes, 0);
@@ -426,31 +456,45 @@ TEST_F(ReplaceFileTest, AnyValidNameIsSavedThroughAHiddenTemporaryFileClosedOnEx
 }
 
 TEST_F(ReplaceFileTest, APipeOrADeviceIsNotReplaced) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0); // reached by the unprivileged user too
     const struct Case {
         const char* name;
         mode_t type;
-        bool throughLink;
+        bool throughLink = false;
+        bool withReader = false; // a reader holds the pipe open, so that it opens at once
+        mode_t permissions = 0666;
     } cases[] = {
-        {"a pipe", S_IFIFO, false},
+        {"a pipe", S_IFIFO},
         {"a link to a pipe", S_IFIFO, true},
-        {"a device", S_IFCHR, false},
+        {"a pipe with a reader", S_IFIFO, false, true},
+        {"a pipe the user may not write", S_IFIFO, false, false, 0444},
+        {"a socket", S_IFSOCK},
+        {"a device", S_IFCHR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string node = dir_ + "node.ltp";
         // The numbers of the null device.
-        if (::mknod(node.c_str(), c.type | 0666, c.type == S_IFCHR ? ::makedev(1, 3) : 0) != 0) {
+        if (::mknod(node.c_str(), c.type | 0600, c.type == S_IFCHR ? ::makedev(1, 3) : 0) != 0) {
             ASSERT_EQ(c.type, S_IFCHR) << std::strerror(errno);
             std::cout << "[  SKIPPED ] " << c.name << ": making a device node needs root\n";
             continue;
         }
+        ASSERT_EQ(::chmod(node.c_str(), c.permissions), 0); // whatever the umask
         const std::string saved = c.throughLink ? dir_ + "link.ltp" : node;
         if (c.throughLink) {
             ASSERT_EQ(::symlink("node.ltp", saved.c_str()), 0);
         }
         const std::set<std::string> before = Names(dir_);
+        const int reader = c.withReader ? ::open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ASSERT_EQ(reader >= 0, c.withReader) << std::strerror(errno);
 
-        const platform::FileReplaceResult result = platform::ReplaceFile(saved, "new");
+        platform::FileReplaceResult result;
+        {
+            const UnprivilegedScope unprivileged;
+            result = platform::ReplaceFile(saved, "new");
+        }
+        if (reader >= 0) ::close(reader);
         EXPECT_EQ(result.step, Step::NotAFile);
         EXPECT_EQ(result.path, node);
         struct stat info {};
@@ -460,6 +504,56 @@ TEST_F(ReplaceFileTest, APipeOrADeviceIsNotReplaced) {
         for (const std::string& name : before)
             fs::remove(dir_ + name);
     }
+}
+
+// Another process that may write the folder keeps swapping a pipe in at the file's name and a
+// file back. Each save replaces what is there or refuses the pipe; none waits for the pipe's
+// reader, which never comes. The saves run in a child with a deadline, so that a save that
+// waits fails the test instead of hanging it.
+TEST_F(ReplaceFileTest, ASaveNeverWaitsOnAPipeSwappedInAtTheName) {
+    const std::string path = dir_ + "grave.ltp", pipe = dir_ + "swap.pipe",
+                      file = dir_ + "swap.file";
+    Write(path, "old");
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0) << std::strerror(errno);
+    if (swapper == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the test
+        for (;;) {
+            ::mkfifo(pipe.c_str(), 0666);
+            ::rename(pipe.c_str(), path.c_str());
+            ::close(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+            ::rename(file.c_str(), path.c_str());
+        }
+    }
+
+    constexpr auto SavingTime = std::chrono::seconds(2);
+    // Far beyond the saving time even for a slow, instrumented build.
+    constexpr auto Limit = SavingTime + std::chrono::seconds(20);
+    const int saved = InChild(
+        [&] {
+            int replaced = 0, refused = 0;
+            for (const auto end = std::chrono::steady_clock::now() + SavingTime;
+                 std::chrono::steady_clock::now() < end;) {
+                const platform::FileReplaceResult result = platform::ReplaceFile(path, "new");
+                if (result.ok()) {
+                    ++replaced;
+                } else if (result.step == Step::NotAFile && result.path == path) {
+                    ++refused;
+                } else {
+                    std::cerr << "unexpected: step " << int(result.step) << ", "
+                              << std::strerror(result.error) << '\n';
+                    ::_exit(1);
+                }
+            }
+            // Both were met, or the swapping did not reach the saves.
+            ::_exit(replaced > 0 && refused > 0 ? 0 : 2);
+        },
+        Limit);
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(saved, 0) << (saved == TimedOut
+                                ? "a save still waited when the time was up"
+                                : "1: an unexpected result, 2: no pipe or no file met");
 }
 
 TEST_F(ReplaceFileTest, AFolderThatRefusesNewFilesIsNamed) {
@@ -483,6 +577,51 @@ TEST_F(ReplaceFileTest, AFolderThatRefusesNewFilesIsNamed) {
     EXPECT_EQ(Read(existing), "old");
     EXPECT_EQ(Names(folder), std::set<std::string>{"ro.ltp"});
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+}
+
+// Asked before a long job, the folder check answers as the save itself would, in the same words,
+// and makes nothing.
+TEST_F(ReplaceFileTest, TheFolderCheckAnswersAsTheSave) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string gone = dir_ + "gone", plain = dir_ + "plain", locked = dir_ + "locked",
+                      open = dir_ + "open";
+    Write(plain, "plain");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0); // whatever the umask
+    ASSERT_EQ(::symlink("gone/file", (dir_ + "away").c_str()), 0);
+    const std::string doesNotExist = "\" does not exist.";
+    const struct Case {
+        std::string saved;
+        Step step;
+        int error;
+        std::string path, reason;
+    } cases[] = {
+        {gone + "/file", Step::FolderRefuses, ENOENT, gone, "The folder \"" + gone + doesNotExist},
+        {plain + "/file", Step::FolderRefuses, ENOTDIR, plain,
+         "The folder \"" + plain + doesNotExist},
+        {dir_ + "away", Step::FolderRefuses, ENOENT, gone, "The folder \"" + gone + doesNotExist},
+        {locked + "/file", Step::FolderRefuses, EACCES, locked,
+         "The folder \"" + locked + "\" does not allow new files. " + std::strerror(EACCES)},
+        {open + "/file", Step::Done, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const std::set<std::string> before = Names(dir_);
+        const UnprivilegedScope unprivileged;
+        ASSERT_TRUE(unprivileged.Unprivileged()) << "cannot leave root's override";
+        const platform::FileReplaceResult check = platform::CheckFolderTakesFile(c.saved);
+        EXPECT_EQ(Names(dir_), before);
+        EXPECT_TRUE(Names(open).empty());
+        const platform::FileReplaceResult saved = platform::ReplaceFile(c.saved, "new");
+        for (const platform::FileReplaceResult& result : {check, saved}) {
+            EXPECT_EQ(result.step, c.step);
+            EXPECT_EQ(result.error, c.error);
+            EXPECT_EQ(result.path, c.path);
+            EXPECT_EQ(platform::FileReplaceReason(result), c.reason);
+        }
+    }
+    EXPECT_EQ(Read(open + "/file"), "new");
 }
 
 TEST_F(ReplaceFileTest, AFailedFolderSyncAfterTheRenameLeavesTheNewContentSaved) {
