@@ -72,6 +72,14 @@ inline void SendText(QWidget* widget, const char* text) {
         SendKey(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
+// `text` in the system code page, letter after letter, without the letters it cannot hold whole.
+inline std::string CodePageBytes(const QString& text) {
+    std::string bytes;
+    for (CodePageLetterReader reader(text); !reader.AtEnd();)
+        bytes += reader.Next().bytes;
+    return bytes;
+}
+
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
