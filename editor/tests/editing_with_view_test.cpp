@@ -262,7 +262,7 @@ TEST_F(EditingWithView, TheLeftOutNoteStaysForTheProjectInTheCurrentLanguage) {
 
 TEST_F(EditingWithView, AVietnameseLetterIsNeverCutFromItsMark) {
     platform::setCodePageForTesting(1258);
-    const QString toned = QString::fromUtf8("\u1EBF"); // "ê" and the combining acute
+    const QString toned = QString::fromUtf8("\u1EBF"); // here "ê" and the combining acute
     Focus(0);
     // A face without the mark takes the letter in neither way.
     AddLetters(test_catalogue::MixedFaceId, "\xEA");
@@ -275,6 +275,8 @@ TEST_F(EditingWithView, AVietnameseLetterIsNeverCutFromItsMark) {
 
     // With the mark, a line with room for one letter more takes neither part.
     AddLetters(test_catalogue::MixedFaceId, "\xEC");
+    wnd_->NewProject();
+    Focus(0);
     QGuiApplication::clipboard()->setText(QString(99, 'A') + toned);
     wnd_->APaste->trigger();
     EXPECT_EQ(Line(0)->GetText(), std::string(99, 'A'));
