@@ -75,7 +75,7 @@ void InsertLetters(TTextLine* line, int start, const std::string& codes, std::in
 
 struct LettersForLine {
     std::string codes;
-    // Letters the code page cannot hold whole, each once.
+    // Letters the code page cannot hold whole.
     QStringList notInCodePage;
     // Letters the size has were left out for want of room.
     bool lineFull = false;
@@ -90,8 +90,7 @@ LettersForLine TakeLetters(const QString& text, TFontSize* size, int room) {
     for (CodePageLetterReader reader(text); !reader.AtEnd();) {
         CodePageLetter letter = reader.Next();
         if (letter.bytes.empty()) {
-            if (!result.notInCodePage.contains(letter.letter))
-                result.notInCodePage.append(letter.letter);
+            result.notInCodePage.append(letter.letter);
             continue;
         }
         const bool accepted = std::all_of(letter.bytes.begin(), letter.bytes.end(), [&](char& c) {

@@ -8,8 +8,6 @@
 #include <QLineEdit>
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 class TFontSize;
 
