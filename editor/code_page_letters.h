@@ -33,6 +33,7 @@ class CodePageLetterReader {
 public:
     explicit CodePageLetterReader(const QString& text);
     bool AtEnd() const { return next_ >= characters_.size(); }
+    // The next letter; an empty one at the end.
     CodePageLetter Next();
 
 private:

@@ -281,7 +281,7 @@ TEST_F(EditingWithView, AVietnameseLetterIsNeverCutFromItsMark) {
     wnd_->APaste->trigger();
     EXPECT_EQ(Line(0)->GetText(), std::string(99, 'A'));
     EXPECT_EQ(StatusPanel("LettersLeftOutPanel"),
-              "A line holds at most 100 letters: the rest was left out");
+              QString("A line holds at most 100 letters: the rest was left out"));
     QApplication::sendEvent(Editor(0), &composed);
     EXPECT_EQ(Line(0)->GetText(), std::string(99, 'A'));
 }
