@@ -6,7 +6,6 @@
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
 #include "model/data.h"
-#include "platform/codepage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,6 +71,42 @@ void InsertLetters(TTextLine* line, int start, const std::string& codes, std::in
         c->Code.SetValue(static_cast<std::uint8_t>(codes[i]));
         c->Size.SetValue(static_cast<std::uint32_t>(size));
     }
+}
+
+struct LettersForLine {
+    std::string codes;
+    // Letters the code page cannot hold whole.
+    QStringList notInCodePage;
+    // Letters the size has were left out for want of room.
+    bool lineFull = false;
+};
+
+// The codes of the letters of `text` that a line with room for `room` more takes: those the code
+// page holds whole and the size has (in the other case where it has only that), in order, as
+// long as they fit. A letter with a part that the code page or the size lacks is left out whole;
+// those the size lacks silently, as a typed key without a glyph is.
+LettersForLine TakeLetters(const QString& text, TFontSize* size, int room) {
+    LettersForLine result;
+    for (CodePageLetterReader reader(text); !reader.AtEnd();) {
+        CodePageLetter letter = reader.Next();
+        if (letter.bytes.empty()) {
+            result.notInCodePage.append(letter.letter);
+            continue;
+        }
+        const bool accepted = std::all_of(letter.bytes.begin(), letter.bytes.end(), [&](char& c) {
+            auto code = static_cast<std::uint8_t>(c);
+            const bool has = AcceptCharacter(code, size);
+            c = static_cast<char>(code);
+            return has;
+        });
+        if (!accepted) continue;
+        if (int(result.codes.size() + letter.bytes.size()) > room) {
+            result.lineFull = true;
+            break;
+        }
+        result.codes += letter.bytes;
+    }
+    return result;
 }
 
 // Selects in the size box the size of the project's first letter; false when there is no letter
@@ -179,87 +214,6 @@ void TInscriptionEdit::focusOutEvent(QFocusEvent* event) {
     if (length > 0) setSelection(start, length);
 }
 
-std::optional<std::uint8_t> CodePageByte(const QString& text) {
-    if (text.size() != 1 && !(text.size() == 2 && text.at(0).isHighSurrogate())) return {};
-    char byte = 0;
-    win::BOOL usedDefault = 0;
-    const int written =
-        win::WideCharToMultiByte(win::CP_ACP, 0, reinterpret_cast<win::LPCWSTR>(text.utf16()),
-                                 int(text.size()), &byte, 1, nullptr, &usedDefault);
-    if (written != 1 || usedDefault) return {};
-    return static_cast<std::uint8_t>(byte);
-}
-
-namespace {
-
-std::optional<std::uint8_t> CharacterByte(char32_t character) {
-    return CodePageByte(QString::fromUcs4(&character, 1));
-}
-
-// `letter` with `mark` joined to it, where that is one character of the code page and no mark
-// left beside the letter stands between them (a mark of the same class, by the rule of Unicode
-// composition).
-std::optional<char32_t> JoinedInCodePage(char32_t letter, const std::vector<char32_t>& apart,
-                                         char32_t mark) {
-    const int markClass = QChar::combiningClass(mark);
-    for (const char32_t between : apart) {
-        const int betweenClass = QChar::combiningClass(between);
-        if (betweenClass == 0 || betweenClass >= markClass) return {};
-    }
-    const char32_t pair[] = {letter, mark};
-    const QList<uint> joined =
-        QString::fromUcs4(pair, 2).normalized(QString::NormalizationForm_C).toUcs4();
-    if (joined.size() != 1 || !CharacterByte(char32_t(joined.front()))) return {};
-    return char32_t(joined.front());
-}
-
-} // namespace
-
-std::string ToCodePage(const QString& text) {
-    // A letter written as a base and its marks is the one letter of the code page where it has
-    // that letter. Where it has not (Vietnamese code pages write most toned letters as a letter
-    // and a combining mark), the marks that do not join keep bytes of their own.
-    const QList<uint> characters = text.normalized(QString::NormalizationForm_D).toUcs4();
-    std::string result;
-    for (qsizetype i = 0; i < characters.size();) {
-        char32_t letter = characters[i++];
-        std::vector<char32_t> apart;
-        while (i < characters.size() && QChar::isMark(characters[i])) {
-            const char32_t mark = characters[i++];
-            if (const auto joined = JoinedInCodePage(letter, apart, mark))
-                letter = *joined;
-            else
-                apart.push_back(mark);
-        }
-        // The marks of a letter that the code page lacks go with it.
-        const auto byte = CharacterByte(letter);
-        if (!byte) continue;
-        result += static_cast<char>(*byte);
-        for (const char32_t mark : apart)
-            if (const auto markByte = CharacterByte(mark)) result += static_cast<char>(*markByte);
-    }
-    return result;
-}
-
-QString FromCodePage(const std::string& text) {
-    return QString::fromStdU16String(platform::fromSystemCodePage(text));
-}
-
-std::optional<std::uint8_t> OtherCase(std::uint8_t code) {
-    const QString character = FromCodePage(std::string(1, static_cast<char>(code)));
-    if (character.size() != 1) return {};
-    const QChar c = character.at(0);
-    QString other;
-    if (c.isLower())
-        other = c.toUpper();
-    else if (c.isUpper())
-        other = c.toLower();
-    else
-        return {};
-    if (other == character) return {};
-    return CodePageByte(other);
-}
-
 bool AcceptCharacter(std::uint8_t& code, TFontSize* size) {
     if (!size) return false;
     if (FindGlyph(size->Glyphs, code)) return true;
@@ -295,28 +249,36 @@ TFontSize* TMainWnd::SizeForNewLetter(TInscriptionEdit* editor) const {
 }
 
 void TMainWnd::EditorKeyPress(TInscriptionEdit* editor, const QString& typedText) {
+    // The typed characters in the code page, not the low bytes of their Unicode values; an input
+    // method may commit a letter as its base and marks.
+    EnterText(editor, typedText, ActionTyping);
+}
+
+void TMainWnd::EnterText(TInscriptionEdit* editor, const QString& text, int actionId) {
     TTextLine* line = LineOfEditor(editor);
     if (!line) return;
     EndLetterDrag();
-    // The typed characters in the code page, not the low bytes of their Unicode values; an input
-    // method may commit a letter as its base and marks.
-    for (const char byte : ToCodePage(typedText)) {
-        auto code = static_cast<std::uint8_t>(byte);
-        TFontSize* size = SizeForNewLetter(editor);
-        if (!size || !AcceptCharacter(code, size)) continue;
-        const int start = editor->SelStart();
-        const int length = editor->SelLength();
-        // The model holds no more letters than the editor shows.
-        if (line->Characters->GetCount() - length >= MaxLineLength) continue;
-        {
-            UndoGroup group(*FProject, ActionTyping);
-            RemoveSelectedLetters(line, start, length);
-            editor->ReplaceSelection(FromCodePage(std::string(1, static_cast<char>(code))));
-            InsertLetters(line, start, std::string(1, static_cast<char>(code)),
-                          size->Value.GetValue());
-        }
-        Changed();
+    TFontSize* size = SizeForNewLetter(editor);
+    if (!size) return;
+    const int start = editor->SelStart();
+    const int length = editor->SelLength();
+    // The model holds no more letters than the editor shows.
+    const LettersForLine letters =
+        TakeLetters(text, size, MaxLineLength - (line->Characters->GetCount() - length));
+    for (const QString& letter : letters.notInCodePage)
+        if (!FLettersNotInCodePage.contains(letter)) FLettersNotInCodePage.append(letter);
+    FLineWasFull = FLineWasFull || letters.lineFull;
+    if (letters.codes.empty()) {
+        ShowLettersLeftOut();
+        return;
     }
+    {
+        UndoGroup group(*FProject, actionId);
+        RemoveSelectedLetters(line, start, length);
+        editor->ReplaceSelection(FromCodePage(letters.codes));
+        InsertLetters(line, start, letters.codes, size->Value.GetValue());
+    }
+    Changed();
 }
 
 void TMainWnd::EditorKeyDown(TInscriptionEdit* editor, QKeyEvent* event, bool& handled) {
@@ -387,35 +349,8 @@ void TMainWnd::CutCommand() {
 }
 
 void TMainWnd::PasteCommand() {
-    TInscriptionEdit* editor = ActiveEditor();
-    TTextLine* line = LineOfEditor(editor);
-    if (!line) return;
-    // The 100 characters are counted as letters, each with its marks.
-    const std::string codes = ToCodePage(QGuiApplication::clipboard()
-                                             ->text()
-                                             .normalized(QString::NormalizationForm_C)
-                                             .left(MaxLineLength));
-    TFontSize* size = SizeForNewLetter(editor);
-    if (!size) return;
-    std::string kept;
-    for (char c : codes) {
-        auto code = static_cast<std::uint8_t>(c);
-        if (AcceptCharacter(code, size)) kept += static_cast<char>(code);
-    }
-    const int start = editor->SelStart();
-    const int length = editor->SelLength();
-    // Only as much as the line has room for, so that model and editor stay equal.
-    const int room = MaxLineLength - (line->Characters->GetCount() - length);
-    kept.resize(std::min<std::size_t>(kept.size(), std::size_t(std::max(room, 0))));
-    if (kept.empty()) return;
-    EndLetterDrag();
-    {
-        UndoGroup group(*FProject, ActionPaste);
-        RemoveSelectedLetters(line, start, length);
-        editor->ReplaceSelection(FromCodePage(kept));
-        InsertLetters(line, start, kept, size->Value.GetValue());
-    }
-    Changed();
+    if (TInscriptionEdit* editor = ActiveEditor())
+        EnterText(editor, QGuiApplication::clipboard()->text(), ActionPaste);
 }
 
 void TMainWnd::UndoCommand() {

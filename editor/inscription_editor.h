@@ -3,11 +3,11 @@
 // edit the text goes to the main window, which changes the project and then sets the text again.
 #pragma once
 
+#include "editor/code_page_letters.h"
+
 #include <QLineEdit>
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 class TFontSize;
 
@@ -52,17 +52,6 @@ private:
     int tag_;
 };
 
-// The 8-bit code of `text` (one character) in the system code page; none when the code page has
-// no byte for it.
-std::optional<std::uint8_t> CodePageByte(const QString& text);
-// `text` in the system code page without the characters it has no byte for. A letter and its
-// combining marks become the one composed letter where the code page has it, else the letter
-// and the marks' own bytes.
-std::string ToCodePage(const QString& text);
-// The 8-bit text as Unicode.
-QString FromCodePage(const std::string& text);
-// The other case of an 8-bit letter in the system code page; none for a character without one.
-std::optional<std::uint8_t> OtherCase(std::uint8_t code);
 // True when `size` has a glyph for `code`, or else for its other case, which then replaces
 // `code` (also when that glyph is missing too).
 bool AcceptCharacter(std::uint8_t& code, TFontSize* size);

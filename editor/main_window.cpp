@@ -520,7 +520,7 @@ void TMainWnd::CreateProject() {
 
 void TMainWnd::NewProject() {
     if (!ConfirmSaveChanges()) return;
-    FPrintedFile.clear();
+    ClearProjectNotes();
     CreateProject();
     UpdateControls();
     SelectDefaultSize();
@@ -678,6 +678,7 @@ void TMainWnd::UpdateInterface() {
     StatusPanels[2]->setText(LanguageText(Section, "StatusBarHeight", "Height: %s mm",
                                           {Millimetres(FProject->Lines->GetHeight())}));
     ShowPrintedFile();
+    ShowLettersLeftOut();
 }
 
 void TMainWnd::CreateLayoutBox() {
@@ -746,19 +747,64 @@ void TMainWnd::PrintMarkup(vcl::TStringList& markup) {
 }
 
 void TMainWnd::ShowPrintedFile() {
-    const QString text =
-        FPrintedFile.empty()
-            ? QString()
-            : LanguageTextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
-                                     {QString::fromStdString(FPrintedFile)});
-    auto* panel = StatusBar->findChild<QLabel*>("PrintedFilePanel");
+    ShowStatusNote("PrintedFilePanel",
+                   FPrintedFile.empty()
+                       ? QString()
+                       : LanguageTextOrFallback(Section, "StatusBarPrintedTo", "Printed to %s",
+                                                {QString::fromStdString(FPrintedFile)}));
+}
+
+namespace {
+
+// A letter as the status bar names it: a mark alone on a dotted circle, a blank or an invisible
+// character by its code.
+QString LetterName(const QString& letter) {
+    const char32_t first = letter.toUcs4().value(0);
+    if (QChar::isMark(first)) return QChar(0x25CC) + letter;
+    if (!QChar::isPrint(first) || QChar::isSpace(first))
+        return QString("U+%1").arg(uint(first), 4, 16, QChar('0')).toUpper();
+    return letter;
+}
+
+} // namespace
+
+void TMainWnd::ShowLettersLeftOut() {
+    QStringList notes;
+    if (!FLettersNotInCodePage.isEmpty()) {
+        QStringList names;
+        for (const QString& letter : FLettersNotInCodePage)
+            names.append(LetterName(letter));
+        notes.append(LanguageTextOrFallback(Section, "StatusBarLettersNotInCodePage",
+                                            "Not in the system's character set, so left out: %s",
+                                            {names.join(' ')}));
+    }
+    if (FLineWasFull)
+        notes.append(LanguageTextOrFallback(
+            Section, "StatusBarLineFull", "A line holds at most %s letters: the rest was left out",
+            {QString::number(MaxLineLength)}));
+    ShowStatusNote("LettersLeftOutPanel", notes.join("; "));
+}
+
+void TMainWnd::ShowStatusNote(const char* panelName, const QString& text) {
+    auto* panel = StatusBar->findChild<QLabel*>(panelName);
     if (!panel) {
         if (text.isEmpty()) return;
         panel = new QLabel(StatusBar);
-        panel->setObjectName("PrintedFilePanel");
+        panel->setObjectName(panelName);
+        // A long text must not widen the window past the screen; in a narrow window it is cut,
+        // and its tip holds it whole.
+        panel->setMinimumWidth(1);
         StatusBar->addPermanentWidget(panel);
     }
     panel->setText(text);
+    panel->setToolTip(text);
+    panel->setVisible(!text.isEmpty());
+}
+
+void TMainWnd::ClearProjectNotes() {
+    FPrintedFile.clear();
+    FLettersNotInCodePage.clear();
+    FLineWasFull = false;
 }
 
 // The project's name in the user's documents folder, or in the home folder while there is no
@@ -839,7 +885,7 @@ bool TMainWnd::LoadProjectFile(const std::string& path) {
         return false;
     }
     FProject = std::move(loaded);
-    FPrintedFile.clear();
+    ClearProjectNotes();
     CreateLayoutBox();
     FFileName = path;
     UpdateControls();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QStringList>
 #include <QTimer>
 
 class QAction;
@@ -159,6 +160,8 @@ private:
     // Commands and events of inscription editing.
     void EditorKeyDown(TInscriptionEdit* editor, QKeyEvent* event, bool& handled);
     void EditorKeyPress(TInscriptionEdit* editor, const QString& text);
+    // Typed or pasted text into the editor's line at its caret, in one undo group with the id.
+    void EnterText(TInscriptionEdit* editor, const QString& text, int actionId);
     void EditorEntered(TInscriptionEdit* editor);
     void CopyCommand();
     void CutCommand();
@@ -183,6 +186,14 @@ private:
     void PrintMarkup(vcl::TStringList& markup);
     // The status bar's note of the file printed last (FPrintedFile), in the current language.
     void ShowPrintedFile();
+    // The status bar's note of the letters that typing and pasting left out, in the current
+    // language.
+    void ShowLettersLeftOut();
+    // A note of the status bar, in the panel of that name made when first needed; hidden while
+    // the text is empty.
+    void ShowStatusNote(const char* panelName, const QString& text);
+    // The notes that belong to the project, for a new or opened one.
+    void ClearProjectNotes();
     // WriteProjectFile, its error shown; clears the modified flag when it wrote.
     bool WriteProjectShowingErrors();
     std::string ProposedPrintFileName() const;
@@ -205,6 +216,11 @@ private:
     std::unique_ptr<TPrintJobs> FPrintJobs;
     // The PDF file of the last print of this project; empty when none, or it failed.
     std::string FPrintedFile;
+    // Since the project was started or opened: the letters that typing and pasting left out
+    // because the system code page cannot hold them, and whether letters were left out because
+    // a line had no room.
+    QStringList FLettersNotInCodePage;
+    bool FLineWasFull = false;
 
 public:
     // Controls, by their component names.

@@ -2,9 +2,12 @@
 // action ids.
 #include "editor_fixture.h"
 
+#include "platform/shell.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
+#include <QStatusBar>
 
 namespace {
 
@@ -132,16 +135,46 @@ TEST_F(Editing, CutAndPasteKeepModelAndEditorEqual) {
     EXPECT_EQ(Editor(0)->text(), "ABL");
 }
 
-TEST_F(Editing, PasteStopsAtTheLinesHundredLetters) {
+TEST_F(Editing, PasteStopsAtTheLinesHundredLettersAndSaysSo) {
+    const auto note = [this] {
+        auto* panel = wnd_->StatusBar->findChild<QLabel*>("LettersLeftOutPanel");
+        return panel && panel->isVisibleTo(wnd_->StatusBar) ? panel->text() : QString();
+    };
+    const QString full = "A line holds at most 100 letters: the rest was left out";
+    saveAnswer_ = win::IDNO;
     QGuiApplication::clipboard()->setText(QString(150, 'A'));
     Focus(0);
     wnd_->APaste->trigger();
-    wnd_->APaste->trigger();
     EXPECT_EQ(Line(0)->Characters->GetCount(), 100);
-    EXPECT_EQ(Editor(0)->text().size(), 100);
+    EXPECT_EQ(note(), full);
+    wnd_->APaste->trigger();
     SendText(Editor(0), "B");
     EXPECT_EQ(Line(0)->Characters->GetCount(), 100);
     EXPECT_EQ(Editor(0)->text().size(), 100);
+
+    const struct {
+        const char* name;
+        const char* before;
+        QString pasted;
+        int count;
+        bool cut;
+    } cases[] = {
+        {"into the room left", "AB", QString(99, 'A'), 100, true},
+        {"filling the line", "", QString(100, 'A'), 100, false},
+        // Characters the face lacks take no room and cut nothing.
+        {"a line break after", "", QString(100, 'A') + "\r\n", 100, false},
+        {"line breaks before", "", QString(100, '\n') + "AB", 2, false},
+    };
+    for (const auto& c : cases) {
+        wnd_->NewProject();
+        EXPECT_EQ(note(), "") << c.name;
+        Type(0, c.before);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        wnd_->APaste->trigger();
+        EXPECT_EQ(Line(0)->Characters->GetCount(), c.count) << c.name;
+        EXPECT_EQ(Editor(0)->text().size(), c.count) << c.name;
+        EXPECT_EQ(note(), c.cut ? full : QString()) << c.name;
+    }
 }
 
 TEST_F(Editing, AFaceChangeGivesEveryLetterTheFirstSizeAndUndoesInOneStep) {
@@ -251,7 +284,7 @@ TEST(CodePage, TypedCharactersAreConvertedAndCaseFollowsTheCodePage) {
     EXPECT_EQ(OtherCase(0xB3), std::optional<std::uint8_t>(0xA3)); // ł -> Ł
     EXPECT_EQ(OtherCase('a'), std::optional<std::uint8_t>('A'));
     EXPECT_EQ(OtherCase('1'), std::nullopt);
-    EXPECT_EQ(ToCodePage(QString::fromUtf8("Zażółć一")), "Za\xBF\xF3\xB3\xE6");
+    EXPECT_EQ(CodePageBytes(QString::fromUtf8("Zażółć一")), "Za\xBF\xF3\xB3\xE6");
     platform::setCodePageForTesting(0);
 }
 

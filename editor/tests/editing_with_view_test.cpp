@@ -181,6 +181,111 @@ TEST_F(EditingWithView, AVietnameseLetterTheCodePageLacksComposedIsTypedAsLetter
     EXPECT_EQ(Editor(0)->text(), QString::fromUtf8("ê\u0301ê\u0301"));
 }
 
+TEST_F(EditingWithView, ALetterTheCodePageCannotHoldWholeIsLeftOutWholeAndNamed) {
+    // Under each code page the face has the letters it holds: in 1250 0xA3 is "Ł" and 0xCA "Ę",
+    // in 1252 0xC5 is "Å", 0xD8 "Ø" and 0xD1 "Ñ".
+    AddLetters(test_catalogue::MixedFaceId, "MRTENOSZK \xC5\xD8\xD1\xA3\xCA");
+    const struct {
+        win::UINT codePage;
+        const char* text;
+        const char* line;
+        const char* named;
+        bool typed; // also typed key by key
+    } cases[] = {
+        {1250, "MÅRTEN ØSTER ÑOÑO", "MRTEN STER OO", "Å Ø Ñ", true},
+        {1252, "MÅRTEN ØSTER ÑOÑO", "M\xC5RTEN \xD8STER \xD1O\xD1O", "", true},
+        {1252, "ZAŁĘSKA", "ZASKA", "Ł Ę", true},
+        {1250, "ZAŁĘSKA", "ZA\xA3\xCASKA", "", true},
+        // A mark alone is shown on a circle, an invisible character by its code.
+        {1252, "\u0301A\u200B", "A", "\u25CC\u0301 U+200B", false},
+    };
+    for (const auto& c : cases)
+        for (const bool typing : {false, true}) {
+            if (typing && !c.typed) continue;
+            const std::string name =
+                std::to_string(c.codePage) + (typing ? " typed " : " pasted ") + c.text;
+            platform::setCodePageForTesting(c.codePage);
+            wnd_->NewProject();
+            Focus(0);
+            if (typing) {
+                SendText(Editor(0), c.text);
+            } else {
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+                wnd_->APaste->trigger();
+            }
+            EXPECT_EQ(Line(0)->GetText(), c.line) << name;
+            EXPECT_EQ(Editor(0)->text(), FromCodePage(c.line)) << name;
+            EXPECT_EQ(StatusPanel("LettersLeftOutPanel"),
+                      *c.named ? "Not in the system's character set, so left out: " +
+                                     QString::fromUtf8(c.named)
+                               : QString())
+                << name;
+        }
+}
+
+TEST_F(EditingWithView, TheLeftOutNoteStaysForTheProjectInTheCurrentLanguage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    saveName_ = dir.filePath("names.ltp").toStdString();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("AŁ"));
+    Focus(0);
+    wnd_->APaste->trigger();
+    const QString named =
+        "Not in the system's character set, so left out: " + QString::fromUtf8("Ł");
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"), named);
+    // Letters typed and pasted later leave it, and add theirs.
+    SendText(Editor(0), "B");
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"), named);
+    SendText(Editor(0), "Ę");
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"), named + QString::fromUtf8(" Ę"));
+
+    registerGuiLanguages();
+    wnd_->ShowLanguageDialog = [] { return GUILanguages()->FindByCode(LANG_DE)->Load(); };
+    wnd_->ALanguage->trigger();
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"),
+              QString::fromUtf8("Nicht im Zeichensatz des Systems, daher weggelassen: Ł Ę"));
+    wnd_->ShowLanguageDialog = [] { return GUILanguages()->FindByCode(LANG_EN)->Load(); };
+    wnd_->ALanguage->trigger();
+    GUILanguages()->Clear();
+
+    // Another project, new or opened, starts without it.
+    wnd_->ASave->trigger();
+    wnd_->NewProject();
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"), "");
+    Focus(0);
+    wnd_->APaste->trigger();
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"), named);
+    ASSERT_TRUE(wnd_->LoadProjectFile(saveName_));
+    EXPECT_EQ(Line(0)->GetText(), "AB");
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"), "");
+}
+
+TEST_F(EditingWithView, AVietnameseLetterIsNeverCutFromItsMark) {
+    platform::setCodePageForTesting(1258);
+    const QString toned = QString::fromUtf8("\u1EBF"); // here "ê" and the combining acute
+    Focus(0);
+    // A face without the mark takes the letter in neither way.
+    AddLetters(test_catalogue::MixedFaceId, "\xEA");
+    QGuiApplication::clipboard()->setText(toned);
+    wnd_->APaste->trigger();
+    QInputMethodEvent composed;
+    composed.setCommitString(toned);
+    QApplication::sendEvent(Editor(0), &composed);
+    EXPECT_EQ(Line(0)->GetText(), "");
+
+    // With the mark, a line with room for one letter more takes neither part.
+    AddLetters(test_catalogue::MixedFaceId, "\xEC");
+    wnd_->NewProject();
+    Focus(0);
+    QGuiApplication::clipboard()->setText(QString(99, 'A') + toned);
+    wnd_->APaste->trigger();
+    EXPECT_EQ(Line(0)->GetText(), std::string(99, 'A'));
+    EXPECT_EQ(StatusPanel("LettersLeftOutPanel"),
+              QString("A line holds at most 100 letters: the rest was left out"));
+    QApplication::sendEvent(Editor(0), &composed);
+    EXPECT_EQ(Line(0)->GetText(), std::string(99, 'A'));
+}
+
 TEST(CodePageComposition, MarksJoinTheirLettersWhereTheCodePageHasTheJoinedLetter) {
     struct Case {
         win::UINT codePage;
@@ -189,10 +294,10 @@ TEST(CodePageComposition, MarksJoinTheirLettersWhereTheCodePageHasTheJoinedLette
     } cases[] = {
         {1252, "e\u0301", "\xE9"},
         {1252, "u\u0308A\u030A", "\xFC\xC5"},
-        {1252, "\u00E9", "\xE9"},        // ready-made
-        {1252, "a\u0301\u0301", "\xE1"}, // the second mark has nothing to join and no byte
-        {1252, "\u0301", ""},            // a mark alone
-        {1252, "\u212B", "\xC5"},        // the angstrom sign is the letter Å
+        {1252, "\u00E9", "\xE9"},    // ready-made
+        {1252, "a\u0301\u0301", ""}, // the second mark has nothing to join and no byte
+        {1252, "\u0301", ""},        // a mark alone
+        {1252, "\u212B", "\xC5"},    // the angstrom sign is the letter Å
         // The Vietnamese code page has some toned letters; the others are a letter and a mark.
         {1258, "a\u0300", "\xE0"},
         {1258, "\u00EA\u0301", "\xEA\xEC"},
@@ -205,7 +310,8 @@ TEST(CodePageComposition, MarksJoinTheirLettersWhereTheCodePageHasTheJoinedLette
     };
     for (const Case& c : cases) {
         platform::setCodePageForTesting(c.codePage);
-        EXPECT_EQ(ToCodePage(QString::fromUtf8(c.text)), c.expected) << c.codePage << " " << c.text;
+        EXPECT_EQ(CodePageBytes(QString::fromUtf8(c.text)), c.expected)
+            << c.codePage << " " << c.text;
     }
     platform::setCodePageForTesting(0);
 }

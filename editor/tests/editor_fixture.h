@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,19 @@ inline void SendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = 
 inline void SendText(QWidget* widget, const char* text) {
     for (const QChar c : QString::fromUtf8(text))
         SendKey(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// `text` in the system code page, letter after letter, without the letters it cannot hold whole.
+inline std::string CodePageBytes(const QString& text) {
+    std::string bytes;
+    for (CodePageLetterReader reader(text); !reader.AtEnd();)
+        bytes += reader.Next().bytes;
+    return bytes;
 }
 
 class MainWindowFixture : public ::testing::Test {
