@@ -47,6 +47,11 @@ std::string Attr(const std::string& line, const std::string& name) {
     return line.substr(from, line.find('"', from) - from);
 }
 
+// A length written in mm, as a number.
+double Mm(const std::string& length) {
+    return std::stod(length.substr(0, length.size() - 2));
+}
+
 class QuorinScriptTest : public MarkupTest {
 protected:
     void SetUp() override {
@@ -311,8 +316,8 @@ TEST_F(QuorinScriptTest, ScaleTicksAndLabels) {
 
 TEST_F(QuorinScriptTest, LetterPlacement) {
     // g and j: descenders, placed by the distance from their top to their reference point;
-    // Q overshoots the line by 1 mm (Dislb -1); V pulls the next letter back by 3 mm, but not
-    // past a letter the face lacks. The size reaches 30 mm above its line.
+    // Q overshoots the line by 1 mm (Dislb -1); V pulls the next letter back by 3 mm, past a
+    // letter the face lacks too. The size reaches 30 mm above its line.
     TFontFace* descenders = AddFace("D", "D", 30,
                                     {{'A', 20, 30, 2},
                                      {'g', 15, 22, 1, 0, 0, 0, 15},
@@ -329,7 +334,7 @@ TEST_F(QuorinScriptTest, LetterPlacement) {
     const Case cases[] = {
         {"AgQj", 0, 0, {"0mm", "21mm", "38mm", "60mm"}, {"0mm", "15mm", "0mm", "17mm"}},
         {"VA", 0, 0, {"0mm", "21mm"}, {"0mm", "0mm"}},
-        {"VzA", 0, 0, {"0mm", "24mm"}, {"0mm", "0mm"}},
+        {"VzA", 0, 0, {"0mm", "21mm"}, {"0mm", "0mm"}},
         {"AA", 0, 5, {"0mm", "27mm"}, {"0mm", "0mm"}},
         {"AA", 1, 0, {"16mm", "38mm"}, {"0mm", "0mm"}}, // right
         {"AA", 2, 0, {"8mm", "30mm"}, {"0mm", "0mm"}},  // centre
@@ -359,7 +364,8 @@ TEST_F(QuorinScriptTest, LetterPlacement) {
 
 // However the stored spacings and the face place a line's letters, the inscription's width (which
 // sizes the view, the scale and the sheets) holds every letter drawn, no letter lies left of the
-// template's start, and the lines meet the alignment with their ink.
+// template's start, the lines meet the alignment with their ink, and a letter the face lacks is
+// as if it were not typed.
 TEST_F(QuorinScriptTest, EveryLetterLiesWithinTheInscriptionAndLinesLineUp) {
     struct Spacing {
         int letter;
@@ -379,58 +385,71 @@ TEST_F(QuorinScriptTest, EveryLetterLiesWithinTheInscriptionAndLinesLineUp) {
         {"the last letter past the line's end", "AVL", 0, {{2, 0, -30}}},
         {"a letter pulled back over the one before", "AVL", 5, {{1, -30, -10}}},
         {"a letter the face lacks between moved ones", "AzL", 0, {{0, -5, 0}, {1, -40, 0}}},
+        {"a letter the face lacks first", "zAV", 0, {}},
+        {"letters the face lacks between pulling ones", "VzLzA", 0, {}},
+        {"letters the face lacks first and between, with fixed spacing", "zAzV", 20, {}},
     };
+    // The first line as typed, or with only the letters the face has (and their spacings).
+    const auto typeFirstLine = [&](const Case& c, bool lackedLetters) {
+        Line(0)->Characters->Clear();
+        for (int i = 0; c.first[i] != '\0'; ++i) {
+            if (c.first[i] == 'z' && !lackedLetters) continue;
+            Type(Line(0), std::string(1, c.first[i]), 30);
+            TCharacter* letter = Line(0)->Characters->ItemT(Line(0)->Characters->GetCount() - 1);
+            for (const Spacing& spacing : c.spacings)
+                if (spacing.letter == i) {
+                    letter->SpaceBefore.SetValue(spacing.before);
+                    letter->SpaceAfter.SetValue(spacing.after);
+                }
+        }
+    };
+    // Each line's glyphs by their tops: their lefts and rights, in mm.
+    struct Ink {
+        std::vector<double> lefts, rights;
+        double Left() const { return *std::min_element(lefts.begin(), lefts.end()); }
+        double Right() const { return *std::max_element(rights.begin(), rights.end()); }
+    };
+    const auto inkOfLines = [&] {
+        std::map<std::string, Ink> lines;
+        for (const std::string& line : Make()) {
+            if (!line.starts_with("<glyph ")) continue;
+            Ink& ink = lines[Attr(line, "top")];
+            ink.lefts.push_back(Mm(Attr(line, "left")));
+            ink.rights.push_back(ink.lefts.back() + Mm(Attr(line, "width")));
+        }
+        return lines;
+    };
+    script_.PrintMode = false;
     for (const int alignment : {0, 1, 2})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", alignment " + std::to_string(alignment));
-            for (int l = 0; l < 2; ++l)
-                Line(l)->Characters->Clear();
-            Type(Line(0), c.first, 30);
+            Line(1)->Characters->Clear();
             Type(Line(1), "AAA", 30);
             Line(1)->LineSpacing.SetValue(10);
-            for (const Spacing& spacing : c.spacings) {
-                TCharacter* letter = Line(0)->Characters->ItemT(spacing.letter);
-                letter->SpaceBefore.SetValue(spacing.before);
-                letter->SpaceAfter.SetValue(spacing.after);
-            }
             project_.Alignment.SetValue(static_cast<std::uint8_t>(alignment));
             project_.FixedSpacingOn.SetValue(c.fixedSpacing != 0);
             project_.FixedSpacing.SetValue(c.fixedSpacing);
-            script_.PrintMode = false;
 
-            // The ink of each line, told apart by its top.
-            struct Ink {
-                double left = 1e300, right = -1e300;
-                int letters = 0;
-            };
-            std::map<std::string, Ink> lines;
-            const auto millimetres = [](const std::string& text) {
-                return std::stod(text.substr(0, text.size() - 2));
-            };
-            for (const std::string& line : Make()) {
-                if (!line.starts_with("<glyph ")) continue;
-                Ink& ink = lines[Attr(line, "top")];
-                const double left = millimetres(Attr(line, "left"));
-                ink.left = std::min(ink.left, left);
-                ink.right = std::max(ink.right, left + millimetres(Attr(line, "width")));
-                ++ink.letters;
-            }
+            typeFirstLine(c, false);
+            const std::map<std::string, Ink> unseen = inkOfLines();
+            typeFirstLine(c, true);
+            const std::map<std::string, Ink> lines = inkOfLines();
             const double width = project_.Lines->GetWidth();
             ASSERT_EQ(lines.size(), 2u);
-            std::vector<double> anchors;
             for (const auto& [top, ink] : lines) {
-                EXPECT_GE(ink.left, -1e-9) << top;
-                EXPECT_LE(ink.right, width + 1e-9) << top;
-                anchors.push_back(alignment == 0   ? ink.left
-                                  : alignment == 1 ? width - ink.right
-                                                   : (ink.left + ink.right - width) / 2);
-            }
-            for (const double anchor : anchors)
+                SCOPED_TRACE(top);
+                EXPECT_GE(ink.Left(), -1e-9);
+                EXPECT_LE(ink.Right(), width + 1e-9);
+                const double anchor = alignment == 0   ? ink.Left()
+                                      : alignment == 1 ? width - ink.Right()
+                                                       : (ink.Left() + ink.Right() - width) / 2;
                 EXPECT_NEAR(anchor, 0.0, 1e-9);
-            // Every letter the face has is drawn.
+            }
+            // Every letter the face has is drawn, where it would be without the others.
             const std::string first = c.first;
-            EXPECT_EQ(lines.begin()->second.letters,
-                      int(first.size() - std::count(first.begin(), first.end(), 'z')));
+            EXPECT_EQ(lines.begin()->second.lefts.size(),
+                      first.size() - std::size_t(std::count(first.begin(), first.end(), 'z')));
+            EXPECT_EQ(lines.begin()->second.lefts, unseen.begin()->second.lefts);
         }
 }
 
@@ -479,10 +498,6 @@ std::vector<std::vector<std::string>> Sheets(const std::vector<std::string>& lin
             sheets.back().push_back(lines[i]);
     }
     return sheets;
-}
-
-double Mm(const std::string& length) {
-    return std::stod(length.substr(0, length.size() - 2));
 }
 
 TEST_F(QuorinScriptTest, EachSheetCarriesWhatShowsOnItAndNothingFarOff) {
