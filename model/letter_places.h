@@ -43,8 +43,6 @@ void ForEachLetterFromPen(TTextLine& line, bool fixedSpacingOn, double fixedSpac
     }
 }
 
-} // namespace letter_places
-
 // The fixed spacing between letters as the line's project sets it: off without a project.
 struct TFixedSpacing {
     bool On = false;
@@ -77,7 +75,7 @@ struct TLineRoom {
 inline TLineRoom MeasureLine(TTextLine& line, bool fixedSpacingOn, double fixedSpacing) {
     TLineRoom room;
     double farthest = -std::numeric_limits<double>::infinity();
-    letter_places::ForEachLetterFromPen(
+    ForEachLetterFromPen(
         line, fixedSpacingOn, fixedSpacing,
         [&](int, TCharacter& character, TGlyph& glyph, double left) {
             room.Start = std::min(room.Start, left);
@@ -100,9 +98,10 @@ inline TLineRoom MeasureLine(TTextLine& line) {
 template <typename Visit>
 void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing, Visit&& visit) {
     const double start = MeasureLine(line, fixedSpacingOn, fixedSpacing).Start;
-    letter_places::ForEachLetterFromPen(
-        line, fixedSpacingOn, fixedSpacing,
-        [&](int index, TCharacter& character, TGlyph& glyph, double left) {
-            visit(index, character, glyph, left - start);
-        });
+    ForEachLetterFromPen(line, fixedSpacingOn, fixedSpacing,
+                         [&](int index, TCharacter& character, TGlyph& glyph, double left) {
+                             visit(index, character, glyph, left - start);
+                         });
 }
+
+} // namespace letter_places

@@ -281,7 +281,7 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
             x0 += inscriptionWidth - line->GetWidth();
         y += line->LineSpacing.GetValue();
         const double lineHeight = line->GetSizeMaxHeight();
-        ForEachPlacedLetter(
+        letter_places::ForEachPlacedLetter(
             *line, fixedSpacingOn, fixedSpacing,
             [&](int, TCharacter& character, TGlyph& glyph, double v) {
                 const double height = glyph.Height.GetValue();
