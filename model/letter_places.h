@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace letter_places {
 
@@ -92,16 +93,24 @@ inline TLineRoom MeasureLine(TTextLine& line) {
 }
 
 // Calls `visit(index, character, glyph, left)` for each letter of `line` that has a glyph, left to
-// right, `left` being its left edge in mm from the start of the line's room (`MeasureLine`): no
-// letter lies left of its line, whatever the stored spacings, and every one lies within the line's
-// width.
+// right, `left` being its left edge in mm from the start of the line's room, `room` as
+// `MeasureLine` measured it with the same spacing: no letter lies left of its line, whatever the
+// stored spacings, and every one lies within the line's width.
 template <typename Visit>
-void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing, Visit&& visit) {
-    const double start = MeasureLine(line, fixedSpacingOn, fixedSpacing).Start;
+void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing,
+                         const TLineRoom& room, Visit&& visit) {
     ForEachLetterFromPen(line, fixedSpacingOn, fixedSpacing,
                          [&](int index, TCharacter& character, TGlyph& glyph, double left) {
-                             visit(index, character, glyph, left - start);
+                             visit(index, character, glyph, left - room.Start);
                          });
+}
+
+// The same, measuring the line's room first.
+template <typename Visit>
+void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing, Visit&& visit) {
+    ForEachPlacedLetter(line, fixedSpacingOn, fixedSpacing,
+                        MeasureLine(line, fixedSpacingOn, fixedSpacing),
+                        std::forward<Visit>(visit));
 }
 
 } // namespace letter_places

@@ -91,10 +91,6 @@ TFontFace* faceOf(TScriptProject* project) {
         static_cast<std::int32_t>(project->FontFaceId.GetValue()));
 }
 
-double inscriptionWidth(TScriptProject* project) {
-    return project && project->Lines ? project->Lines->GetWidth() : 0.0;
-}
-
 // The inscription's height as the model measures it leaves out the space above the first line,
 // yet the letters are drawn below that space: the sheets have to reach down to them.
 double inscriptionExtent(TScriptProject* project) {
@@ -181,9 +177,24 @@ void TQuorinScript::Make(vcl::TStringList& output) {
     TFontFace* face = faceOf(Project);
     FFontName = face ? face->Name.GetAnsiText() : "Arial";
     FTitle.clear();
+    MeasureLines();
     GenerateHeader();
     GenerateBody();
     GenerateFooter();
+}
+
+void TQuorinScript::MeasureLines() {
+    FLineRooms.clear();
+    FInscriptionWidth = 0.0;
+    if (!Project || !Project->Lines) return;
+    const bool fixedSpacingOn = Project->FixedSpacingOn.GetValue();
+    const double fixedSpacing = Project->FixedSpacing.GetValue();
+    for (int l = 0; l < Project->Lines->GetCount(); ++l) {
+        TTextLine* line = Project->Lines->ItemT(l);
+        FLineRooms.push_back(line ? letter_places::MeasureLine(*line, fixedSpacingOn, fixedSpacing)
+                                  : letter_places::TLineRoom{});
+        FInscriptionWidth = std::max(FInscriptionWidth, FLineRooms.back().Width());
+    }
 }
 
 void TQuorinScript::GenerateBody() {
@@ -201,7 +212,7 @@ void TQuorinScript::GenerateBody() {
     FFrameWidth = frameLength(metrics.HorzRes, metrics.LogPixelsX, FPageWidth);
     FFrameHeight = frameLength(metrics.VertRes, metrics.LogPixelsY, FPageHeight);
     const double firstRowHeight = TileHeight - kHeaderAllowance;
-    const double columnCount = tilesFor(inscriptionWidth(Project), TileWidth);
+    const double columnCount = tilesFor(FInscriptionWidth, TileWidth);
     const double rowCount = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
     if (!(columnCount * rowCount <= kMaxSheets))
         throw vcl::EPrinter("The template needs more than " +
@@ -228,7 +239,7 @@ void TQuorinScript::GenerateBody() {
 }
 
 void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
-    const double width = inscriptionWidth(Project);
+    const double width = FInscriptionWidth;
     double y = static_cast<double>(FMarginTop) - offsetY;
     if (Tile) {
         if (offsetY == 0.0) y += kHeaderAllowance;
@@ -271,18 +282,20 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
                 : attribute("outline", "off");
     LetterNames letters;
 
-    for (int l = 0; l < Project->Lines->GetCount(); ++l) {
+    const int lineCount = std::min(Project->Lines->GetCount(), static_cast<int>(FLineRooms.size()));
+    for (int l = 0; l < lineCount; ++l) {
         TTextLine* line = Project->Lines->ItemT(l);
         if (!line) continue;
+        const letter_places::TLineRoom& room = FLineRooms[static_cast<std::size_t>(l)];
         double x0 = static_cast<double>(FMarginLeft) - offsetX;
         if (alignment == kAlignCentre)
-            x0 += (inscriptionWidth - line->GetWidth()) * 0.5;
+            x0 += (inscriptionWidth - room.Width()) * 0.5;
         else if (alignment == kAlignRight)
-            x0 += inscriptionWidth - line->GetWidth();
+            x0 += inscriptionWidth - room.Width();
         y += line->LineSpacing.GetValue();
         const double lineHeight = line->GetSizeMaxHeight();
         letter_places::ForEachPlacedLetter(
-            *line, fixedSpacingOn, fixedSpacing,
+            *line, fixedSpacingOn, fixedSpacing, room,
             [&](int, TCharacter& character, TGlyph& glyph, double v) {
                 const double height = glyph.Height.GetValue();
                 const double baseline = glyph.Baseline.GetValue();
