@@ -23,6 +23,8 @@ namespace {
 constexpr double kMillimetresPerInch = 25.4;
 // The top row of sheets leaves this much room for the header and the scale.
 constexpr double kHeaderAllowance = 25.0;
+// Between the face's name and the date in the sheet header.
+constexpr const char16_t* kHeaderFieldGap = u"    ";
 // A drilling mark is drawn in a box this far from its point on each side.
 constexpr double kMarkHalf = 2.25;
 constexpr int kAlignRight = 1;
@@ -245,7 +247,7 @@ void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
         if (offsetY == 0.0) y += kHeaderAllowance;
         // The renderer clips what the frame holds to the frame's box, and the frame is the
         // sheet: every device pixel of the printable area. As wide as the inscription alone, a
-        // narrow one would lose the header texts at 25 and 75 mm and the marks past its last
+        // narrow one would lose the header from 25 mm on and the marks past its last
         // letter; any larger, the letters crossing the sheet's edges would reach into the
         // printer's unprintable margin (and onto the paper's edge in a PDF), where the next sheet
         // prints them anyway.
@@ -376,9 +378,17 @@ void TQuorinScript::WriteSheetHeader(double offsetX, double inscriptionWidth) {
                 attribute("left", left) + attribute("top", "8mm") + " >" + StrForRenderW(text) +
                 "</text>");
     };
+    const std::u16string printedOn =
+        texts.LocalizedText("MAINWND", "PrintedOn", texts.DateTimeText());
+    // The date follows the face's name in the same text, so that the renderer puts it after the
+    // name at whatever width the name takes: the font is rounded to whole device pixels, which
+    // makes a text wider at some resolutions than at others, and a long name in some languages
+    // is wider than any fixed place for the date would allow. The blanks are kept as written.
     if (TFontFace* face = faceOf(Project))
-        headerText("25mm", texts.LocalizedText("MAINWND", "FontFace", face->Alias.GetAsText()));
-    headerText("75mm", texts.LocalizedText("MAINWND", "PrintedOn", texts.DateTimeText()));
+        headerText("25mm", texts.LocalizedText("MAINWND", "FontFace", face->Alias.GetAsText()) +
+                               kHeaderFieldGap + printedOn);
+    else
+        headerText("75mm", printedOn);
 
     if (!(inscriptionWidth > 0.0) || !std::isfinite(inscriptionWidth)) return;
     const std::string placed =

@@ -161,7 +161,7 @@ TEST_F(QuorinScriptTest, TiledPrintOfThreeRowsOnAFractionalPrintableArea) {
 
 TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
     // The renderer clips the frame's contents to its box less the box's last column and row: the
-    // header texts at 25 and 75 mm must lie inside it however narrow the inscription is, nothing
+    // header from 25 mm on must lie inside it however narrow the inscription is, nothing
     // may reach past the printable area into the printer's margin however wide it is, and the
     // frame is one device pixel (0.1 mm at 254 dpi) larger than the printable area so that every
     // pixel of it prints. A printer that prints up to the paper's edges gets a frame of the
@@ -194,7 +194,7 @@ TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
         EXPECT_EQ(static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
                                                          [](auto& line) {
                                                              return line.starts_with("<text ") &&
-                                                                    Attr(line, "left") == "75mm";
+                                                                    Attr(line, "left") == "25mm";
                                                          })),
                   sheets);
     }
@@ -219,11 +219,11 @@ TEST_F(QuorinScriptTest, ColumnsAndRowsCoverTheInscription) {
         EXPECT_EQ(CountStarting(lines, "<div "), static_cast<std::size_t>(c.columns * c.rows));
         EXPECT_EQ(CountStarting(lines, "<pagebreak/>"),
                   static_cast<std::size_t>(c.columns * c.rows - 1));
-        // Header texts and the scale only on the sheets of the top row.
-        const auto texts = std::count_if(lines.begin(), lines.end(), [](auto& line) {
+        // The header and the scale only on the sheets of the top row.
+        const auto headers = std::count_if(lines.begin(), lines.end(), [](auto& line) {
             return line.starts_with("<text ") && Attr(line, "top") == "8mm";
         });
-        EXPECT_EQ(texts, 2 * c.columns);
+        EXPECT_EQ(headers, c.columns);
         // Every millimetre has its tick on some sheet of the top row.
         EXPECT_GE(CountStarting(lines, "<line position="),
                   static_cast<std::size_t>(std::ceil(c.width)));
@@ -275,11 +275,12 @@ TEST_F(QuorinScriptTest, WhatEachModeWrites) {
         bool printMode, tile, printCharacters, axis;
         std::size_t glyphs, marks, axes, texts, ticks;
     };
-    // "AVL" has two marks; the scale of 60 mm has 60 ticks and 6 labels.
+    // "AVL" has two marks; the scale of 60 mm has 60 ticks and 6 labels, and the header is one
+    // text.
     const Case cases[] = {
         {false, false, true, true, 3, 2, 0, 0, 0},  {false, false, false, false, 3, 2, 0, 0, 0},
-        {true, false, true, false, 3, 2, 0, 8, 60}, {true, false, false, true, 0, 2, 1, 8, 60},
-        {true, true, false, false, 0, 2, 0, 8, 60},
+        {true, false, true, false, 3, 2, 0, 7, 60}, {true, false, false, true, 0, 2, 1, 7, 60},
+        {true, true, false, false, 0, 2, 0, 7, 60},
     };
     Type(Line(0), "AVL", 30);
     for (const Case& c : cases) {
@@ -474,10 +475,11 @@ TEST_F(QuorinScriptTest, FaceNamesInThePageAndTheHeader) {
               std::string::npos);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "<text fontface=\"Arial\" position=\"absolute\" left=\"25mm\" top=\"8mm\" "
-                        ">Font: Fancy \xC5\x82</text>"),
+                        ">Font: Fancy \xC5\x82    Printed on: 12.12.2026 15:40:00</text>"),
               lines.end());
 
-    // A face missing from the catalogue: Arial, no letters, no marks, no face text.
+    // A face missing from the catalogue: Arial, no letters, no marks, no face text; the date
+    // stands alone at 75 mm.
     project_.FontFaceId.SetValue(123456);
     lines = Make();
     EXPECT_EQ(Attr(lines[1], "fontface"), "Arial");
