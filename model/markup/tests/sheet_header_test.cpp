@@ -39,8 +39,8 @@ double ToMm(int pixels, int dpi) {
     return pixels * 25.4 / dpi;
 }
 
-// The longest name of the faces the program ships.
-std::u16string LongestShippedAlias() {
+// The longest name of the faces the program ships, in UTF-8.
+std::string LongestShippedAlias() {
     std::ifstream list(FACES_LIST);
     EXPECT_TRUE(list) << FACES_LIST;
     std::string longest;
@@ -52,7 +52,7 @@ std::u16string LongestShippedAlias() {
             std::getline(columns, alias, '\t');
         if (alias.size() > longest.size()) longest = alias;
     }
-    return QString::fromStdString(longest).toStdU16String();
+    return longest;
 }
 
 // The header's two texts of a language file the program ships.
@@ -125,9 +125,8 @@ protected:
 
     void SetUp() override {
         MarkupTest::SetUp();
-        alias_ = LongestShippedAlias();
-        const TFontFace* face = AddFace(
-            "DejaVu Sans", QString::fromStdU16String(alias_).toStdString(), 30, {{'W', 20, 30, 0}});
+        const TFontFace* face =
+            AddFace("DejaVu Sans", LongestShippedAlias(), 30, {{'W', 20, 30, 0}});
         project_.FontFaceId.SetValue(face->Id.GetValue());
         script_.Project = &project_;
     }
@@ -136,8 +135,8 @@ protected:
     // without the date text when `dated` is false.
     DrawnHeader Draw(const HeaderTexts& texts, int dpi, bool dated) {
         TMarkupTextServices services = FixedTextServices();
-        services.LocalizedText = [&](const std::string&, const std::string& key,
-                                     const std::u16string& argument) {
+        services.LocalizedText = [texts, dated](const std::string&, const std::string& key,
+                                                const std::u16string& argument) {
             const QString& text = key == "FontFace" ? texts.faceText : texts.dateText;
             if (key == "PrintedOn" && !dated) return std::u16string();
             return substituteArguments(text, {QString::fromStdU16String(argument)})
@@ -164,7 +163,6 @@ protected:
         return DrawnHeader(canvas, printer_.PhysicalWidth, printer_.PhysicalHeight);
     }
 
-    std::u16string alias_;
     TScriptProject project_;
     TQuorinScript script_;
 };
