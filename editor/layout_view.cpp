@@ -119,12 +119,14 @@ struct TLetterPlace {
 std::vector<std::optional<TLetterPlace>> LetterPlaces(TTextLine& line) {
     std::vector<std::optional<TLetterPlace>> places(
         std::size_t(line.Characters ? std::max(line.Characters->GetCount(), 0) : 0));
-    const TFixedSpacing fixed = FixedSpacingOf(line);
-    ForEachPlacedLetter(line, fixed.On, fixed.Value,
-                        [&](int index, TCharacter& character, TGlyph& glyph, double left) {
-                            places[std::size_t(index)] = TLetterPlace{
-                                left, InkEnd(glyph, left), PenEnd(character, glyph, left)};
-                        });
+    const letter_places::TFixedSpacing fixed = letter_places::FixedSpacingOf(line);
+    letter_places::ForEachPlacedLetter(
+        line, fixed.On, fixed.Value,
+        [&](int index, TCharacter& character, TGlyph& glyph, double left) {
+            places[std::size_t(index)] =
+                TLetterPlace{left, letter_places::InkEnd(glyph, left),
+                             letter_places::PenEnd(character, glyph, left)};
+        });
     return places;
 }
 
@@ -145,7 +147,7 @@ TDragRange DragRange(TTextLine& line, int index, bool rightAligned) {
         range.Least = std::min(0.0, -leftmost);
         if (std::none_of(places.begin(), places.begin() + index,
                          [](const auto& place) { return place.has_value(); }))
-            range.Unseen = -MeasureLine(line).Start;
+            range.Unseen = -letter_places::MeasureLine(line).Start;
         return range;
     }
     // A right-aligned line ends at the inscription's end. Less spacing after the letter brings

@@ -113,7 +113,7 @@ TScriptProject* TTextLine::GetProject() {
 }
 
 double TTextLine::GetWidth() {
-    return MeasureLine(*this).Width();
+    return letter_places::MeasureLine(*this).Width();
 }
 
 double TTextLine::GetGlyphsHeight() {

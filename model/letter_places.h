@@ -7,14 +7,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace letter_places {
 
 // Calls `visit(index, character, glyph, left)` for each letter of `line` that has a glyph, left to
 // right, `left` being its left edge in mm from where the pen starts: its spacing before and, after
-// a letter, the glyph's spacing less that letter's pull-back (and less its pull towards the next
-// when this glyph has none); after the glyph come its width, its spacing after and the fixed
-// spacing. Stored spacings may put a letter left of where the pen starts.
+// a drawn letter, the glyph's spacing less that letter's pull-back (and less its pull towards the
+// next when this glyph has none); after the glyph come its width, its spacing after and the fixed
+// spacing. A letter the face lacks is not drawn, so it neither moves the pen nor stands between
+// two drawn letters. Stored spacings may put a letter left of where the pen starts.
 template <typename Visit>
 void ForEachLetterFromPen(TTextLine& line, bool fixedSpacingOn, double fixedSpacing,
                           Visit&& visit) {
@@ -23,27 +25,24 @@ void ForEachLetterFromPen(TTextLine& line, bool fixedSpacingOn, double fixedSpac
     double v = 0.0;
     // Each letter's glyph is looked up once: the distances between two letters come from both
     // glyphs, and a look-up first finds the letter's project.
-    TGlyph* glyph = nullptr;
+    TGlyph* previousDrawn = nullptr;
     for (int i = 0; i < count; ++i) {
-        TGlyph* const previousGlyph = glyph;
         TCharacter* character = characters->ItemT(i);
-        glyph = character ? character->GetGlyph() : nullptr;
+        TGlyph* glyph = character ? character->GetGlyph() : nullptr;
         if (!glyph) continue;
         v += character->SpaceBefore.GetValue();
-        if (i > 0 && characters->ItemT(i - 1)) {
-            const double disback = previousGlyph ? previousGlyph->Disback.GetValue() : 0.0;
-            const double disnext = previousGlyph ? previousGlyph->Disnext.GetValue() : 0.0;
-            v -= disback;
+        if (previousDrawn) {
+            const double disnext = previousDrawn->Disnext.GetValue();
+            v -= previousDrawn->Disback.GetValue();
             if (disnext > 0 && glyph->Disnext.GetValue() == 0) v -= disnext;
             v += glyph->Spacing.GetValue();
         }
         visit(i, *character, *glyph, v);
         v += glyph->Width.GetValue() + character->SpaceAfter.GetValue();
         if (fixedSpacingOn) v += fixedSpacing;
+        previousDrawn = glyph;
     }
 }
-
-} // namespace letter_places
 
 // The fixed spacing between letters as the line's project sets it: off without a project.
 struct TFixedSpacing {
@@ -77,7 +76,7 @@ struct TLineRoom {
 inline TLineRoom MeasureLine(TTextLine& line, bool fixedSpacingOn, double fixedSpacing) {
     TLineRoom room;
     double farthest = -std::numeric_limits<double>::infinity();
-    letter_places::ForEachLetterFromPen(
+    ForEachLetterFromPen(
         line, fixedSpacingOn, fixedSpacing,
         [&](int, TCharacter& character, TGlyph& glyph, double left) {
             room.Start = std::min(room.Start, left);
@@ -94,15 +93,24 @@ inline TLineRoom MeasureLine(TTextLine& line) {
 }
 
 // Calls `visit(index, character, glyph, left)` for each letter of `line` that has a glyph, left to
-// right, `left` being its left edge in mm from the start of the line's room (`MeasureLine`): no
-// letter lies left of its line, whatever the stored spacings, and every one lies within the line's
-// width.
+// right, `left` being its left edge in mm from the start of the line's room, `room` as
+// `MeasureLine` measured it with the same spacing: no letter lies left of its line, whatever the
+// stored spacings, and every one lies within the line's width.
+template <typename Visit>
+void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing,
+                         const TLineRoom& room, Visit&& visit) {
+    ForEachLetterFromPen(line, fixedSpacingOn, fixedSpacing,
+                         [&](int index, TCharacter& character, TGlyph& glyph, double left) {
+                             visit(index, character, glyph, left - room.Start);
+                         });
+}
+
+// The same, measuring the line's room first.
 template <typename Visit>
 void ForEachPlacedLetter(TTextLine& line, bool fixedSpacingOn, double fixedSpacing, Visit&& visit) {
-    const double start = MeasureLine(line, fixedSpacingOn, fixedSpacing).Start;
-    letter_places::ForEachLetterFromPen(
-        line, fixedSpacingOn, fixedSpacing,
-        [&](int index, TCharacter& character, TGlyph& glyph, double left) {
-            visit(index, character, glyph, left - start);
-        });
+    ForEachPlacedLetter(line, fixedSpacingOn, fixedSpacing,
+                        MeasureLine(line, fixedSpacingOn, fixedSpacing),
+                        std::forward<Visit>(visit));
 }
+
+} // namespace letter_places

@@ -23,6 +23,8 @@ namespace {
 constexpr double kMillimetresPerInch = 25.4;
 // The top row of sheets leaves this much room for the header and the scale.
 constexpr double kHeaderAllowance = 25.0;
+// Between the face's name and the date in the sheet header.
+constexpr const char16_t* kHeaderFieldGap = u"    ";
 // A drilling mark is drawn in a box this far from its point on each side.
 constexpr double kMarkHalf = 2.25;
 constexpr int kAlignRight = 1;
@@ -89,10 +91,6 @@ TFontFace* faceOf(TScriptProject* project) {
     if (!project) return nullptr;
     return GetFontCatalogue()->Faces->FindByIdT(
         static_cast<std::int32_t>(project->FontFaceId.GetValue()));
-}
-
-double inscriptionWidth(TScriptProject* project) {
-    return project && project->Lines ? project->Lines->GetWidth() : 0.0;
 }
 
 // The inscription's height as the model measures it leaves out the space above the first line,
@@ -181,9 +179,24 @@ void TQuorinScript::Make(vcl::TStringList& output) {
     TFontFace* face = faceOf(Project);
     FFontName = face ? face->Name.GetAnsiText() : "Arial";
     FTitle.clear();
+    MeasureLines();
     GenerateHeader();
     GenerateBody();
     GenerateFooter();
+}
+
+void TQuorinScript::MeasureLines() {
+    FLineRooms.clear();
+    FInscriptionWidth = 0.0;
+    if (!Project || !Project->Lines) return;
+    const bool fixedSpacingOn = Project->FixedSpacingOn.GetValue();
+    const double fixedSpacing = Project->FixedSpacing.GetValue();
+    for (int l = 0; l < Project->Lines->GetCount(); ++l) {
+        TTextLine* line = Project->Lines->ItemT(l);
+        FLineRooms.push_back(line ? letter_places::MeasureLine(*line, fixedSpacingOn, fixedSpacing)
+                                  : letter_places::TLineRoom{});
+        FInscriptionWidth = std::max(FInscriptionWidth, FLineRooms.back().Width());
+    }
 }
 
 void TQuorinScript::GenerateBody() {
@@ -201,7 +214,7 @@ void TQuorinScript::GenerateBody() {
     FFrameWidth = frameLength(metrics.HorzRes, metrics.LogPixelsX, FPageWidth);
     FFrameHeight = frameLength(metrics.VertRes, metrics.LogPixelsY, FPageHeight);
     const double firstRowHeight = TileHeight - kHeaderAllowance;
-    const double columnCount = tilesFor(inscriptionWidth(Project), TileWidth);
+    const double columnCount = tilesFor(FInscriptionWidth, TileWidth);
     const double rowCount = 1 + tilesFor(inscriptionExtent(Project) - firstRowHeight, TileHeight);
     if (!(columnCount * rowCount <= kMaxSheets))
         throw vcl::EPrinter("The template needs more than " +
@@ -228,13 +241,13 @@ void TQuorinScript::GenerateBody() {
 }
 
 void TQuorinScript::GenerateSheet(double offsetX, double offsetY) {
-    const double width = inscriptionWidth(Project);
+    const double width = FInscriptionWidth;
     double y = static_cast<double>(FMarginTop) - offsetY;
     if (Tile) {
         if (offsetY == 0.0) y += kHeaderAllowance;
         // The renderer clips what the frame holds to the frame's box, and the frame is the
         // sheet: every device pixel of the printable area. As wide as the inscription alone, a
-        // narrow one would lose the header texts at 25 and 75 mm and the marks past its last
+        // narrow one would lose the header from 25 mm on and the marks past its last
         // letter; any larger, the letters crossing the sheet's edges would reach into the
         // printer's unprintable margin (and onto the paper's edge in a PDF), where the next sheet
         // prints them anyway.
@@ -271,18 +284,20 @@ void TQuorinScript::WriteLetters(double& y, double offsetX, double inscriptionWi
                 : attribute("outline", "off");
     LetterNames letters;
 
-    for (int l = 0; l < Project->Lines->GetCount(); ++l) {
+    const int lineCount = std::min(Project->Lines->GetCount(), static_cast<int>(FLineRooms.size()));
+    for (int l = 0; l < lineCount; ++l) {
         TTextLine* line = Project->Lines->ItemT(l);
         if (!line) continue;
+        const letter_places::TLineRoom& room = FLineRooms[static_cast<std::size_t>(l)];
         double x0 = static_cast<double>(FMarginLeft) - offsetX;
         if (alignment == kAlignCentre)
-            x0 += (inscriptionWidth - line->GetWidth()) * 0.5;
+            x0 += (inscriptionWidth - room.Width()) * 0.5;
         else if (alignment == kAlignRight)
-            x0 += inscriptionWidth - line->GetWidth();
+            x0 += inscriptionWidth - room.Width();
         y += line->LineSpacing.GetValue();
         const double lineHeight = line->GetSizeMaxHeight();
-        ForEachPlacedLetter(
-            *line, fixedSpacingOn, fixedSpacing,
+        letter_places::ForEachPlacedLetter(
+            *line, fixedSpacingOn, fixedSpacing, room,
             [&](int, TCharacter& character, TGlyph& glyph, double v) {
                 const double height = glyph.Height.GetValue();
                 const double baseline = glyph.Baseline.GetValue();
@@ -363,9 +378,17 @@ void TQuorinScript::WriteSheetHeader(double offsetX, double inscriptionWidth) {
                 attribute("left", left) + attribute("top", "8mm") + " >" + StrForRenderW(text) +
                 "</text>");
     };
+    const std::u16string printedOn =
+        texts.LocalizedText("MAINWND", "PrintedOn", texts.DateTimeText());
+    // The date follows the face's name in the same text, so that the renderer puts it after the
+    // name at whatever width the name takes: the font is rounded to whole device pixels, which
+    // makes a text wider at some resolutions than at others, and a long name in some languages
+    // is wider than any fixed place for the date would allow. The blanks are kept as written.
     if (TFontFace* face = faceOf(Project))
-        headerText("25mm", texts.LocalizedText("MAINWND", "FontFace", face->Alias.GetAsText()));
-    headerText("75mm", texts.LocalizedText("MAINWND", "PrintedOn", texts.DateTimeText()));
+        headerText("25mm", texts.LocalizedText("MAINWND", "FontFace", face->Alias.GetAsText()) +
+                               kHeaderFieldGap + printedOn);
+    else
+        headerText("75mm", printedOn);
 
     if (!(inscriptionWidth > 0.0) || !std::isfinite(inscriptionWidth)) return;
     const std::string placed =

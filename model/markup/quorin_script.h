@@ -3,10 +3,12 @@
 // the header, the millimetre scale, the drilling marks and the symmetry axis.
 #pragma once
 
+#include "model/letter_places.h"
 #include "model/markup/script_base.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TScriptProject;
 
@@ -36,6 +38,9 @@ public:
     double TileHeight = 0.0;
 
 private:
+    // Measures each line's room once for the whole template: the inscription's width, each
+    // line's alignment and its letters' places on every sheet all come from it.
+    void MeasureLines();
     void WriteLetters(double& y, double offsetX, double inscriptionWidth);
     // Whether a box (in mm, relative to the sheet being written) reaches onto the sheet: a
     // tiled sheet carries only what can show on it; a single sheet carries everything.
@@ -48,6 +53,9 @@ private:
     // The sheet frame in mm, set with the tile size: the printable area in whole device pixels.
     double FFrameWidth = 0.0;
     double FFrameHeight = 0.0;
+    // Each line's room and the widest of them, measured by `MeasureLines` for this run.
+    std::vector<letter_places::TLineRoom> FLineRooms;
+    double FInscriptionWidth = 0.0;
     // The markup line being built, kept so that its memory serves every line.
     std::string FLine;
 };

@@ -71,11 +71,15 @@ TEST_F(LayoutTest, LineWidthFollowsSpacingPullBackAndFixedSpacing) {
         double expected;
     };
     const Case cases[] = {
-        {"A", false, 0, 20},   {"AVL", false, 0, 60}, // 20 | +22 +2 | +18 -3 +1
-        {"VA", false, 0, 41},                         // 22 | +20 -3 +2
+        {"A", false, 0, 20},
+        {"AVL", false, 0, 60}, // 20 | +22 +2 | +18 -3 +1
+        {"VA", false, 0, 41},  // 22 | +20 -3 +2
         {"LA", false, 0, 36},  // 18 | +20 -4 +2: A has no Disnext, so L's applies
         {"LT", false, 0, 39},  // 18 | +20 +1: T has its own Disnext, so L's does not
-        {"VZA", false, 0, 44}, // 22 | +20 +2: Z has no glyph and passes no pull-back on
+        // Z has no glyph: the layout does not see it.
+        {"VZA", false, 0, 41}, // as "VA": V's pull-back reaches past Z
+        {"ZA", false, 0, 20},  // no letter drawn before A, so no spacing before it
+        {"ZAZA", true, 5, 47}, // one fixed space, between the two letters drawn
         {"AVL", true, 5, 70},  // two fixed spaces for three letters
         {"A", true, 5, 20},    // none for one
         {"AVL", false, 5, 60}, // the value alone does nothing
@@ -123,10 +127,11 @@ TEST_F(LayoutTest, LettersWithoutGlyphTakeNoRoom) {
     EXPECT_DOUBLE_EQ(line(0)->GetSizeMaxHeight(), 0);
     EXPECT_DOUBLE_EQ(line(0)->GetGlyphsHeight(), 0);
     EXPECT_DOUBLE_EQ(project_.Lines->GetHeight(), 0);
-    // A fixed spacing comes between drawn letters only: not after the last one drawn.
+    // A fixed spacing comes between drawn letters only, and so does the glyph's spacing: the
+    // only letter drawn takes its width alone.
     type(line(0), "A");
     type(line(0), "Z");
-    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 22); // 2 spacing, the only letter drawn
+    EXPECT_DOUBLE_EQ(line(0)->GetWidth(), 20);
 }
 
 TEST_F(LayoutTest, GlyphLookupMatchesTheLowByteAndFollowsCodeSizeAndFace) {

@@ -47,6 +47,11 @@ std::string Attr(const std::string& line, const std::string& name) {
     return line.substr(from, line.find('"', from) - from);
 }
 
+// A length written in mm, as a number.
+double Mm(const std::string& length) {
+    return std::stod(length.substr(0, length.size() - 2));
+}
+
 class QuorinScriptTest : public MarkupTest {
 protected:
     void SetUp() override {
@@ -156,7 +161,7 @@ TEST_F(QuorinScriptTest, TiledPrintOfThreeRowsOnAFractionalPrintableArea) {
 
 TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
     // The renderer clips the frame's contents to its box less the box's last column and row: the
-    // header texts at 25 and 75 mm must lie inside it however narrow the inscription is, nothing
+    // header from 25 mm on must lie inside it however narrow the inscription is, nothing
     // may reach past the printable area into the printer's margin however wide it is, and the
     // frame is one device pixel (0.1 mm at 254 dpi) larger than the printable area so that every
     // pixel of it prints. A printer that prints up to the paper's edges gets a frame of the
@@ -189,7 +194,7 @@ TEST_F(QuorinScriptTest, SheetFrameIsThePrintableArea) {
         EXPECT_EQ(static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
                                                          [](auto& line) {
                                                              return line.starts_with("<text ") &&
-                                                                    Attr(line, "left") == "75mm";
+                                                                    Attr(line, "left") == "25mm";
                                                          })),
                   sheets);
     }
@@ -214,11 +219,11 @@ TEST_F(QuorinScriptTest, ColumnsAndRowsCoverTheInscription) {
         EXPECT_EQ(CountStarting(lines, "<div "), static_cast<std::size_t>(c.columns * c.rows));
         EXPECT_EQ(CountStarting(lines, "<pagebreak/>"),
                   static_cast<std::size_t>(c.columns * c.rows - 1));
-        // Header texts and the scale only on the sheets of the top row.
-        const auto texts = std::count_if(lines.begin(), lines.end(), [](auto& line) {
+        // The header and the scale only on the sheets of the top row.
+        const auto headers = std::count_if(lines.begin(), lines.end(), [](auto& line) {
             return line.starts_with("<text ") && Attr(line, "top") == "8mm";
         });
-        EXPECT_EQ(texts, 2 * c.columns);
+        EXPECT_EQ(headers, c.columns);
         // Every millimetre has its tick on some sheet of the top row.
         EXPECT_GE(CountStarting(lines, "<line position="),
                   static_cast<std::size_t>(std::ceil(c.width)));
@@ -270,11 +275,12 @@ TEST_F(QuorinScriptTest, WhatEachModeWrites) {
         bool printMode, tile, printCharacters, axis;
         std::size_t glyphs, marks, axes, texts, ticks;
     };
-    // "AVL" has two marks; the scale of 60 mm has 60 ticks and 6 labels.
+    // "AVL" has two marks; the scale of 60 mm has 60 ticks and 6 labels, and the header is one
+    // text.
     const Case cases[] = {
         {false, false, true, true, 3, 2, 0, 0, 0},  {false, false, false, false, 3, 2, 0, 0, 0},
-        {true, false, true, false, 3, 2, 0, 8, 60}, {true, false, false, true, 0, 2, 1, 8, 60},
-        {true, true, false, false, 0, 2, 0, 8, 60},
+        {true, false, true, false, 3, 2, 0, 7, 60}, {true, false, false, true, 0, 2, 1, 7, 60},
+        {true, true, false, false, 0, 2, 0, 7, 60},
     };
     Type(Line(0), "AVL", 30);
     for (const Case& c : cases) {
@@ -311,8 +317,8 @@ TEST_F(QuorinScriptTest, ScaleTicksAndLabels) {
 
 TEST_F(QuorinScriptTest, LetterPlacement) {
     // g and j: descenders, placed by the distance from their top to their reference point;
-    // Q overshoots the line by 1 mm (Dislb -1); V pulls the next letter back by 3 mm, but not
-    // past a letter the face lacks. The size reaches 30 mm above its line.
+    // Q overshoots the line by 1 mm (Dislb -1); V pulls the next letter back by 3 mm, past a
+    // letter the face lacks too. The size reaches 30 mm above its line.
     TFontFace* descenders = AddFace("D", "D", 30,
                                     {{'A', 20, 30, 2},
                                      {'g', 15, 22, 1, 0, 0, 0, 15},
@@ -329,7 +335,7 @@ TEST_F(QuorinScriptTest, LetterPlacement) {
     const Case cases[] = {
         {"AgQj", 0, 0, {"0mm", "21mm", "38mm", "60mm"}, {"0mm", "15mm", "0mm", "17mm"}},
         {"VA", 0, 0, {"0mm", "21mm"}, {"0mm", "0mm"}},
-        {"VzA", 0, 0, {"0mm", "24mm"}, {"0mm", "0mm"}},
+        {"VzA", 0, 0, {"0mm", "21mm"}, {"0mm", "0mm"}},
         {"AA", 0, 5, {"0mm", "27mm"}, {"0mm", "0mm"}},
         {"AA", 1, 0, {"16mm", "38mm"}, {"0mm", "0mm"}}, // right
         {"AA", 2, 0, {"8mm", "30mm"}, {"0mm", "0mm"}},  // centre
@@ -359,7 +365,8 @@ TEST_F(QuorinScriptTest, LetterPlacement) {
 
 // However the stored spacings and the face place a line's letters, the inscription's width (which
 // sizes the view, the scale and the sheets) holds every letter drawn, no letter lies left of the
-// template's start, and the lines meet the alignment with their ink.
+// template's start, the lines meet the alignment with their ink, and a letter the face lacks is
+// as if it were not typed.
 TEST_F(QuorinScriptTest, EveryLetterLiesWithinTheInscriptionAndLinesLineUp) {
     struct Spacing {
         int letter;
@@ -379,58 +386,71 @@ TEST_F(QuorinScriptTest, EveryLetterLiesWithinTheInscriptionAndLinesLineUp) {
         {"the last letter past the line's end", "AVL", 0, {{2, 0, -30}}},
         {"a letter pulled back over the one before", "AVL", 5, {{1, -30, -10}}},
         {"a letter the face lacks between moved ones", "AzL", 0, {{0, -5, 0}, {1, -40, 0}}},
+        {"a letter the face lacks first", "zAV", 0, {}},
+        {"letters the face lacks between pulling ones", "VzLzA", 0, {}},
+        {"letters the face lacks first and between, with fixed spacing", "zAzV", 20, {}},
     };
+    // The first line as typed, or with only the letters the face has (and their spacings).
+    const auto typeFirstLine = [&](const Case& c, bool lackedLetters) {
+        Line(0)->Characters->Clear();
+        for (int i = 0; c.first[i] != '\0'; ++i) {
+            if (c.first[i] == 'z' && !lackedLetters) continue;
+            Type(Line(0), std::string(1, c.first[i]), 30);
+            TCharacter* letter = Line(0)->Characters->ItemT(Line(0)->Characters->GetCount() - 1);
+            for (const Spacing& spacing : c.spacings)
+                if (spacing.letter == i) {
+                    letter->SpaceBefore.SetValue(spacing.before);
+                    letter->SpaceAfter.SetValue(spacing.after);
+                }
+        }
+    };
+    // Each line's glyphs by their tops: their lefts and rights, in mm.
+    struct Ink {
+        std::vector<double> lefts, rights;
+        double Left() const { return *std::min_element(lefts.begin(), lefts.end()); }
+        double Right() const { return *std::max_element(rights.begin(), rights.end()); }
+    };
+    const auto inkOfLines = [&] {
+        std::map<std::string, Ink> lines;
+        for (const std::string& line : Make()) {
+            if (!line.starts_with("<glyph ")) continue;
+            Ink& ink = lines[Attr(line, "top")];
+            ink.lefts.push_back(Mm(Attr(line, "left")));
+            ink.rights.push_back(ink.lefts.back() + Mm(Attr(line, "width")));
+        }
+        return lines;
+    };
+    script_.PrintMode = false;
     for (const int alignment : {0, 1, 2})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", alignment " + std::to_string(alignment));
-            for (int l = 0; l < 2; ++l)
-                Line(l)->Characters->Clear();
-            Type(Line(0), c.first, 30);
+            Line(1)->Characters->Clear();
             Type(Line(1), "AAA", 30);
             Line(1)->LineSpacing.SetValue(10);
-            for (const Spacing& spacing : c.spacings) {
-                TCharacter* letter = Line(0)->Characters->ItemT(spacing.letter);
-                letter->SpaceBefore.SetValue(spacing.before);
-                letter->SpaceAfter.SetValue(spacing.after);
-            }
             project_.Alignment.SetValue(static_cast<std::uint8_t>(alignment));
             project_.FixedSpacingOn.SetValue(c.fixedSpacing != 0);
             project_.FixedSpacing.SetValue(c.fixedSpacing);
-            script_.PrintMode = false;
 
-            // The ink of each line, told apart by its top.
-            struct Ink {
-                double left = 1e300, right = -1e300;
-                int letters = 0;
-            };
-            std::map<std::string, Ink> lines;
-            const auto millimetres = [](const std::string& text) {
-                return std::stod(text.substr(0, text.size() - 2));
-            };
-            for (const std::string& line : Make()) {
-                if (!line.starts_with("<glyph ")) continue;
-                Ink& ink = lines[Attr(line, "top")];
-                const double left = millimetres(Attr(line, "left"));
-                ink.left = std::min(ink.left, left);
-                ink.right = std::max(ink.right, left + millimetres(Attr(line, "width")));
-                ++ink.letters;
-            }
+            typeFirstLine(c, false);
+            const std::map<std::string, Ink> unseen = inkOfLines();
+            typeFirstLine(c, true);
+            const std::map<std::string, Ink> lines = inkOfLines();
             const double width = project_.Lines->GetWidth();
             ASSERT_EQ(lines.size(), 2u);
-            std::vector<double> anchors;
             for (const auto& [top, ink] : lines) {
-                EXPECT_GE(ink.left, -1e-9) << top;
-                EXPECT_LE(ink.right, width + 1e-9) << top;
-                anchors.push_back(alignment == 0   ? ink.left
-                                  : alignment == 1 ? width - ink.right
-                                                   : (ink.left + ink.right - width) / 2);
-            }
-            for (const double anchor : anchors)
+                SCOPED_TRACE(top);
+                EXPECT_GE(ink.Left(), -1e-9);
+                EXPECT_LE(ink.Right(), width + 1e-9);
+                const double anchor = alignment == 0   ? ink.Left()
+                                      : alignment == 1 ? width - ink.Right()
+                                                       : (ink.Left() + ink.Right() - width) / 2;
                 EXPECT_NEAR(anchor, 0.0, 1e-9);
-            // Every letter the face has is drawn.
+            }
+            // Every letter the face has is drawn, where it would be without the others.
             const std::string first = c.first;
-            EXPECT_EQ(lines.begin()->second.letters,
-                      int(first.size() - std::count(first.begin(), first.end(), 'z')));
+            EXPECT_EQ(lines.begin()->second.lefts.size(),
+                      first.size() - std::size_t(std::count(first.begin(), first.end(), 'z')));
+            EXPECT_EQ(lines.begin()->second.lefts, unseen.begin()->second.lefts);
         }
 }
 
@@ -455,10 +475,11 @@ TEST_F(QuorinScriptTest, FaceNamesInThePageAndTheHeader) {
               std::string::npos);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "<text fontface=\"Arial\" position=\"absolute\" left=\"25mm\" top=\"8mm\" "
-                        ">Font: Fancy \xC5\x82</text>"),
+                        ">Font: Fancy \xC5\x82    Printed on: 12.12.2026 15:40:00</text>"),
               lines.end());
 
-    // A face missing from the catalogue: Arial, no letters, no marks, no face text.
+    // A face missing from the catalogue: Arial, no letters, no marks, no face text; the date
+    // stands alone at 75 mm.
     project_.FontFaceId.SetValue(123456);
     lines = Make();
     EXPECT_EQ(Attr(lines[1], "fontface"), "Arial");
@@ -479,10 +500,6 @@ std::vector<std::vector<std::string>> Sheets(const std::vector<std::string>& lin
             sheets.back().push_back(lines[i]);
     }
     return sheets;
-}
-
-double Mm(const std::string& length) {
-    return std::stod(length.substr(0, length.size() - 2));
 }
 
 TEST_F(QuorinScriptTest, EachSheetCarriesWhatShowsOnItAndNothingFarOff) {
