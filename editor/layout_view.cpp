@@ -17,12 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -386,19 +384,6 @@ void TMainWndLayoutView::RenderPreview() {
     ShowViewState(FShownZoom == 0.0, !drawn && !size.isEmpty());
 }
 
-QLabel* TMainWndLayoutView::StatusPanel(const char* name) {
-    auto* panel = FWindow.StatusBar->findChild<QLabel*>(name);
-    if (!panel) {
-        panel = new QLabel(FWindow.StatusBar);
-        panel->setObjectName(name);
-        // A long text must not widen the window past the screen; in a narrow window it is cut,
-        // and its tip holds it whole.
-        panel->setMinimumWidth(1);
-        FWindow.StatusBar->addPermanentWidget(panel);
-    }
-    return panel;
-}
-
 void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
     QString zoom;
     if (tooLarge)
@@ -414,9 +399,7 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
                                       {Percent(FShownZoom), Percent(FZoom)});
     else
         zoom = LanguageTextOrFallback(Section, "StatusBarZoom", "Zoom: %s", {Percent(FZoom)});
-    QLabel* zoomPanel = StatusPanel("ZoomPanel");
-    zoomPanel->setText(zoom);
-    zoomPanel->setToolTip(zoom);
+    FWindow.ShowStatusNote("ZoomPanel", zoom);
     // Zooming in cannot show more of a view already drawn smaller than chosen.
     FWindow.AZoomIn->setEnabled(FZoom < MaxZoom && FShownZoom >= FZoom);
     FWindow.AZoomOut->setEnabled(FZoom > MinZoom);
@@ -436,15 +419,13 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
                 if (!missing.contains(letter)) missing.append(letter);
             }
         }
-    QLabel* letters = StatusPanel("MissingLettersPanel");
-    letters->setText(
+    FWindow.ShowStatusNote(
+        "MissingLettersPanel",
         missing.isEmpty()
             ? QString()
             : LanguageTextOrFallback(Section, "StatusBarLettersNotInFace",
                                      "Not in this face, so left out of the view and the print: %s",
                                      {missing.join(' ')}));
-    letters->setToolTip(letters->text());
-    letters->setVisible(!missing.isEmpty());
 }
 
 void TMainWndLayoutView::PaintPreview(QPainter& painter, const QRect& area) {

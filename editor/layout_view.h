@@ -18,7 +18,6 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
 class QPainter;
 class QWidget;
 class TCharacter;
@@ -133,7 +132,6 @@ private:
     // The zoom and what the view leaves out, in the status bar; the zoom commands as far as
     // they go.
     void ShowViewState(bool tooLarge, bool outOfMemory);
-    QLabel* StatusPanel(const char* name);
 
     TMainWnd& FWindow;
     QWidget* FLayoutBox = nullptr;

@@ -189,9 +189,6 @@ private:
     // The status bar's note of the letters that typing and pasting left out, in the current
     // language.
     void ShowLettersLeftOut();
-    // A note of the status bar, in the panel of that name made when first needed; hidden while
-    // the text is empty.
-    void ShowStatusNote(const char* panelName, const QString& text);
     // The notes that belong to the project, for a new or opened one.
     void ClearProjectNotes();
     // WriteProjectFile, its error shown; clears the modified flag when it wrote.
@@ -235,6 +232,9 @@ public:
     QToolButton* TBFixedSpacing = nullptr;
     QStatusBar* StatusBar = nullptr;
     std::vector<QLabel*> StatusPanels;
+    // A note of the status bar, in the panel of that name made when first needed; hidden while
+    // the text is empty.
+    void ShowStatusNote(const char* panelName, const QString& text);
     QWidget* PreviewPanel = nullptr;
     QWidget* LeftRulerBox = nullptr;
     QWidget* TopRulerBox = nullptr;
