@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -21,6 +23,9 @@ constexpr int MaxLinkHops = 40;
 // Tries at a free temporary name before giving up; another process would have to hold every one
 // of the names drawn.
 constexpr int TemporaryNameTries = 100;
+// How often a save asks again whether the holder of a lease on the file has let go of it: short
+// beside a holder's answer over the network, long beside an open that fails at once.
+constexpr auto LeaseRetryInterval = std::chrono::milliseconds(10);
 
 // The folder part of `path` with its slash, or "" for a name in the current folder.
 std::string FolderOf(const std::string& path) {
@@ -72,6 +77,26 @@ FileReplaceResult FollowLinks(std::string& path) {
     return {Step::Create, ELOOP, path};
 }
 
+// Opens `target` for writing without ever waiting inside the system (see ProbeTarget). A regular
+// file that another process holds a lease on answers EWOULDBLOCK, and that open has already asked
+// the holder to let go: the same open is tried again until the holder has, or FileHolderWait is
+// over. Each try may meet a pipe swapped in meanwhile, so none may wait. Answers the descriptor,
+// or -1 with errno set.
+int OpenWithoutWaiting(const std::string& target) {
+    const auto giveUp = std::chrono::steady_clock::now() + FileHolderWait;
+    for (;;) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != EWOULDBLOCK) return fd;
+        struct stat info {};
+        const bool regular = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        if (!regular || std::chrono::steady_clock::now() >= giveUp) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        std::this_thread::sleep_for(LeaseRetryInterval);
+    }
+}
+
 // What is at `target`, as the save must treat it: nothing or a folder (left to the temporary file
 // and the rename, which make the file or refuse), a regular file this user may write (`replaced`
 // then describes it), or a refusal. A write-protected file refuses a direct write, and so it
@@ -81,7 +106,7 @@ FileReplaceResult FollowLinks(std::string& path) {
 // may write the folder can put a pipe at the name in between, and an open that waits would wait
 // for a reader for ever. Nothing is read, written or truncated through the descriptor.
 FileReplaceResult ProbeTarget(const std::string& target, std::optional<struct stat>& replaced) {
-    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int probe = OpenWithoutWaiting(target);
     if (probe >= 0) {
         struct stat info {};
         const bool regular = ::fstat(probe, &info) == 0 && S_ISREG(info.st_mode);

@@ -5,6 +5,7 @@
 // ".lettora-" + 12 hexadecimal digits + ".tmp" in the file's folder.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,9 @@ struct FileReplaceResult {
         Done,
         // Nothing was written: the file refuses writing as a direct write would be refused
         // (write protection, another owner, a read-only mount), a link on the way cannot be read
-        // or never ends, or no file can be made in its folder for another reason than the
-        // folder itself (the disk is full).
+        // or never ends, another process holds a lease on the file and did not let go of it
+        // within FileHolderWait (`error` is EWOULDBLOCK), or no file can be made in its folder
+        // for another reason than the folder itself (the disk is full).
         Create,
         // Nothing was written: the link `path` lies in a folder that every user may write and
         // only owners may delete from (a shared temporary folder), and was made by someone who
@@ -44,11 +46,19 @@ struct FileReplaceResult {
     bool written() const { return step == Step::Done || step == Step::FolderSync; }
 };
 
+// How long a save waits at most for another process that holds a lease on the file (a file
+// server serving it: an NFS server's delegation, Samba's kernel oplock) to let go of it once
+// asked. The save runs on the window's thread, so the wait is kept to a few seconds, long enough
+// for a holder that answers over a slow network; the system itself takes an unanswered lease back
+// only after /proc/sys/fs/lease-break-time (45 s by default).
+inline constexpr std::chrono::seconds FileHolderWait{3};
+
 // Makes `bytes` the content of `path`. Through a link (or a chain of links) the file it points
 // to is written, in that file's folder: the link stays a link, and a dangling one creates the
 // file it names. A file that is replaced keeps its permissions, and its owner and group where the
 // process may give them; a new file is made as the system makes any file (0666 less the umask,
-// or the folder's default access list). The process's umask is never changed.
+// or the folder's default access list). The process's umask is never changed. A file another
+// process holds a lease on is waited for until the holder lets go, at most FileHolderWait.
 FileReplaceResult ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Whether ReplaceFile could make `path` in its folder, asked before a long job so that it is

@@ -556,6 +556,100 @@ TEST_F(ReplaceFileTest, ASaveNeverWaitsOnAPipeSwappedInAtTheName) {
                                 : "1: an unexpected result, 2: no pipe or no file met");
 }
 
+// The seconds after which the system itself takes back a lease whose holder does not let go.
+int LeaseBreakSeconds() {
+    std::ifstream setting("/proc/sys/fs/lease-break-time");
+    int seconds = -1;
+    setting >> seconds;
+    return seconds;
+}
+
+// A file server (an NFS server's delegations, Samba's kernel oplocks) holds a lease on a file it
+// serves; opening the file for writing asks it to let go. A holder that lets go after a moment
+// gets the save through; one that never does gets a refusal once the save's wait is over, well
+// before the system would take the lease back itself.
+TEST_F(ReplaceFileTest, ASaveWaitsBrieflyForAFileServerToLetGoOfTheFile) {
+    const std::string path = dir_ + "grave.ltp";
+    constexpr auto HolderDelay = std::chrono::milliseconds(200);
+    for (const bool letsGo : {true, false}) {
+        SCOPED_TRACE(letsGo ? "a holder that lets go" : "a holder that never lets go");
+        if (!letsGo && LeaseBreakSeconds() <= platform::FileHolderWait.count()) {
+            std::cout << "[  SKIPPED ] the system takes leases back after " << LeaseBreakSeconds()
+                      << " s, before the save stops waiting\n";
+            continue;
+        }
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        ASSERT_GE(holder, 0) << std::strerror(errno);
+        if (holder == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the test
+            // A lease needs the file's owner and no writer anywhere: the holder makes the file
+            // and keeps it open for reading only.
+            Write(path, "old");
+            sigset_t breakSignal;
+            ::sigemptyset(&breakSignal);
+            ::sigaddset(&breakSignal, SIGIO);
+            ::sigprocmask(SIG_BLOCK, &breakSignal, nullptr);
+            if (!letsGo) ::signal(SIGIO, SIG_IGN);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const int leased = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+            if (::write(ready[1], &leased, sizeof leased) != sizeof leased || leased != 0)
+                ::_exit(1);
+            if (!letsGo) {
+                for (;;)
+                    ::pause();
+            }
+            const timespec patience{30, 0};
+            if (::sigtimedwait(&breakSignal, nullptr, &patience) != SIGIO) ::_exit(2);
+            std::this_thread::sleep_for(HolderDelay);
+            ::_exit(::fcntl(fd, F_SETLEASE, F_UNLCK) == 0 ? 0 : 3);
+        }
+        ::close(ready[1]);
+        int leased = -1;
+        const bool reported = ::read(ready[0], &leased, sizeof leased) == sizeof leased;
+        ::close(ready[0]);
+        if (!reported || leased != 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+            ASSERT_TRUE(reported) << "the holder ended before taking the lease";
+            GTEST_SKIP() << "no lease can be taken on " << dir_ << ": " << std::strerror(leased);
+        }
+
+        const auto started = std::chrono::steady_clock::now();
+        const int saved = InChild(
+            [&] {
+                const platform::FileReplaceResult result = platform::ReplaceFile(path, "new");
+                if (result.ok()) ::_exit(0);
+                if (result.step == Step::Create && result.error == EWOULDBLOCK) ::_exit(1);
+                std::cerr << "refused: step " << int(result.step) << ", "
+                          << std::strerror(result.error) << '\n';
+                ::_exit(2);
+            },
+            platform::FileHolderWait + std::chrono::seconds(20));
+        const auto took = std::chrono::steady_clock::now() - started;
+        int held = 0;
+        if (!letsGo) ::kill(holder, SIGKILL);
+        ::waitpid(holder, &held, 0);
+
+        if (letsGo) {
+            EXPECT_EQ(saved, 0) << "0: saved, 1: refused as held, 2: refused otherwise";
+            EXPECT_EQ(Read(path), "new");
+            EXPECT_TRUE(WIFEXITED(held) && WEXITSTATUS(held) == 0)
+                << "the holder was not asked to let go, or could not";
+            EXPECT_GE(took, HolderDelay);
+        } else {
+            EXPECT_EQ(saved, 1) << (saved == TimedOut ? "the save still waited when the time was up"
+                                                      : "0: saved, 2: refused otherwise");
+            EXPECT_EQ(Read(path), "old");
+            EXPECT_GE(took, platform::FileHolderWait);
+            EXPECT_LT(took, platform::FileHolderWait + std::chrono::seconds(5));
+        }
+        EXPECT_EQ(Names(dir_), std::set<std::string>{"grave.ltp"});
+        fs::remove(path);
+    }
+}
+
 TEST_F(ReplaceFileTest, AFolderThatRefusesNewFilesIsNamed) {
     // The file may be written, its folder takes no new names.
     const std::string folder = dir_ + "ro";
