@@ -145,53 +145,79 @@ std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector
     return at;
 }
 
-// The smallest pixel rectangle around one piece.
-PinArea pieceArea(const InkRaster& r, const InkPieces& pieces, int piece) {
-    PinArea area{r.width, r.height, 0, 0, piece};
+struct PieceBox {
+    PinArea area;
+    long pixels = 0;
+};
+
+// The smallest pixel rectangle around each piece, and how much ink the piece has.
+std::vector<PieceBox> pieceBoxes(const InkRaster& r, const InkPieces& pieces) {
+    std::vector<PieceBox> boxes(pieces.count);
+    for (int piece = 0; piece < pieces.count; ++piece)
+        boxes[piece].area = PinArea{r.width, r.height, 0, 0, piece};
     for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x)
-            if (pieces.label[y * r.width + x] == piece) {
-                area.x0 = std::min(area.x0, x), area.y0 = std::min(area.y0, y);
-                area.x1 = std::max(area.x1, x + 1), area.y1 = std::max(area.y1, y + 1);
-            }
-    return area;
+        for (int x = 0; x < r.width; ++x) {
+            const int piece = pieces.label[y * r.width + x];
+            if (piece < 0) continue;
+            PinArea& area = boxes[piece].area;
+            area.x0 = std::min(area.x0, x), area.y0 = std::min(area.y0, y);
+            area.x1 = std::max(area.x1, x + 1), area.y1 = std::max(area.y1, y + 1);
+            ++boxes[piece].pixels;
+        }
+    return boxes;
 }
 
-// Two drill points, one in each half of the ink box along its longer side. A letter in several
-// pieces is fixed to the stone piece by piece: each piece that neither of the two reached gets
-// one of its own, however small, since even a speck of metal too small to drill must be held.
-std::vector<DrillPoint> drillPoints(const InkRaster& r, const LetterShape& s,
+// The two halves of an area along its longer side: top and bottom, or left and right.
+std::pair<PinArea, PinArea> halves(const PinArea& a) {
+    if (a.y1 - a.y0 >= a.x1 - a.x0) {
+        const int mid = a.y0 + (a.y1 - a.y0) / 2;
+        return {PinArea{a.x0, a.y0, a.x1, mid, a.piece}, PinArea{a.x0, mid, a.x1, a.y1, a.piece}};
+    }
+    const int mid = a.x0 + (a.x1 - a.x0) / 2;
+    return {PinArea{a.x0, a.y0, mid, a.y1, a.piece}, PinArea{mid, a.y0, a.x1, a.y1, a.piece}};
+}
+
+// Where each piece of the letter may be drilled, the largest piece first, then from top to
+// bottom and left to right, so that the points come out in the same order on every run.
+std::vector<PieceDrill> pieceDrills(const InkRaster& r, const LetterShape& s,
                                     double unitsPerPixel) {
     const std::vector<int> depth = inkDepth(r);
     const InkPieces pieces = inkPieces(r);
-    std::vector<std::pair<int, int>> picks;
-    if (r.height >= r.width) {
-        const int mid = r.height / 2;
-        for (const PinArea& half :
-             {PinArea{0, 0, r.width, mid}, PinArea{0, mid, r.width, r.height}})
-            if (auto p = pinSpot(r, depth, pieces, half)) picks.push_back(*p);
-    } else {
-        const int mid = r.width / 2;
-        for (const PinArea& half :
-             {PinArea{0, 0, mid, r.height}, PinArea{mid, 0, r.width, r.height}})
-            if (auto p = pinSpot(r, depth, pieces, half)) picks.push_back(*p);
-    }
-    std::vector<bool> held(pieces.count, false);
-    for (auto [px, py] : picks)
-        held[pieces.label[py * r.width + px]] = true;
+    const std::vector<PieceBox> boxes = pieceBoxes(r, pieces);
+    auto toPoint = [&](std::pair<int, int> pixel) {
+        const double fx = (r.left + pixel.first + 0.5) * unitsPerPixel;
+        const double fy = (r.top - pixel.second - 0.5) * unitsPerPixel;
+        return DrillPoint{std::clamp(fy - s.yMin, 0.0, s.height()),
+                          std::clamp(fx - s.xMin, 0.0, s.width())};
+    };
+    std::vector<int> order(pieces.count);
     for (int piece = 0; piece < pieces.count; ++piece)
-        if (!held[piece])
-            if (auto p = pinSpot(r, depth, pieces, pieceArea(r, pieces, piece)))
-                picks.push_back(*p);
+        order[piece] = piece;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const PieceBox &pa = boxes[a], &pb = boxes[b];
+        if (pa.pixels != pb.pixels) return pa.pixels > pb.pixels;
+        if (pa.area.y0 != pb.area.y0) return pa.area.y0 < pb.area.y0;
+        return pa.area.x0 < pb.area.x0;
+    });
 
-    std::vector<DrillPoint> points;
-    for (auto [px, py] : picks) {
-        const double fx = (r.left + px + 0.5) * unitsPerPixel;
-        const double fy = (r.top - py - 0.5) * unitsPerPixel;
-        points.push_back(
-            {std::clamp(fy - s.yMin, 0.0, s.height()), std::clamp(fx - s.xMin, 0.0, s.width())});
+    std::vector<PieceDrill> drills;
+    for (int piece : order) {
+        // A letter of one piece is halved across the whole raster, as it always has been, so its
+        // points stay where earlier files put them: the piece's own box can be a pixel smaller
+        // where the outline's edge only grazes the raster.
+        const PinArea area =
+            pieces.count == 1 ? PinArea{0, 0, r.width, r.height, piece} : boxes[piece].area;
+        const auto centre = pinSpot(r, depth, pieces, area);
+        if (!centre) continue;
+        PieceDrill drill;
+        drill.one = toPoint(*centre);
+        const auto [firstHalf, secondHalf] = halves(area);
+        const auto first = pinSpot(r, depth, pieces, firstHalf);
+        const auto second = pinSpot(r, depth, pieces, secondHalf);
+        if (first && second) drill.two = {toPoint(*first), toPoint(*second)};
+        drills.push_back(drill);
     }
-    return points;
+    return drills;
 }
 
 // Empty room between the ink box's right edge and the rightmost ink of the rows between the
@@ -214,6 +240,23 @@ double rightRoom(const InkRaster& r, const LetterShape& s, double unitsPerPixel,
 }
 
 } // namespace
+
+std::vector<DrillPoint> LetterShape::drillPoints(double minApart) const {
+    std::vector<DrillPoint> points;
+    for (const PieceDrill& piece : pieces) {
+        if (piece.two) {
+            const auto& [first, second] = *piece.two;
+            if (pieces.size() == 1 ||
+                std::hypot(first.up - second.up, first.right - second.right) >= minApart) {
+                points.push_back(first);
+                points.push_back(second);
+                continue;
+            }
+        }
+        points.push_back(piece.one);
+    }
+    return points;
+}
 
 std::optional<LetterShape> measureLetter(FT_Face face, char32_t code) {
     const FT_UInt index = FT_Get_Char_Index(face, code);
@@ -239,7 +282,7 @@ std::optional<LetterShape> measureLetter(FT_Face face, char32_t code) {
     const double middle = (shape.yMin + shape.yMax) / 2;
     shape.roomLowerRight = rightRoom(*raster, shape, unitsPerPixel, shape.yMin, middle);
     shape.roomUpperRight = rightRoom(*raster, shape, unitsPerPixel, middle, shape.yMax);
-    shape.drillPoints = drillPoints(*raster, shape, unitsPerPixel);
+    shape.pieces = pieceDrills(*raster, shape, unitsPerPixel);
     return shape;
 }
 

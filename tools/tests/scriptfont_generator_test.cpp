@@ -170,9 +170,9 @@ TEST(LetterShape, DrillPointsLieInsideTheStrokes) {
         for (char32_t code : std::u32string(U"AHIOilg.,-&*\u2020ŁąÖjÜÉ\"?")) {
             const auto shape = fontgen::measureLetter(face.get(), code);
             ASSERT_TRUE(shape && shape->hasInk) << path << " " << static_cast<int>(code);
-            ASSERT_GE(shape->drillPoints.size(), 2u) << static_cast<int>(code);
+            ASSERT_GE(shape->drillPoints(0).size(), 2u) << static_cast<int>(code);
             const Flattener outline = flatten(face.get(), code);
-            for (const auto& p : shape->drillPoints) {
+            for (const auto& p : shape->drillPoints(0)) {
                 EXPECT_TRUE(outline.inside(shape->xMin + p.right, shape->yMin + p.up))
                     << path << " letter " << static_cast<int>(code) << " point " << p.up << ","
                     << p.right;
