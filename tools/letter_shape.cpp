@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace fontgen {
 
@@ -113,11 +114,21 @@ struct PinArea {
     int piece = -1; // -1: every piece
 };
 
+// A spot of the raster to aim a pin at, pixels.
+struct Aim {
+    double x = 0, y = 0;
+};
+
+Aim centreOf(const PinArea& area) {
+    return {(area.x0 + area.x1) / 2.0, (area.y0 + area.y1) / 2.0};
+}
+
 // Where to drill inside the area: among the pixels that lie well inside a stroke (at least 70 %
-// as deep as the deepest one there), the one nearest the area's centre, so that the pins of a
-// letter sit apart rather than side by side at a junction.
+// as deep as the deepest one there), the one nearest the aim, by default the area's centre, so
+// that the pins of a letter sit apart rather than side by side at a junction.
 std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector<int>& depth,
-                                           const InkPieces& pieces, const PinArea& area) {
+                                           const InkPieces& pieces, const PinArea& area,
+                                           std::optional<Aim> aim = std::nullopt) {
     const int x0 = std::max(0, area.x0), y0 = std::max(0, area.y0);
     const int x1 = std::min(r.width, area.x1), y1 = std::min(r.height, area.y1);
     auto depthAt = [&](int x, int y) {
@@ -130,7 +141,7 @@ std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector
             deepest = std::max(deepest, depthAt(x, y));
     if (deepest == 0) return std::nullopt;
     const int enough = std::max(1, deepest * 7 / 10);
-    const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+    const auto [cx, cy] = aim.value_or(centreOf(area));
     double bestDistance = std::numeric_limits<double>::max();
     std::optional<std::pair<int, int>> at;
     for (int y = y0; y < y1; ++y)
@@ -167,14 +178,23 @@ std::vector<PieceBox> pieceBoxes(const InkRaster& r, const InkPieces& pieces) {
     return boxes;
 }
 
+// One half of an area along its longer side, and the middle of its edge away from the other half.
+struct Half {
+    PinArea area;
+    Aim farEdge;
+};
+
 // The two halves of an area along its longer side: top and bottom, or left and right.
-std::pair<PinArea, PinArea> halves(const PinArea& a) {
+std::pair<Half, Half> halves(const PinArea& a) {
+    const Aim centre = centreOf(a);
     if (a.y1 - a.y0 >= a.x1 - a.x0) {
         const int mid = a.y0 + (a.y1 - a.y0) / 2;
-        return {PinArea{a.x0, a.y0, a.x1, mid, a.piece}, PinArea{a.x0, mid, a.x1, a.y1, a.piece}};
+        return {Half{PinArea{a.x0, a.y0, a.x1, mid, a.piece}, Aim{centre.x, 1.0 * a.y0}},
+                Half{PinArea{a.x0, mid, a.x1, a.y1, a.piece}, Aim{centre.x, 1.0 * a.y1}}};
     }
     const int mid = a.x0 + (a.x1 - a.x0) / 2;
-    return {PinArea{a.x0, a.y0, mid, a.y1, a.piece}, PinArea{mid, a.y0, a.x1, a.y1, a.piece}};
+    return {Half{PinArea{a.x0, a.y0, mid, a.y1, a.piece}, Aim{1.0 * a.x0, centre.y}},
+            Half{PinArea{mid, a.y0, a.x1, a.y1, a.piece}, Aim{1.0 * a.x1, centre.y}}};
 }
 
 // Where each piece of the letter may be drilled, the largest piece first, then from top to
@@ -191,8 +211,7 @@ std::vector<PieceDrill> pieceDrills(const InkRaster& r, const LetterShape& s,
                           std::clamp(fx - s.xMin, 0.0, s.width())};
     };
     std::vector<int> order(pieces.count);
-    for (int piece = 0; piece < pieces.count; ++piece)
-        order[piece] = piece;
+    std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         const PieceBox &pa = boxes[a], &pb = boxes[b];
         if (pa.pixels != pb.pixels) return pa.pixels > pb.pixels;
@@ -212,9 +231,12 @@ std::vector<PieceDrill> pieceDrills(const InkRaster& r, const LetterShape& s,
         PieceDrill drill;
         drill.one = toPoint(*centre);
         const auto [firstHalf, secondHalf] = halves(area);
-        const auto first = pinSpot(r, depth, pieces, firstHalf);
-        const auto second = pinSpot(r, depth, pieces, secondHalf);
+        const auto first = pinSpot(r, depth, pieces, firstHalf.area);
+        const auto second = pinSpot(r, depth, pieces, secondHalf.area);
         if (first && second) drill.two = {toPoint(*first), toPoint(*second)};
+        const auto firstFar = pinSpot(r, depth, pieces, firstHalf.area, firstHalf.farEdge);
+        const auto secondFar = pinSpot(r, depth, pieces, secondHalf.area, secondHalf.farEdge);
+        if (firstFar && secondFar) drill.spread = {toPoint(*firstFar), toPoint(*secondFar)};
         drills.push_back(drill);
     }
     return drills;
@@ -242,18 +264,21 @@ double rightRoom(const InkRaster& r, const LetterShape& s, double unitsPerPixel,
 } // namespace
 
 std::vector<DrillPoint> LetterShape::drillPoints(double minApart) const {
+    auto fits = [&](const std::optional<PointPair>& pair) {
+        if (!pair) return false;
+        const auto& [first, second] = *pair;
+        return pieces.size() == 1 ||
+               std::hypot(first.up - second.up, first.right - second.right) >= minApart;
+    };
     std::vector<DrillPoint> points;
     for (const PieceDrill& piece : pieces) {
-        if (piece.two) {
-            const auto& [first, second] = *piece.two;
-            if (pieces.size() == 1 ||
-                std::hypot(first.up - second.up, first.right - second.right) >= minApart) {
-                points.push_back(first);
-                points.push_back(second);
-                continue;
-            }
+        const auto& pair = fits(piece.two) ? piece.two : piece.spread;
+        if (fits(pair)) {
+            points.push_back(pair->first);
+            points.push_back(pair->second);
+        } else {
+            points.push_back(piece.one);
         }
-        points.push_back(piece.one);
     }
     return points;
 }

@@ -18,11 +18,16 @@ struct DrillPoint {
     double right = 0; // right of the ink box's left edge
 };
 
+using PointPair = std::pair<DrillPoint, DrillPoint>;
+
 // Where to drill one piece of a letter's metal.
 struct PieceDrill {
     // One in each half of the piece's ink box along its longer side; nothing when a half holds
     // no ink deep enough to drill.
-    std::optional<std::pair<DrillPoint, DrillPoint>> two;
+    std::optional<PointPair> two;
+    // The same, each aimed at its half's far end: for a piece whose deep ink gathers at its
+    // middle (the thick spine of a serif S), where the first two come too close together.
+    std::optional<PointPair> spread;
     // The deepest spot nearest the piece's centre, for a piece too small for two.
     DrillPoint one;
 };

@@ -311,10 +311,10 @@ TEST_F(ShippedFontsTest, EveryPieceOfEveryLetterIsHeldByItsDrillPoints) {
     constexpr double kMarkMm = 5.0;
     // The files give millimetres to two decimals, which may bring two points that far closer.
     constexpr double kRoundingMm = 0.015;
-    // The two points of a piece sit one in each half of its ink box along its longer side, at the
-    // deep ink nearest each half's middle: a quarter of the length apart from the piece's middle
-    // in a stroke, less in a compact blob, where the deep ink gathers at its centre. A piece this
-    // many marks long has room for two whatever its shape.
+    // The two points of a piece sit one in each half of its ink box along its longer side, on
+    // deep ink (at least 70 % as deep as the deepest there). In a compact round blob that ink
+    // gathers in the middle 30 % of its length, so two points lie at least 0.3 of the length
+    // apart: a piece four marks long has room for two.
     constexpr double kRoomyPieceMarks = 4.0;
     std::vector<std::string> faults;
     int multiPiece = 0, piecesHeldByTwo = 0, piecesHeldByOne = 0;
