@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace fontgen {
 
@@ -113,11 +114,21 @@ struct PinArea {
     int piece = -1; // -1: every piece
 };
 
+// A spot of the raster to aim a pin at, pixels.
+struct Aim {
+    double x = 0, y = 0;
+};
+
+Aim centreOf(const PinArea& area) {
+    return {(area.x0 + area.x1) / 2.0, (area.y0 + area.y1) / 2.0};
+}
+
 // Where to drill inside the area: among the pixels that lie well inside a stroke (at least 70 %
-// as deep as the deepest one there), the one nearest the area's centre, so that the pins of a
-// letter sit apart rather than side by side at a junction.
+// as deep as the deepest one there), the one nearest the aim, by default the area's centre, so
+// that the pins of a letter sit apart rather than side by side at a junction.
 std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector<int>& depth,
-                                           const InkPieces& pieces, const PinArea& area) {
+                                           const InkPieces& pieces, const PinArea& area,
+                                           std::optional<Aim> aim = std::nullopt) {
     const int x0 = std::max(0, area.x0), y0 = std::max(0, area.y0);
     const int x1 = std::min(r.width, area.x1), y1 = std::min(r.height, area.y1);
     auto depthAt = [&](int x, int y) {
@@ -130,7 +141,7 @@ std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector
             deepest = std::max(deepest, depthAt(x, y));
     if (deepest == 0) return std::nullopt;
     const int enough = std::max(1, deepest * 7 / 10);
-    const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+    const auto [cx, cy] = aim.value_or(centreOf(area));
     double bestDistance = std::numeric_limits<double>::max();
     std::optional<std::pair<int, int>> at;
     for (int y = y0; y < y1; ++y)
@@ -145,53 +156,90 @@ std::optional<std::pair<int, int>> pinSpot(const InkRaster& r, const std::vector
     return at;
 }
 
-// The smallest pixel rectangle around one piece.
-PinArea pieceArea(const InkRaster& r, const InkPieces& pieces, int piece) {
-    PinArea area{r.width, r.height, 0, 0, piece};
+struct PieceBox {
+    PinArea area;
+    long pixels = 0;
+};
+
+// The smallest pixel rectangle around each piece, and how much ink the piece has.
+std::vector<PieceBox> pieceBoxes(const InkRaster& r, const InkPieces& pieces) {
+    std::vector<PieceBox> boxes(pieces.count);
+    for (int piece = 0; piece < pieces.count; ++piece)
+        boxes[piece].area = PinArea{r.width, r.height, 0, 0, piece};
     for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x)
-            if (pieces.label[y * r.width + x] == piece) {
-                area.x0 = std::min(area.x0, x), area.y0 = std::min(area.y0, y);
-                area.x1 = std::max(area.x1, x + 1), area.y1 = std::max(area.y1, y + 1);
-            }
-    return area;
+        for (int x = 0; x < r.width; ++x) {
+            const int piece = pieces.label[y * r.width + x];
+            if (piece < 0) continue;
+            PinArea& area = boxes[piece].area;
+            area.x0 = std::min(area.x0, x), area.y0 = std::min(area.y0, y);
+            area.x1 = std::max(area.x1, x + 1), area.y1 = std::max(area.y1, y + 1);
+            ++boxes[piece].pixels;
+        }
+    return boxes;
 }
 
-// Two drill points, one in each half of the ink box along its longer side. A letter in several
-// pieces is fixed to the stone piece by piece: each piece that neither of the two reached gets
-// one of its own, however small, since even a speck of metal too small to drill must be held.
-std::vector<DrillPoint> drillPoints(const InkRaster& r, const LetterShape& s,
+// One half of an area along its longer side, and the middle of its edge away from the other half.
+struct Half {
+    PinArea area;
+    Aim farEdge;
+};
+
+// The two halves of an area along its longer side: top and bottom, or left and right.
+std::pair<Half, Half> halves(const PinArea& a) {
+    const Aim centre = centreOf(a);
+    if (a.y1 - a.y0 >= a.x1 - a.x0) {
+        const int mid = a.y0 + (a.y1 - a.y0) / 2;
+        return {Half{PinArea{a.x0, a.y0, a.x1, mid, a.piece}, Aim{centre.x, 1.0 * a.y0}},
+                Half{PinArea{a.x0, mid, a.x1, a.y1, a.piece}, Aim{centre.x, 1.0 * a.y1}}};
+    }
+    const int mid = a.x0 + (a.x1 - a.x0) / 2;
+    return {Half{PinArea{a.x0, a.y0, mid, a.y1, a.piece}, Aim{1.0 * a.x0, centre.y}},
+            Half{PinArea{mid, a.y0, a.x1, a.y1, a.piece}, Aim{1.0 * a.x1, centre.y}}};
+}
+
+// Where each piece of the letter may be drilled, the largest piece first, then from top to
+// bottom and left to right, so that the points come out in the same order on every run.
+std::vector<PieceDrill> pieceDrills(const InkRaster& r, const LetterShape& s,
                                     double unitsPerPixel) {
     const std::vector<int> depth = inkDepth(r);
     const InkPieces pieces = inkPieces(r);
-    std::vector<std::pair<int, int>> picks;
-    if (r.height >= r.width) {
-        const int mid = r.height / 2;
-        for (const PinArea& half :
-             {PinArea{0, 0, r.width, mid}, PinArea{0, mid, r.width, r.height}})
-            if (auto p = pinSpot(r, depth, pieces, half)) picks.push_back(*p);
-    } else {
-        const int mid = r.width / 2;
-        for (const PinArea& half :
-             {PinArea{0, 0, mid, r.height}, PinArea{mid, 0, r.width, r.height}})
-            if (auto p = pinSpot(r, depth, pieces, half)) picks.push_back(*p);
-    }
-    std::vector<bool> held(pieces.count, false);
-    for (auto [px, py] : picks)
-        held[pieces.label[py * r.width + px]] = true;
-    for (int piece = 0; piece < pieces.count; ++piece)
-        if (!held[piece])
-            if (auto p = pinSpot(r, depth, pieces, pieceArea(r, pieces, piece)))
-                picks.push_back(*p);
+    const std::vector<PieceBox> boxes = pieceBoxes(r, pieces);
+    auto toPoint = [&](std::pair<int, int> pixel) {
+        const double fx = (r.left + pixel.first + 0.5) * unitsPerPixel;
+        const double fy = (r.top - pixel.second - 0.5) * unitsPerPixel;
+        return DrillPoint{std::clamp(fy - s.yMin, 0.0, s.height()),
+                          std::clamp(fx - s.xMin, 0.0, s.width())};
+    };
+    std::vector<int> order(pieces.count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const PieceBox &pa = boxes[a], &pb = boxes[b];
+        if (pa.pixels != pb.pixels) return pa.pixels > pb.pixels;
+        if (pa.area.y0 != pb.area.y0) return pa.area.y0 < pb.area.y0;
+        return pa.area.x0 < pb.area.x0;
+    });
 
-    std::vector<DrillPoint> points;
-    for (auto [px, py] : picks) {
-        const double fx = (r.left + px + 0.5) * unitsPerPixel;
-        const double fy = (r.top - py - 0.5) * unitsPerPixel;
-        points.push_back(
-            {std::clamp(fy - s.yMin, 0.0, s.height()), std::clamp(fx - s.xMin, 0.0, s.width())});
+    std::vector<PieceDrill> drills;
+    for (int piece : order) {
+        // A letter of one piece is halved across the whole raster, as it always has been, so its
+        // points stay where earlier files put them: the piece's own box can be a pixel smaller
+        // where the outline's edge only grazes the raster.
+        const PinArea area =
+            pieces.count == 1 ? PinArea{0, 0, r.width, r.height, piece} : boxes[piece].area;
+        const auto centre = pinSpot(r, depth, pieces, area);
+        if (!centre) continue;
+        PieceDrill drill;
+        drill.one = toPoint(*centre);
+        const auto [firstHalf, secondHalf] = halves(area);
+        const auto first = pinSpot(r, depth, pieces, firstHalf.area);
+        const auto second = pinSpot(r, depth, pieces, secondHalf.area);
+        if (first && second) drill.two = {toPoint(*first), toPoint(*second)};
+        const auto firstFar = pinSpot(r, depth, pieces, firstHalf.area, firstHalf.farEdge);
+        const auto secondFar = pinSpot(r, depth, pieces, secondHalf.area, secondHalf.farEdge);
+        if (firstFar && secondFar) drill.spread = {toPoint(*firstFar), toPoint(*secondFar)};
+        drills.push_back(drill);
     }
-    return points;
+    return drills;
 }
 
 // Empty room between the ink box's right edge and the rightmost ink of the rows between the
@@ -214,6 +262,26 @@ double rightRoom(const InkRaster& r, const LetterShape& s, double unitsPerPixel,
 }
 
 } // namespace
+
+std::vector<DrillPoint> LetterShape::drillPoints(double minApart) const {
+    auto fits = [&](const std::optional<PointPair>& pair) {
+        if (!pair) return false;
+        const auto& [first, second] = *pair;
+        return pieces.size() == 1 ||
+               std::hypot(first.up - second.up, first.right - second.right) >= minApart;
+    };
+    std::vector<DrillPoint> points;
+    for (const PieceDrill& piece : pieces) {
+        const auto& pair = fits(piece.two) ? piece.two : piece.spread;
+        if (fits(pair)) {
+            points.push_back(pair->first);
+            points.push_back(pair->second);
+        } else {
+            points.push_back(piece.one);
+        }
+    }
+    return points;
+}
 
 std::optional<LetterShape> measureLetter(FT_Face face, char32_t code) {
     const FT_UInt index = FT_Get_Char_Index(face, code);
@@ -239,7 +307,7 @@ std::optional<LetterShape> measureLetter(FT_Face face, char32_t code) {
     const double middle = (shape.yMin + shape.yMax) / 2;
     shape.roomLowerRight = rightRoom(*raster, shape, unitsPerPixel, shape.yMin, middle);
     shape.roomUpperRight = rightRoom(*raster, shape, unitsPerPixel, middle, shape.yMax);
-    shape.drillPoints = drillPoints(*raster, shape, unitsPerPixel);
+    shape.pieces = pieceDrills(*raster, shape, unitsPerPixel);
     return shape;
 }
 

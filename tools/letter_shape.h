@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fontgen {
@@ -15,6 +16,20 @@ namespace fontgen {
 struct DrillPoint {
     double up = 0;    // above the ink box's bottom edge
     double right = 0; // right of the ink box's left edge
+};
+
+using PointPair = std::pair<DrillPoint, DrillPoint>;
+
+// Where to drill one piece of a letter's metal.
+struct PieceDrill {
+    // One in each half of the piece's ink box along its longer side; nothing when a half holds
+    // no ink deep enough to drill.
+    std::optional<PointPair> two;
+    // The same, each aimed at its half's far end: for a piece whose deep ink gathers at its
+    // middle (the thick spine of a serif S), where the first two come too close together.
+    std::optional<PointPair> spread;
+    // The deepest spot nearest the piece's centre, for a piece too small for two.
+    DrillPoint one;
 };
 
 struct LetterShape {
@@ -26,9 +41,15 @@ struct LetterShape {
     // next letter can move back into it (T, P, 7 below; L, r above).
     double roomLowerRight = 0;
     double roomUpperRight = 0;
-    // Two, one in each half of the ink box, and one more for each separate piece of ink (a dot,
-    // an accent) that those two miss.
-    std::vector<DrillPoint> drillPoints;
+    // Where each separate piece of ink (the body, a dot, an accent) may be drilled, the largest
+    // piece first, then from top to bottom.
+    std::vector<PieceDrill> pieces;
+
+    // The drill points of the letter when two points of one piece must lie at least minApart
+    // apart (font units) for their marks to stay clear of each other. A piece held by one pin
+    // can turn on it, so each piece gets two where they fit and one where they do not. A letter
+    // of one piece always gets its two: it has nothing else to hold it.
+    std::vector<DrillPoint> drillPoints(double minApart) const;
 
     double width() const { return xMax - xMin; }
     double height() const { return yMax - yMin; }

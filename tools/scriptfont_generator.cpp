@@ -35,6 +35,9 @@ constexpr double kDescenderShare = 0.08;
 constexpr double kPullBackShare = 0.25;
 // How much of that room the next letter takes.
 constexpr double kPullBack = 0.3;
+// The template marks each drill point with a red circle 4.5 mm across in a 5 mm box; two points
+// of one piece at least this far apart keep their marks clear of each other.
+constexpr double kMarkMm = 5.0;
 
 struct Options {
     std::string facePath, outPath, alias;
@@ -154,7 +157,7 @@ void writeLetter(std::ostream& out, char32_t code, const fontgen::LetterShape& s
     if (shape.roomUpperRight > kPullBackShare * shape.width())
         out << " disnext=\"" << mm(kPullBack * shape.roomUpperRight * scale) << "\"";
     out << ">\r\n";
-    for (const auto& p : shape.drillPoints) {
+    for (const auto& p : shape.drillPoints(kMarkMm / scale)) {
         std::string x = mm(p.up * scale), y = mm(p.right * scale);
         // (0, 0) means "no mark" to the template writer; a real drill point never sits there.
         if (x == "0" && y == "0") y = "0.01";

@@ -12,6 +12,7 @@
 #include FT_BBOX_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -141,10 +142,19 @@ public:
                 if (bitmap.buffer[y * bitmap.pitch + x] >= 128)
                     label_[y * width_ + x] = kUnlabelled;
         for (int start = 0; start < static_cast<int>(label_.size()); ++start)
-            if (label_[start] == kUnlabelled) fill(start, count_++);
+            if (label_[start] == kUnlabelled) {
+                boxes_.push_back({width_, height_, 0, 0});
+                fill(start, count_++);
+            }
     }
 
     int count() const { return count_; }
+
+    // The longer side of the piece's ink box, font units.
+    double longerSide(int piece) const {
+        const Box& b = boxes_[piece];
+        return std::max(b.x1 - b.x0, b.y1 - b.y0) / pixelsPerUnit_;
+    }
 
     // The piece whose ink holds the whole disc of the given radius around the point (font
     // units, y up), or -1 when the disc reaches blank.
@@ -162,6 +172,10 @@ private:
     static constexpr int kPixelsPerEm = 500;
     static constexpr int kBlank = -1, kUnlabelled = -2;
 
+    struct Box {
+        int x0, y0, x1, y1; // pixels, the far edges exclusive
+    };
+
     int labelAt(int x, int y) const {
         return x < 0 || y < 0 || x >= width_ || y >= height_ ? kBlank : label_[y * width_ + x];
     }
@@ -173,6 +187,9 @@ private:
             const int at = pending.back();
             pending.pop_back();
             const int x = at % width_, y = at / width_;
+            Box& box = boxes_[piece];
+            box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x + 1), box.y1 = std::max(box.y1, y + 1);
             for (int ny = y - 1; ny <= y + 1; ++ny)
                 for (int nx = x - 1; nx <= x + 1; ++nx)
                     if (labelAt(nx, ny) == kUnlabelled) {
@@ -185,6 +202,7 @@ private:
     int width_ = 0, height_ = 0, left_ = 0, top_ = 0, count_ = 0;
     double pixelsPerUnit_ = 0;
     std::vector<int> label_;
+    std::vector<Box> boxes_;
 };
 
 class ShippedFontsTest : public ::testing::Test {
@@ -281,15 +299,25 @@ TEST_F(ShippedFontsTest, EveryLetterIsItsOutlineAtTheLetterSize) {
     std::cout << "Shipped script faces, in load order:\n" << summary.str();
 }
 
-// A letter is fixed to the stone piece by piece, so each piece of its ink (the dot of i, each dot
-// of Ü, the accent of É, the inner dot of a dotted zero) needs a drill point of its own, well
-// inside its metal: a pin needs room around it in proportion to the letter, and the thinnest
-// spot the shipped faces drill at, the tail of a serif comma, is a little under 2 % of the
-// letter size from the edge. A letter of one piece has its two points.
-TEST_F(ShippedFontsTest, EveryPieceOfEveryLetterHoldsADrillPoint) {
+// A letter is fixed to the stone piece by piece (the body, the dot of i, each dot of Ü, the accent
+// of É, the inner dot of a dotted zero), and a piece held by one pin can turn on it. So each piece
+// of a letter in several pieces holds two drill points where two fit, far enough apart that their
+// marks (red circles 4.5 mm across in a 5 mm box) stay clear of each other, and one where they do
+// not. Every point lies well inside its metal: a pin needs room around it in proportion to the
+// letter, and the thinnest spot the shipped faces drill at, the tail of a serif comma, is a little
+// under 2 % of the letter size from the edge. A letter of one piece has its two points.
+TEST_F(ShippedFontsTest, EveryPieceOfEveryLetterIsHeldByItsDrillPoints) {
     constexpr double kPinRoomShare = 0.015;
+    constexpr double kMarkMm = 5.0;
+    // The files give millimetres to two decimals, which may bring two points that far closer.
+    constexpr double kRoundingMm = 0.015;
+    // The two points of a piece sit one in each half of its ink box along its longer side, on
+    // deep ink (at least 70 % as deep as the deepest there). In a compact round blob that ink
+    // gathers in the middle 30 % of its length, so two points lie at least 0.3 of the length
+    // apart: a piece four marks long has room for two.
+    constexpr double kRoomyPieceMarks = 4.0;
     std::vector<std::string> faults;
-    int multiPiece = 0;
+    int multiPiece = 0, piecesHeldByTwo = 0, piecesHeldByOne = 0;
     for (const ShippedFace& s : shippedFaces()) {
         SCOPED_TRACE(s.scriptFont);
         FT_Face ft = nullptr;
@@ -313,7 +341,7 @@ TEST_F(ShippedFontsTest, EveryPieceOfEveryLetterHoldsADrillPoint) {
                        << static_cast<unsigned>(code) << std::dec << ": ";
 
                 TMountingPointsList* points = glyph->MountingPoints;
-                std::vector<bool> held(pieces.count(), false);
+                std::vector<std::vector<std::pair<double, double>>> pointsOf(pieces.count());
                 for (int p = 0; p < points->GetCount(); ++p) {
                     const double up = points->ItemT(p)->X.GetValue();
                     const double right = points->ItemT(p)->Y.GetValue();
@@ -324,24 +352,47 @@ TEST_F(ShippedFontsTest, EveryPieceOfEveryLetterHoldsADrillPoint) {
                         faults.push_back(letter.str() + "point " + std::to_string(up) + "," +
                                          std::to_string(right) + " is not well inside the ink");
                     else
-                        held[piece] = true;
+                        pointsOf[piece].push_back({up, right});
                 }
-                for (int piece = 0; piece < pieces.count(); ++piece)
-                    if (!held[piece])
-                        faults.push_back(letter.str() + "piece " + std::to_string(piece + 1) +
-                                         " of " + std::to_string(pieces.count()) +
-                                         " has no drill point");
-                if (pieces.count() == 1 && points->GetCount() != 2)
-                    faults.push_back(letter.str() + "one piece with " +
-                                     std::to_string(points->GetCount()) + " points");
+                if (pieces.count() == 1) {
+                    if (points->GetCount() != 2)
+                        faults.push_back(letter.str() + "one piece with " +
+                                         std::to_string(points->GetCount()) + " points");
+                    return;
+                }
+                for (int piece = 0; piece < pieces.count(); ++piece) {
+                    const auto& held = pointsOf[piece];
+                    const std::string which = "piece " + std::to_string(piece + 1) + " of " +
+                                              std::to_string(pieces.count());
+                    const double lengthMm = pieces.longerSide(piece) / unitsPerMm;
+                    if (held.empty())
+                        faults.push_back(letter.str() + which + " has no drill point");
+                    else if (held.size() == 1 && lengthMm >= kRoomyPieceMarks * kMarkMm)
+                        faults.push_back(letter.str() + which + ", " + std::to_string(lengthMm) +
+                                         " mm long, is held by one point");
+                    (held.size() == 1 ? piecesHeldByOne : piecesHeldByTwo) += !held.empty();
+                    for (std::size_t a = 0; a < held.size(); ++a)
+                        for (std::size_t b = a + 1; b < held.size(); ++b) {
+                            const double apart = std::hypot(held[a].first - held[b].first,
+                                                            held[a].second - held[b].second);
+                            if (apart < kMarkMm - kRoundingMm)
+                                faults.push_back(letter.str() + which + " has points " +
+                                                 std::to_string(apart) +
+                                                 " mm apart, their marks overlap");
+                        }
+                }
             });
         FT_Done_Face(ft);
     }
     EXPECT_GT(multiPiece, 0);
+    EXPECT_GT(piecesHeldByTwo, 0);
+    EXPECT_GT(piecesHeldByOne, 0);
     std::ostringstream firstFaults;
     for (std::size_t i = 0; i < faults.size() && i < 10; ++i)
         firstFaults << "\n  " << faults[i];
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first:" << firstFaults.str();
+    std::cout << "Pieces of letters in several pieces, over all sizes: " << piecesHeldByTwo
+              << " held by two points, " << piecesHeldByOne << " by one\n";
 }
 
 } // namespace

@@ -163,23 +163,50 @@ TEST(LetterShape, BoxesSpacingAndPullBack) {
     EXPECT_FALSE(fontgen::measureLetter(face.get(), U'\U0010FFFD'));
 }
 
+// Whether a piece takes one point or two, each lies inside the ink.
 TEST(LetterShape, DrillPointsLieInsideTheStrokes) {
     for (const char* path : {kDejaVuSans, kFreeSerif}) {
         Face face(path);
         ASSERT_NE(face.get(), nullptr) << path;
-        for (char32_t code : std::u32string(U"AHIOilg.,-&*\u2020ŁąÖjÜÉ\"?")) {
+        for (char32_t code : std::u32string(U"AHIOilg.,-&*\u2020ŁąÖjÜÉŚ\"?")) {
             const auto shape = fontgen::measureLetter(face.get(), code);
             ASSERT_TRUE(shape && shape->hasInk) << path << " " << static_cast<int>(code);
-            ASSERT_GE(shape->drillPoints.size(), 2u) << static_cast<int>(code);
             const Flattener outline = flatten(face.get(), code);
-            for (const auto& p : shape->drillPoints) {
-                EXPECT_TRUE(outline.inside(shape->xMin + p.right, shape->yMin + p.up))
-                    << path << " letter " << static_cast<int>(code) << " point " << p.up << ","
-                    << p.right;
-                EXPECT_FALSE(p.up == 0 && p.right == 0);
-            }
+            for (double minApart : {0.0, 1e9})
+                for (const auto& p : shape->drillPoints(minApart)) {
+                    EXPECT_TRUE(outline.inside(shape->xMin + p.right, shape->yMin + p.up))
+                        << path << " letter " << static_cast<int>(code) << " point " << p.up << ","
+                        << p.right;
+                    EXPECT_FALSE(p.up == 0 && p.right == 0);
+                }
+            EXPECT_GE(shape->drillPoints(1e9).size(), 2u) << static_cast<int>(code);
         }
     }
+}
+
+// A piece held by one pin can turn on it: each piece of a letter in several pieces takes two
+// points when they lie far enough apart, else one; a letter of one piece always takes two.
+TEST(LetterShape, EachPieceTakesTwoPointsWhereTheyFitApart) {
+    Face face(kDejaVuSans);
+    ASSERT_NE(face.get(), nullptr);
+    const auto u = fontgen::measureLetter(face.get(), U'Ü');
+    ASSERT_TRUE(u && u->hasInk);
+    ASSERT_EQ(u->pieces.size(), 3u);
+    const double markAtSize20 = 5.0 * fontgen::capitalHeight(face.get()) / 20;
+    const std::vector<fontgen::DrillPoint> points = u->drillPoints(markAtSize20);
+    ASSERT_EQ(points.size(), 4u); // the U, the largest piece first, then one per dot
+    EXPECT_GE(std::hypot(points[0].up - points[1].up, points[0].right - points[1].right),
+              markAtSize20);
+    const double dotsFrom = u->height() * 0.8;
+    EXPECT_TRUE(points[0].up < dotsFrom && points[1].up < dotsFrom);
+    EXPECT_TRUE(points[2].up > dotsFrom && points[3].up > dotsFrom);
+    EXPECT_EQ(u->drillPoints(0).size(), 6u);
+    EXPECT_EQ(u->drillPoints(1e9).size(), 3u);
+
+    const auto dot = fontgen::measureLetter(face.get(), U'.');
+    ASSERT_TRUE(dot && dot->hasInk);
+    ASSERT_EQ(dot->pieces.size(), 1u);
+    EXPECT_EQ(dot->drillPoints(1e9).size(), 2u);
 }
 
 TEST(LetterShape, FamilyNameIsTheFacesOwnNotTheSharedTypographicOne) {
