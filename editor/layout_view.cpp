@@ -412,10 +412,8 @@ void TMainWndLayoutView::ShowViewState(bool tooLarge, bool outOfMemory) {
             for (int i = 0; line && i < line->Characters->GetCount(); ++i) {
                 TCharacter* character = line->Characters->ItemT(i);
                 if (!character || character->GetGlyph()) continue;
-                QString letter = FromCodePage(
-                    std::string(1, static_cast<char>(character->Code.GetValue() & 0xFF)));
-                // A blank would not be seen in the list.
-                if (letter == " ") letter = QString(QChar(0x2423));
+                const QString letter = StatusBarLetterName(FromCodePage(
+                    std::string(1, static_cast<char>(character->Code.GetValue() & 0xFF))));
                 if (!missing.contains(letter)) missing.append(letter);
             }
         }

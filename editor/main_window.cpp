@@ -754,26 +754,21 @@ void TMainWnd::ShowPrintedFile() {
                                                 {QString::fromStdString(FPrintedFile)}));
 }
 
-namespace {
-
-// A letter as the status bar names it: a mark alone on a dotted circle, a blank or an invisible
-// character by its code.
-QString LetterName(const QString& letter) {
+QString StatusBarLetterName(const QString& letter) {
     const char32_t first = letter.toUcs4().value(0);
     if (QChar::isMark(first)) return QChar(0x25CC) + letter;
+    if (letter == " ") return QChar(0x2423);
     if (!QChar::isPrint(first) || QChar::isSpace(first))
         return QString("U+%1").arg(uint(first), 4, 16, QChar('0')).toUpper();
     return letter;
 }
-
-} // namespace
 
 void TMainWnd::ShowLettersLeftOut() {
     QStringList notes;
     if (!FLettersNotInCodePage.isEmpty()) {
         QStringList names;
         for (const QString& letter : FLettersNotInCodePage)
-            names.append(LetterName(letter));
+            names.append(StatusBarLetterName(letter));
         notes.append(LanguageTextOrFallback(Section, "StatusBarLettersNotInCodePage",
                                             "Not in the system's character set, so left out: %s",
                                             {names.join(' ')}));

@@ -32,6 +32,10 @@ class TQuorinScript;
 class TScriptProject;
 class TTextLine;
 
+// A letter as the status bar's notes name it, so that each can be seen: a mark alone on a dotted
+// circle, the blank as the open-box sign, another space or an invisible character by its code.
+QString StatusBarLetterName(const QString& letter);
+
 // The on-screen layout view inside `ScrollBox`; the layout view supplies it.
 class TLayoutView {
 public:
